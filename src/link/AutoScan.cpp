@@ -1,0 +1,82 @@
+// ucCOMM: finding the reader on any port and speed.
+#include "NumberText.h"
+#include "SettingsStore.h"
+#include "Wildcard.h"
+#include "ucCOMM.h"
+
+namespace {
+constexpr qint32 kScanTimeout = 500;
+constexpr int kHighestPort = 16;
+constexpr short kLastListIndex = 15;
+constexpr char kLastPort[] = "LastPort";
+constexpr char kLastBaudRate[] = "LastBaudRate";
+constexpr char kFound[] = "Found a reader";
+
+qint32 leadingLong(const QByteArray& text) {
+    return NumberText::RoundToLong(NumberText::Val(text));
+}
+
+// The last speed first, then the list without it.
+QList<QByteArray> candidateSpeeds(const QByteArray& list, qint32 lastSpeed) {
+    const QByteArray last = QByteArray::number(lastSpeed);
+    QList<QByteArray> speeds{last};
+    for (const QByteArray& entry : list.trimmed().split(',')) {
+        if (entry != last)
+            speeds.append(entry);
+    }
+    return speeds;
+}
+} // namespace
+
+bool ucCOMM::AutoScan(const QByteArray& szChkValue, bool bNoID, const QByteArray& szBaudRateList) {
+    if (!active_)
+        return false;
+    const QByteArray pattern = szChkValue.toUpper();
+    qint32 lastPort = leadingLong(SettingsStore::GetSetting(pattern, kLastPort, "1"));
+    qint32 lastSpeed = leadingLong(SettingsStore::GetSetting(pattern, kLastBaudRate, "19200"));
+    const QList<QByteArray> speeds = candidateSpeeds(szBaudRateList, lastSpeed);
+
+    const qint32 savedTimeout = vexaTimeout_;
+    vexaTimeout_ = kScanTimeout;
+    bool found = false;
+
+    for (short i = lastPort != 0 ? -1 : 0; i <= kLastListIndex && !found; ++i) {
+        const QByteArray name = i == -1 ? "COM" + QByteArray::number(lastPort) : EnumCommPort(i);
+        if (!name.startsWith("COM"))
+            break;
+        // A name with no number after COM reads as port 0 and is passed over.
+        const qint32 port = leadingLong(name.mid(3));
+        const bool skip = port <= 0 || port > kHighestPort || (i >= 0 && port == lastPort);
+        if (!skip) {
+            setCommPort(static_cast<short>(port));
+            setPortOpen(true);
+            if (PortOpen()) {
+                for (const QByteArray& speed : speeds) {
+                    setBaudRate(leadingLong(speed));
+                    emit OnScan("Scan COM" + QByteArray::number(port) + ", BaudRate=" + speed);
+                    const QByteArray reply = Polling(0, bNoID).toUpper();
+                    if (reply.contains(pattern) || Wildcard::Like(reply, pattern)) {
+                        lastPort = port;
+                        lastSpeed = baudRate_;
+                        SettingsStore::SaveSetting(pattern, kLastPort,
+                                                   QByteArray::number(lastPort));
+                        SettingsStore::SaveSetting(pattern, kLastBaudRate,
+                                                   QByteArray::number(lastSpeed));
+                        emit OnScan(kFound);
+                        found = true;
+                        break;
+                    }
+                    if (Cancel)
+                        break;
+                }
+                if (!found)
+                    setPortOpen(false);
+            }
+        }
+        if (Cancel)
+            break;
+    }
+
+    vexaTimeout_ = savedTimeout;
+    return found;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The system's list of serial ports, as names "COMn" with the device behind each.
+//
+// Linux: when TKL482_PORTS is set ("COM1=/dev/ttyUSB0;COM3=/tmp/reader"), exactly those
+// entries in that order. Otherwise the serial devices Qt reports: USB serial devices
+// (ttyUSB*, ttyACM*) first, then all others, each group in natural order of the device
+// path (ttyS2 before ttyS10), numbered COM1, COM2, ... in that order.
+// Windows: the system's own COM names, which are also the device names.
+struct CommDeviceEntry {
+    QByteArray name; // "COM3"
+    QString device;  // what QSerialPort opens
+};
+
+class CommDeviceMap {
+public:
+    // Reads the current map (environment or system); every call looks again.
+    static QList<CommDeviceEntry> current();
+
+    // Parses a TKL482_PORTS value; malformed entries are skipped.
+    static QList<CommDeviceEntry> parse(const QString& value);
+
+    // The device mapped to COMn, or an empty string.
+    static QString deviceFor(int port);
+};

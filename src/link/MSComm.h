@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+
+// Line parameters of an open port, as the operating system holds them.
+// Parity code: 0 none, 1 odd, 2 even, 3 mark, 4 space. Stop-bit code: 0 one, 1 one and
+// a half, 2 two.
+struct CommState {
+    qint32 BaudRate = 0;
+    int ByteSize = 8;
+    int Parity = 0;
+    int StopBits = 0;
+};
+
+// One serial port with the interface of a classic serial communications control:
+// port number, settings string, binary or text input, a receive notification per
+// arrival with every waiting byte readable at once, output and the line signals.
+class MSComm : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int comInputModeText = 0;
+    static constexpr int comInputModeBinary = 1;
+    static constexpr short comEvReceive = 2;
+
+    explicit MSComm(QObject* parent = nullptr);
+    ~MSComm() override;
+
+    short CommPort() const { return commPort_; }
+    // Selecting another port closes the open one.
+    void setCommPort(short port);
+
+    bool PortOpen() const { return port_.isOpen(); }
+    // Returns false where the control would raise an error (no such port, in use,
+    // parameters refused); the port is then closed.
+    bool setPortOpen(bool open);
+
+    // "speed,parity,data bits,stop bits", for example 9600,n,8,1.
+    QByteArray Settings() const { return settings_; }
+    // False when the string is not a valid settings string, or the open port refuses it.
+    bool setSettings(const QByteArray& settings);
+
+    int InputMode() const { return inputMode_; }
+    void setInputMode(int mode) { inputMode_ = mode; }
+
+    // 1: notify each arrival; 0: no receive notifications.
+    int RThreshold() const { return rThreshold_; }
+    void setRThreshold(int threshold);
+
+    int InBufferCount() const;
+    // Setting 0 discards every unread byte, in the driver too.
+    void setInBufferCount(int count);
+    int OutBufferCount() const;
+
+    QByteArray Input();
+    void Output(const QByteArray& data);
+
+    short CommEvent() const { return commEvent_; }
+
+    bool DTREnable() const { return dtr_; }
+    void setDTREnable(bool on);
+    bool RTSEnable() const { return rts_; }
+    void setRTSEnable(bool on);
+    bool Break() const { return breakOn_; }
+    void setBreak(bool on);
+    bool CDHolding() const;
+    bool CTSHolding() const;
+    bool DSRHolding() const;
+
+    // The operating system's view of the open port's line parameters.
+    bool GetCommState(CommState& state) const;
+    bool SetCommState(const CommState& state);
+
+    // The device the current port number maps to ("" when none).
+    QString Device() const;
+
+signals:
+    void OnComm();
+
+private:
+    void scheduleNotification();
+    void deliverNotification();
+    void onPortError(QSerialPort::SerialPortError error);
+    bool applySettings(const QByteArray& settings);
+
+    mutable QSerialPort port_; // reading the modem lines is a non-const call
+    short commPort_ = 1;
+    QByteArray settings_ = "9600,n,8,1";
+    int inputMode_ = comInputModeText;
+    int rThreshold_ = 0;
+    short commEvent_ = 0;
+    bool dtr_ = false;
+    bool rts_ = false;
+    bool breakOn_ = false;
+    bool notificationPending_ = false;
+};

@@ -1,0 +1,213 @@
+// ucCOMM: the reader's command set (identity, registers, EEPROM dump).
+#include "NumberText.h"
+#include "ucCOMM.h"
+
+namespace {
+constexpr quint32 kRetryPauseMs = 50;
+constexpr int kAttempts = 3;
+constexpr qint32 kDumpWaitMs = 10000;
+constexpr qint32 kDumpGraceMs = 500;
+constexpr qint32 kDumpReportStep = 127;
+constexpr quint8 kRetriedWriteError = 0x07;
+const QByteArray kDumpRequest("\x02\x59\x0D", 3);
+
+QByteArray hex2(quint32 value) {
+    return QByteArray::number(value, 16).toUpper().rightJustified(2, '0');
+}
+
+// Registers below 256 are addressed with two hex digits, the rest with four.
+QByteArray addressText(qint32 lAddr) {
+    const auto digits = lAddr < 256 ? 2 : 4;
+    return QByteArray::number(lAddr, 16).toUpper().rightJustified(digits, '0');
+}
+
+// "A", an optional comma, then the text; anything else is "".
+QByteArray acceptedText(const QByteArray& reply) {
+    if (!reply.startsWith('A'))
+        return {};
+    QByteArray text = reply.mid(1);
+    if (text.startsWith(','))
+        text.remove(0, 1);
+    return text;
+}
+} // namespace
+
+QByteArray ucCOMM::GetVersion() {
+    const QByteArray reply = SendVexaCMD("V");
+    return acceptedText(reply);
+}
+
+QByteArray ucCOMM::Polling(quint8 bID, bool bNoID) {
+    const QByteArray command = bNoID ? QByteArray("D") : "D" + hex2(bID);
+    const QByteArray reply = SendVexaCMD(command);
+    if (!reply.startsWith('A'))
+        return {};
+    autoScanReceive_ = acceptedText(reply);
+    return autoScanReceive_;
+}
+
+bool ucCOMM::GetRegister(qint32 lAddr, quint8& bValue) {
+    const QByteArray command = "B" + addressText(lAddr);
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        const QByteArray reply = SendVexaCMD(command, false, true);
+        if (reply.startsWith('A')) {
+            bValue = static_cast<quint8>(NumberText::HexVal(reply.mid(1, 2)));
+            return true;
+        }
+        emit OnError("GetRegister - Reg=" + QByteArray::number(lAddr) + ", Err=" + reply);
+        if (reply.startsWith('N'))
+            return false;
+        ticks_->Sleep(kRetryPauseMs);
+    }
+    return false;
+}
+
+bool ucCOMM::SetRegister(qint32 lAddr, quint8 bValue) {
+    const QByteArray command = "C" + addressText(lAddr) + "," + hex2(bValue);
+    const QByteArray prefix = "SetRegister - Reg=" + QByteArray::number(lAddr) + ", Err=";
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        const QByteArray reply = SendVexaCMD(command, true, false);
+        if (reply == "A")
+            return true;
+        if (reply.startsWith('N')) {
+            emit OnError(prefix + reply);
+            const auto code = NumberText::HexVal(reply.mid(1, 2));
+            if (code != kRetriedWriteError || attempt != 1)
+                return false;
+        } else {
+            emit OnError(prefix + "Timeout");
+        }
+        ticks_->Sleep(kRetryPauseMs);
+    }
+    return false;
+}
+
+bool ucCOMM::GetRegisterEx(qint32 lAddr, QByteArray& bValue, qint32 lCount, qint32 lStart,
+                           bool bTerminalChar) {
+    if (lCount == -1)
+        lCount = static_cast<qint32>(bValue.size());
+    if (lCount <= 0)
+        return false;
+    bool terminated = false;
+    for (qint32 i = 0; i < lCount; ++i) {
+        const qint32 index = lStart + i;
+        if (index < 0 || index >= bValue.size())
+            return false;
+        if (terminated) {
+            bValue[index] = 0;
+            continue;
+        }
+        quint8 value = 0;
+        if (!GetRegister(lAddr + i, value))
+            return false;
+        bValue[index] = static_cast<char>(value);
+        if (bTerminalChar && (value == 0x00 || value == 0xFF))
+            terminated = true;
+    }
+    return true;
+}
+
+bool ucCOMM::SetRegisterEx(qint32 lAddr, const QByteArray& bValue, qint32 lCount, qint32 lStart,
+                           bool bTerminalChar) {
+    if (lCount == -1)
+        lCount = static_cast<qint32>(bValue.size());
+    if (lCount <= 0)
+        return false;
+    for (qint32 i = 0; i < lCount; ++i) {
+        const qint32 index = lStart + i;
+        if (index < 0 || index >= bValue.size())
+            return false;
+        const auto value = static_cast<quint8>(bValue[index]);
+        if (!SetRegister(lAddr + i, value))
+            return false;
+        if (bTerminalChar && (value == 0x00 || value == 0xFF))
+            return true;
+    }
+    return true;
+}
+
+bool ucCOMM::GotoISP() {
+    // The reader answers with a number; "" and text that is not a number read as false.
+    const QByteArray reply = SendVexaCMD("X");
+    const QByteArray word = reply.trimmed().toLower();
+    if (word == "true")
+        return true;
+    return NumberText::Val(reply) != 0.0;
+}
+
+bool ucCOMM::Dump(QByteArray& bBuffer) {
+    const auto n = static_cast<qint32>(bBuffer.size());
+    dumpLength_ = n;
+    if (n <= 0)
+        return false;
+    dumpBuffer_ = QByteArray(n, '\0');
+    dumpActive_ = true;
+    dumpDone_ = false;
+    dumpOffset_ = 0;
+
+    comm_.setInBufferCount(0);
+    dataArrived_ = false;
+    comm_.Output(kDumpRequest);
+    dumpElapsed_ = 0;
+
+    bool result = false;
+    if (WaitDump(kDumpWaitMs)) {
+        bBuffer = dumpBuffer_;
+        dumpBuffer_.fill('\0');
+        dumpOffset_ = 0;
+        dumpDone_ = false;
+        dumpActive_ = true;
+        comm_.setInBufferCount(0);
+        dataArrived_ = false;
+        comm_.Output(kDumpRequest);
+        if (WaitDump(kDumpWaitMs)) {
+            result = true;
+            for (qint32 i = 0; i < n; ++i) {
+                if (dumpBuffer_[i] == bBuffer[i])
+                    continue;
+                bool bAllow = false;
+                emit OnDumpDifference(i, bAllow);
+                if (!bAllow) {
+                    result = false;
+                    break;
+                }
+            }
+        }
+    }
+    dumpActive_ = false;
+    return result;
+}
+
+bool ucCOMM::WaitDump(qint32 t) {
+    quint32 t0 = ticks_->GetTickCount();
+    Cancel = false;
+    if (t < 1)
+        t = vexaTimeout_;
+    ++waitDepth_;
+    qint32 lastReport = 0;
+    bool result = false;
+    for (;;) {
+        // Wake for the next progress report too, not only for data or the deadline.
+        ticks_->DoEvents(qMin(t, kDumpReportStep + 1));
+        if (dumpDone_) {
+            result = true;
+            break;
+        }
+        const int diff = elapsedSince(t0);
+        dumpElapsed_ += diff;
+        if (dumpElapsed_ - lastReport > kDumpReportStep) {
+            emit OnDumpWait(dumpElapsed_);
+            lastReport = dumpElapsed_;
+        }
+        t -= diff;
+        if (dataArrived_) {
+            dataArrived_ = false;
+            t = kDumpGraceMs;
+        }
+        t0 = ticks_->GetTickCount();
+        if (t < 1 || Cancel)
+            break;
+    }
+    --waitDepth_;
+    return result;
+}

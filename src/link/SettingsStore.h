@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+
+// The per-user settings store, keyed by application title, section and key.
+// Section and key names are not case-sensitive.
+namespace SettingsStore {
+constexpr char kApplicationTitle[] = "TKL482";
+
+QByteArray GetSetting(const QByteArray& section, const QByteArray& key,
+                      const QByteArray& defaultValue);
+void SaveSetting(const QByteArray& section, const QByteArray& key, const QByteArray& value);
+} // namespace SettingsStore
