@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+// The far end of a pseudo-terminal, played by a test: the program opens the slave as
+// its serial port, the test reads and writes the master. Runs in the test's event loop,
+// so it answers while the link waits.
+class PtyPeer : public QObject {
+    Q_OBJECT
+public:
+    PtyPeer();
+    ~PtyPeer() override;
+
+    QString slavePath() const { return slavePath_; }
+    int masterFd() const { return master_; }
+
+    // Called with every complete frame (STX ... CR) the program sends, and with the
+    // raw dump request; the returned bytes are written back at once.
+    std::function<QByteArray(const QByteArray& frame)> respond;
+
+    // Everything received so far.
+    QByteArray received() const { return received_; }
+    void clearReceived() { received_.clear(); }
+
+    void write(const QByteArray& bytes);
+    // Writes after a delay, from the event loop.
+    void writeLater(int ms, const QByteArray& bytes);
+
+    // Line speed the program set, as the terminal reports it.
+    int lineSpeed() const;
+
+private:
+    void readAvailable();
+
+    int master_ = -1;
+    QString slavePath_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QTimer retry_; // the master reports a hang-up while nobody has the slave open
+    QByteArray received_;
+    QByteArray pending_;
+};
+
+// Points COM1..COMn at the given devices for the lifetime of the object.
+class PortMapGuard {
+public:
+    explicit PortMapGuard(const QByteArray& value);
+    ~PortMapGuard();
+
+private:
+    QByteArray old_;
+    bool hadOld_;
+};

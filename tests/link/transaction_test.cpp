@@ -1,0 +1,208 @@
+// The Vexa command transaction over a real pseudo-terminal.
+#include "LinkFixture.h"
+
+namespace {
+QByteArray frame(const QByteArray& text) {
+    return '\x02' + text + '\r';
+}
+
+class TransactionTest : public LinkFixture {};
+
+TEST_F(TransactionTest, RegisterReadRoundTripMatchesTheWorkedExample) {
+    open();
+    peer_.respond = [](const QByteArray&) { return frame("A07A8"); };
+    EXPECT_EQ(link_.SendVexaCMD("BD1", false, true), "A07");
+    EXPECT_EQ(peer_.received(), QByteArray("\x02\x42\x44\x31\x0D"));
+    EXPECT_FALSE(link_.IsTimeout());
+}
+
+TEST_F(TransactionTest, CommandChecksumIsAppendedAsTwoUpperCaseDigits) {
+    open();
+    struct Case {
+        QByteArray command;
+        QByteArray onLine;
+    };
+    const Case cases[] = {
+        {"CD1,06", QByteArray("\x02\x43\x44\x31\x2C\x30\x36\x34\x41\x0D")},
+        {"aa>", "\x02"
+                "aa>00\r"}, // sum 0x100: two digits even for zero
+        {"aa?", "\x02"
+                "aa?01\r"},
+        {"aaJ", "\x02"
+                "aaJ0C\r"},
+    };
+    for (const auto& c : cases) {
+        peer_.clearReceived();
+        link_.SendVexaCMD(c.command, true, false, 0);
+        ASSERT_TRUE(waitFor([&] { return peer_.received().size() >= c.onLine.size(); }));
+        EXPECT_EQ(peer_.received(), c.onLine) << c.command.constData();
+    }
+}
+
+TEST_F(TransactionTest, CalcChkSumCoversTheGivenLength) {
+    EXPECT_EQ(link_.CalcChkSum("BD1", 0), 0xB7);
+    EXPECT_EQ(link_.CalcChkSum("", 0), 0);
+    EXPECT_EQ(link_.CalcChkSum("A07A8", 3), 0xA8);
+    EXPECT_EQ(link_.CalcChkSum("A07", -5), 0xA8);
+}
+
+TEST_F(TransactionTest, ReplyChecksumFailuresGiveEmptyReplyWithoutTimeout) {
+    open();
+    const QByteArray replies[] = {"A07A9", "A0", "A"};
+    for (const auto& reply : replies) {
+        peer_.respond = [&](const QByteArray&) { return frame(reply); };
+        EXPECT_EQ(link_.SendVexaCMD("BD1", false, true), "") << reply.constData();
+        EXPECT_FALSE(link_.IsTimeout()) << reply.constData();
+    }
+}
+
+TEST_F(TransactionTest, ClosedPortRaisesOneErrorAndDoesNotWait) {
+    auto clock = std::static_pointer_cast<CountingClock>(clock_);
+    QSignalSpy errors(&link_, &ucCOMM::OnError);
+    EXPECT_EQ(link_.SendVexaCMD("V"), "");
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors[0][0].toByteArray(), "SendVexaCMD - Port is Close!");
+    EXPECT_EQ(clock->passes, 0);
+    EXPECT_TRUE(peer_.received().isEmpty());
+}
+
+TEST_F(TransactionTest, NoWaitReturnsAtOnceAndTheReplyArrivesAsEvents) {
+    open();
+    link_.setMSCommMode(false);
+    peer_.respond = [](const QByteArray&) { return frame("A"); };
+    QSignalSpy chars(&link_, &ucCOMM::OnChar);
+    QSignalSpy packets(&link_, &ucCOMM::OnPacket);
+    EXPECT_EQ(link_.SendVexaCMD("V", false, false, 0), "");
+    ASSERT_TRUE(waitFor([&] { return packets.count() == 1; }));
+    ASSERT_EQ(chars.count(), 1);
+    EXPECT_EQ(chars[0][0].value<quint8>(), 2);
+    EXPECT_EQ(packets[0][0].toByteArray(), "A");
+    EXPECT_EQ(packets[0][1].value<qint16>(), 13);
+}
+
+TEST_F(TransactionTest, SilentReaderTimesOutAfterVexaTimeout) {
+    open();
+    SystemTickSource real;
+    const quint32 start = real.GetTickCount();
+    EXPECT_EQ(link_.SendVexaCMD("V"), "");
+    const quint32 took = real.GetTickCount() - start;
+    EXPECT_TRUE(link_.IsTimeout());
+    EXPECT_FALSE(link_.Busy());
+    EXPECT_GE(took, 500u);
+    EXPECT_LT(took, 3000u);
+}
+
+TEST_F(TransactionTest, ArrivingBytesGiveTheReaderAnother500Ms) {
+    open();
+    SystemTickSource real;
+    const quint32 start = real.GetTickCount();
+    quint32 wroteAt = 0;
+    // The reader starts answering after 400 ms and never ends the reply.
+    QTimer::singleShot(400, [&] {
+        wroteAt = real.GetTickCount();
+        peer_.write("\x02"
+                    "A");
+    });
+    EXPECT_EQ(link_.SendVexaCMD("V"), "");
+    const quint32 end = real.GetTickCount();
+    ASSERT_NE(wroteAt, 0u);
+    EXPECT_TRUE(link_.IsTimeout());
+    // Counting from the arrival, never from the start.
+    EXPECT_GE(end - wroteAt, 500u);
+    EXPECT_GE(end - start, 900u);
+    EXPECT_LT(end - wroteAt, 2500u);
+}
+
+TEST_F(TransactionTest, CancelEndsTheWaitWithinOnePass) {
+    open();
+    SystemTickSource real;
+    link_.setVexaTimeout(60000);
+    const quint32 start = real.GetTickCount();
+    QTimer::singleShot(100, [&] { link_.Cancel = true; });
+    EXPECT_EQ(link_.SendVexaCMD("V"), "");
+    EXPECT_LT(real.GetTickCount() - start, 5000u);
+    EXPECT_TRUE(link_.IsTimeout());
+}
+
+TEST_F(TransactionTest, CancelAfterTheReplyEndedKeepsTimeoutFalse) {
+    open();
+    link_.setVexaTimeout(60000);
+    // A complete packet and a cancel in the same pass: the packet wins.
+    QTimer::singleShot(50, [&] { peer_.write(frame("A")); });
+    EXPECT_EQ(link_.SendVexaCMD("V"), "A");
+    EXPECT_FALSE(link_.IsTimeout());
+}
+
+TEST_F(TransactionTest, BusyIsTrueOnlyWhileWaiting) {
+    open();
+    bool busyInside = false;
+    QTimer::singleShot(50, [&] {
+        busyInside = link_.Busy();
+        peer_.write(frame("A"));
+    });
+    EXPECT_FALSE(link_.Busy());
+    link_.SendVexaCMD("V");
+    EXPECT_TRUE(busyInside);
+    EXPECT_FALSE(link_.Busy());
+}
+
+TEST_F(TransactionTest, ByteIntervalSendsTheFrameByteByByte) {
+    auto clock = std::static_pointer_cast<CountingClock>(clock_);
+    open();
+    link_.ByteInterval = 2;
+    link_.SendVexaCMD("BD1", false, false, 0);
+    // Five bytes, a pause after each but the last.
+    EXPECT_EQ(clock->sleeps, (std::vector<quint32>{2, 2, 2, 2}));
+    ASSERT_TRUE(waitFor([&] { return peer_.received().size() == 5; }));
+}
+
+// Command spacing runs on a hand-set clock.
+class SpacingTest : public LinkFixture {
+protected:
+    SpacingTest() : LinkFixture(std::make_shared<TestClock>()) {}
+    TestClock& clock() { return static_cast<TestClock&>(*clock_); }
+};
+
+TEST_F(SpacingTest, PausesOnlyForShortRemainingGaps) {
+    open();
+    struct Case {
+        qint32 interval;
+        quint32 elapsed;
+        std::vector<quint32> pauses;
+    };
+    const Case cases[] = {
+        {8, 3, {5}},   {8, 0, {8}}, {8, 8, {}},
+        {8, 50, {}},   {20, 5, {}}, // 15 ms still to go: not waited for at all
+        {20, 11, {9}}, {0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        link_.CommandInterval = c.interval;
+        link_.SendVexaCMD("V", false, false, 0);
+        clock().sleeps.clear();
+        clock().now += c.elapsed;
+        link_.SendVexaCMD("V", false, false, 0);
+        EXPECT_EQ(clock().sleeps, c.pauses) << c.interval << " " << c.elapsed;
+    }
+}
+
+TEST_F(SpacingTest, ClosedPortStillCountsAsACommand) {
+    link_.CommandInterval = 8;
+    link_.SendVexaCMD("V");
+    clock().now += 2;
+    link_.SendVexaCMD("V");
+    EXPECT_EQ(clock().sleeps, (std::vector<quint32>{6}));
+}
+
+TEST_F(SpacingTest, InactiveControlDoesNothing) {
+    ucCOMM designer(nullptr, false, clock_);
+    designer.CommandInterval = 8;
+    QSignalSpy errors(&designer, &ucCOMM::OnError);
+    EXPECT_EQ(designer.SendVexaCMD("V"), "");
+    designer.SendVexaCMD("V");
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_TRUE(clock().sleeps.empty());
+    designer.setCommPort(1);
+    designer.setPortOpen(true);
+    EXPECT_FALSE(designer.PortOpen());
+}
+} // namespace
