@@ -223,8 +223,9 @@ void MSComm::deliverNotification() {
 }
 
 void MSComm::onPortError(QSerialPort::SerialPortError error) {
-    // The device went away (unplugged, or the other end of a pseudo-terminal closed):
-    // close it, or the dead descriptor would keep the event loop busy.
-    if (error == QSerialPort::ResourceError && port_.isOpen())
+    // The device went away (unplugged, or the other end of a pseudo-terminal closed,
+    // which reads as a read error): close it, or the dead descriptor would keep the
+    // event loop busy with one error after another.
+    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && port_.isOpen())
         port_.close();
 }

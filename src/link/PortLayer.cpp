@@ -17,6 +17,7 @@ ucCOMM::ucCOMM(QObject* parent, bool active, std::shared_ptr<TickSource> ticks)
       active_(active) {
     TimerOnPacket.setInterval(100);
     TimerOnPacket.setSingleShot(false);
+    TimerOnPacket.setTimerType(Qt::PreciseTimer); // silence is measured, not estimated
     connect(&TimerOnPacket, &QTimer::timeout, this, &ucCOMM::packetTimeout);
     connect(&comm_, &MSComm::OnComm, this, &ucCOMM::onCommNotification);
 

@@ -1,0 +1,189 @@
+// Port selection, the open sequence, line format and the device map.
+#include "CommDeviceMap.h"
+#include "LinkFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <asm/termbits.h>
+#include <sys/ioctl.h>
+
+namespace {
+struct LineBits {
+    bool twoStop;
+};
+
+LineBits lineBits(int fd) {
+    struct termios2 tio {};
+    ::ioctl(fd, TCGETS2, &tio);
+    return {(tio.c_cflag & CSTOPB) != 0};
+}
+
+class PortTest : public LinkFixture {};
+
+TEST_F(PortTest, OpenRunsTheLineAtTheStoredSpeed) {
+    link_.setCommPort(1);
+    link_.setBaudRate(9600);
+    EXPECT_EQ(link_.Settings(), "9600,n,8,1");
+    link_.setPortOpen(true);
+    ASSERT_TRUE(link_.PortOpen());
+    EXPECT_EQ(peer_.lineSpeed(), 9600);
+    EXPECT_EQ(link_.BaudRate(), 9600);
+    EXPECT_EQ(link_.Settings(), "9600,n,8,1");
+}
+
+// A pseudo-terminal always carries 8 data bits without parity (the kernel forces it),
+// so these cases use what it can carry: speed and stop bits.
+TEST_F(PortTest, SettingsOnAnOpenPortAreReadBackFromThePort) {
+    open(19200);
+    link_.setSettings("9600,n,8,2");
+    EXPECT_EQ(link_.Settings(), "9600,N,8,2");
+    EXPECT_EQ(peer_.lineSpeed(), 9600);
+    EXPECT_TRUE(lineBits(peer_.masterFd()).twoStop);
+}
+
+TEST_F(PortTest, SettingsFieldsComeInAnyOrderAndLaterOnesWin) {
+    open(19200);
+    link_.setSettings("o, 2, 4800, 1, n");
+    EXPECT_EQ(link_.Settings(), "4800,N,8,1");
+    EXPECT_FALSE(lineBits(peer_.masterFd()).twoStop);
+}
+
+TEST_F(PortTest, ALineFormatThePortRefusesChangesNothing) {
+    open(19200);
+    const QByteArray before = link_.Settings();
+    link_.setSettings("9600,e,7,2");
+    EXPECT_EQ(link_.Settings(), before);
+    EXPECT_EQ(peer_.lineSpeed(), 19200);
+    EXPECT_FALSE(lineBits(peer_.masterFd()).twoStop);
+}
+
+TEST_F(PortTest, UnrecognisableSettingsChangeNothing) {
+    open(19200);
+    const QByteArray before = link_.Settings();
+    link_.setSettings("abc");
+    EXPECT_EQ(link_.Settings(), before);
+    link_.setPortOpen(false);
+    link_.setSettings("abc");
+    EXPECT_EQ(link_.Settings(), "19200,n,8,1");
+}
+
+TEST_F(PortTest, SpeedsOnAnOpenPortFollowTheAcceptanceRule) {
+    open(19200);
+    struct Case {
+        qint32 asked, expected;
+    };
+    // Above 256000 only multiples of 300 pass; 50 and 0 never do.
+    const Case cases[] = {{500000, 19200}, {50, 19200},      {0, 19200},
+                          {14400, 14400},  {600000, 600000}, {2400, 2400}};
+    for (const auto& c : cases) {
+        link_.setBaudRate(c.asked);
+        EXPECT_EQ(link_.BaudRate(), c.expected) << c.asked;
+        EXPECT_EQ(peer_.lineSpeed(), c.expected) << c.asked;
+    }
+}
+
+TEST_F(PortTest, ClosedPortSpeedRebuildsTheSettingsString) {
+    link_.setSettings("9600,n,8,2");
+    link_.setBaudRate(19200);
+    EXPECT_EQ(link_.Settings(), "19200,n,8,2");
+    // The open sequence keeps the line format and runs the line at the stored speed.
+    link_.setBaudRate(2400);
+    link_.setCommPort(1);
+    link_.setPortOpen(true);
+    ASSERT_TRUE(link_.PortOpen());
+    EXPECT_EQ(peer_.lineSpeed(), 2400);
+    EXPECT_TRUE(lineBits(peer_.masterFd()).twoStop);
+}
+
+TEST_F(PortTest, AnUnacceptableStoredSpeedIsZeroedByTheOpenSequence) {
+    link_.setCommPort(1);
+    link_.setBaudRate(500000);
+    link_.setPortOpen(true);
+    EXPECT_TRUE(link_.PortOpen());
+    EXPECT_EQ(link_.BaudRate(), 0);
+}
+
+TEST_F(PortTest, SelectingAPortClosesTheOpenOne) {
+    open();
+    link_.setCommPort(2);
+    EXPECT_FALSE(link_.PortOpen());
+    EXPECT_EQ(link_.CommPort(), 2);
+}
+
+TEST_F(PortTest, ReopeningAnOpenPortDoesNotReapplySettings) {
+    open(9600);
+    // Someone else changes the line; opening again must leave it alone.
+    struct termios2 tio {};
+    ::ioctl(peer_.masterFd(), TCGETS2, &tio);
+    tio.c_cflag &= ~CBAUD;
+    tio.c_cflag |= BOTHER;
+    tio.c_ispeed = tio.c_ospeed = 4800;
+    ::ioctl(peer_.masterFd(), TCSETS2, &tio);
+    link_.setPortOpen(true);
+    EXPECT_EQ(peer_.lineSpeed(), 4800);
+}
+
+TEST_F(PortTest, LineSignalSetsOnAClosedPortAreIgnored) {
+    link_.setDTREnable(false);
+    link_.setRTSEnable(false);
+    open();
+    EXPECT_TRUE(link_.DTREnable());
+    EXPECT_TRUE(link_.RTSEnable());
+}
+
+TEST_F(PortTest, VexaTimeoutIgnoresSmallValues) {
+    EXPECT_EQ(link_.VexaTimeout(), 500);
+    link_.setVexaTimeout(150);
+    EXPECT_EQ(link_.VexaTimeout(), 500);
+    link_.setVexaTimeout(151);
+    EXPECT_EQ(link_.VexaTimeout(), 151);
+}
+
+TEST_F(PortTest, APortWithNoDeviceDoesNotOpen) {
+    link_.setCommPort(7);
+    link_.setPortOpen(true);
+    EXPECT_FALSE(link_.PortOpen());
+}
+
+TEST_F(PortTest, TheOtherEndClosingClosesThePort) {
+    auto peer = std::make_unique<PtyPeer>();
+    PortMapGuard map("COM2=" + peer->slavePath().toLocal8Bit());
+    link_.setCommPort(2);
+    link_.setPortOpen(true);
+    ASSERT_TRUE(link_.PortOpen());
+    peer.reset();
+    EXPECT_TRUE(waitFor([&] { return !link_.PortOpen(); }));
+}
+
+TEST(DeviceMapTest, OverrideListsExactlyItsEntriesInOrder) {
+    PortMapGuard map("COM3=/tmp/a; COM1=/dev/ttyUSB0;junk;=x;COM4=;COM12345678=/tmp/b");
+    ucCOMM link;
+    EXPECT_EQ(link.EnumCommPort(0), "COM3");
+    EXPECT_EQ(link.EnumCommPort(1), "COM1");
+    EXPECT_EQ(link.EnumCommPort(2), ""); // the system map holds short names only
+    EXPECT_EQ(link.EnumCommPort(3), "");
+    EXPECT_EQ(link.EnumCommPort(-1), "");
+    EXPECT_EQ(CommDeviceMap::deviceFor(3), "/tmp/a");
+    EXPECT_EQ(CommDeviceMap::deviceFor(1), "/dev/ttyUSB0");
+    EXPECT_EQ(CommDeviceMap::deviceFor(2), "");
+}
+
+TEST(DeviceMapTest, EmptyOverrideMeansNoPorts) {
+    PortMapGuard map("");
+    ucCOMM link;
+    EXPECT_EQ(link.EnumCommPort(0), "");
+}
+
+TEST(DeviceMapTest, PortsOpenThroughSymlinks) {
+    PtyPeer peer;
+    QTemporaryDir dir;
+    const QString link = dir.filePath("reader");
+    ASSERT_TRUE(QFile::link(peer.slavePath(), link));
+    PortMapGuard map("COM1=/nonexistent;COM3=" + link.toLocal8Bit());
+    ucCOMM comm;
+    comm.setCommPort(3);
+    comm.setPortOpen(true);
+    EXPECT_TRUE(comm.PortOpen());
+}
+} // namespace
