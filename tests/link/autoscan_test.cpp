@@ -1,0 +1,133 @@
+// AutoScan against scripted readers on several pseudo-terminals.
+#include "LinkFixture.h"
+#include "SettingsStore.h"
+
+#include <QSettings>
+
+namespace {
+// A reader that answers only at the speed it runs at.
+struct Reader {
+    explicit Reader(int speed, QByteArray identity = "A,TKL-482 V1.0")
+        : speed(speed), identity(std::move(identity)) {
+        peer.respond = [this](const QByteArray& f) {
+            if (f == QByteArray("\x02"
+                                "D\r"))
+                ++polls;
+            if (peer.lineSpeed() != this->speed || f != QByteArray("\x02"
+                                                                   "D\r"))
+                return QByteArray();
+            return '\x02' + this->identity + '\r';
+        };
+    }
+    PtyPeer peer;
+    int speed;
+    QByteArray identity;
+    int polls = 0;
+};
+
+void forgetLastReader() {
+    QSettings(QSettings::IniFormat, QSettings::UserScope, SettingsStore::kApplicationTitle,
+              SettingsStore::kApplicationTitle)
+        .clear();
+}
+
+class AutoScanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        forgetLastReader();
+        QObject::connect(&link_, &ucCOMM::OnScan,
+                         [this](const QByteArray& m) { messages_.push_back(m); });
+    }
+    void TearDown() override { forgetLastReader(); }
+
+    static QByteArray entry(int port, const PtyPeer& peer) {
+        return "COM" + QByteArray::number(port) + "=" + peer.slavePath().toLocal8Bit();
+    }
+
+    ucCOMM link_;
+    std::vector<QByteArray> messages_;
+};
+
+const QByteArray kSpeeds = "2400,4800,9600,14400,19200";
+
+TEST_F(AutoScanTest, FindsTheReaderOnTheSecondPortAndRemembersIt) {
+    Reader other(2400, "A,SOMETHING ELSE");
+    Reader reader(9600);
+    PortMapGuard map(entry(3, other.peer) + ";" + entry(5, reader.peer));
+    ASSERT_TRUE(link_.AutoScan("TKL*482*", true, kSpeeds));
+    EXPECT_TRUE(link_.PortOpen());
+    EXPECT_EQ(link_.CommPort(), 5);
+    EXPECT_EQ(link_.BaudRate(), 9600);
+    EXPECT_EQ(link_.AutoScanReceive(), "TKL-482 V1.0");
+    EXPECT_EQ(link_.VexaTimeout(), 500);
+    // COM1 (the default last port) is not in the map and opens nowhere; COM3 is tried at
+    // every speed, the last speed 19200 first.
+    const std::vector<QByteArray> expected = {
+        "Scan COM3, BaudRate=19200", "Scan COM3, BaudRate=2400",
+        "Scan COM3, BaudRate=4800",  "Scan COM3, BaudRate=9600",
+        "Scan COM3, BaudRate=14400", "Scan COM5, BaudRate=19200",
+        "Scan COM5, BaudRate=2400",  "Scan COM5, BaudRate=4800",
+        "Scan COM5, BaudRate=9600",  "Found a reader"};
+    EXPECT_EQ(messages_, expected);
+
+    // Next time the remembered port and speed are tried first: one polling round trip.
+    link_.setPortOpen(false);
+    messages_.clear();
+    reader.polls = 0;
+    ASSERT_TRUE(link_.AutoScan("tkl*482*", true, kSpeeds));
+    EXPECT_EQ(messages_, (std::vector<QByteArray>{"Scan COM5, BaudRate=9600", "Found a reader"}));
+    EXPECT_EQ(reader.polls, 1);
+}
+
+TEST_F(AutoScanTest, NoReaderTriesEveryCandidateAndClosesThePort) {
+    PtyPeer a, b;
+    PortMapGuard map(entry(1, a) + ";" + entry(2, b));
+    link_.setVexaTimeout(2000);
+    EXPECT_FALSE(link_.AutoScan("TKL*482*", true, "9600"));
+    EXPECT_EQ(messages_,
+              (std::vector<QByteArray>{"Scan COM1, BaudRate=19200", "Scan COM1, BaudRate=9600",
+                                       "Scan COM2, BaudRate=19200", "Scan COM2, BaudRate=9600"}));
+    EXPECT_FALSE(link_.PortOpen());
+    EXPECT_EQ(link_.VexaTimeout(), 2000);
+}
+
+TEST_F(AutoScanTest, TheStoredPortDecidesWhereTheScanStarts) {
+    struct Case {
+        const char* lastPort;
+        std::vector<QByteArray> ports;
+    };
+    const std::vector<Case> cases = {
+        {"2", {"COM2", "COM1"}},
+        {"0", {"COM1", "COM2"}},  // no remembered port: the list as it comes
+        {"20", {"COM1", "COM2"}}, // out of range: passed over
+    };
+    PtyPeer a, b;
+    PortMapGuard map(entry(1, a) + ";" + entry(2, b) + ";XYZ=/dev/null;" + entry(3, b));
+    for (const auto& c : cases) {
+        SettingsStore::SaveSetting("TKL*482*", "LastPort", c.lastPort);
+        messages_.clear();
+        EXPECT_FALSE(link_.AutoScan("TKL*482*", true, "19200"));
+        std::vector<QByteArray> ports;
+        for (const auto& m : messages_)
+            ports.push_back(m.mid(5, 4));
+        // The list ends at its first entry that is not a COM name.
+        EXPECT_EQ(ports, c.ports) << c.lastPort;
+    }
+}
+
+TEST_F(AutoScanTest, APlainPatternMatchesAnyIdentityContainingIt) {
+    Reader reader(19200, "A,MODEL 482 REV B");
+    PortMapGuard map(entry(1, reader.peer));
+    EXPECT_TRUE(link_.AutoScan("482", true, "19200"));
+    EXPECT_EQ(messages_.size(), 2u);
+}
+
+TEST_F(AutoScanTest, CancelDuringAPollEndsTheScan) {
+    PtyPeer a, b;
+    PortMapGuard map(entry(1, a) + ";" + entry(2, b));
+    QTimer::singleShot(200, [&] { link_.Cancel = true; });
+    EXPECT_FALSE(link_.AutoScan("TKL*482*", true, kSpeeds));
+    EXPECT_EQ(messages_, std::vector<QByteArray>{"Scan COM1, BaudRate=19200"});
+    EXPECT_FALSE(link_.PortOpen());
+}
+} // namespace

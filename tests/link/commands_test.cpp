@@ -1,0 +1,244 @@
+// The reader's command set against a scripted reader.
+#include "LinkFixture.h"
+
+#include <deque>
+
+namespace {
+QByteArray frame(const QByteArray& text) {
+    return '\x02' + text + '\r';
+}
+
+QByteArray withChecksum(const QByteArray& text) {
+    quint32 sum = 0;
+    for (const char c : text)
+        sum += static_cast<quint8>(c);
+    return text + QByteArray::number(sum & 0xFF, 16).toUpper().rightJustified(2, '0');
+}
+
+class CommandsTest : public LinkFixture {
+protected:
+    void SetUp() override {
+        open();
+        link_.setVexaTimeout(200); // keeps the silent-reader cases short
+        peer_.respond = [this](const QByteArray& f) {
+            frames_.push_back(f.mid(1, f.size() - 2));
+            if (replies_.empty())
+                return QByteArray();
+            const QByteArray r = replies_.front();
+            replies_.pop_front();
+            return r;
+        };
+        QObject::connect(&link_, &ucCOMM::OnError,
+                         [this](const QByteArray& m) { errors_.push_back(m); });
+    }
+
+    std::vector<QByteArray> frames_;
+    std::deque<QByteArray> replies_;
+    std::vector<QByteArray> errors_;
+};
+
+TEST_F(CommandsTest, GetRegisterAddressesAndDecodes) {
+    struct Case {
+        qint32 addr;
+        QByteArray text;
+    };
+    const Case cases[] = {{209, "BD1"}, {5, "B05"}, {300, "B012C"}, {511, "B01FF"}};
+    for (const auto& c : cases) {
+        frames_.clear();
+        replies_ = {frame(withChecksum("A07"))};
+        quint8 value = 0;
+        EXPECT_TRUE(link_.GetRegister(c.addr, value));
+        EXPECT_EQ(value, 7);
+        EXPECT_EQ(frames_, std::vector<QByteArray>{c.text});
+    }
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(CommandsTest, GetRegisterDoesNotRetryAnErrorReply) {
+    replies_ = {frame(withChecksum("N01"))};
+    quint8 value = 42;
+    EXPECT_FALSE(link_.GetRegister(209, value));
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(frames_.size(), 1u);
+    EXPECT_EQ(errors_, std::vector<QByteArray>{"GetRegister - Reg=209, Err=N01"});
+}
+
+TEST_F(CommandsTest, SilentReaderGivesThreeMessages) {
+    quint8 value = 42;
+    EXPECT_FALSE(link_.GetRegister(209, value));
+    EXPECT_EQ(frames_.size(), 3u);
+    EXPECT_EQ(errors_, std::vector<QByteArray>(3, "GetRegister - Reg=209, Err="));
+    errors_.clear();
+    EXPECT_FALSE(link_.SetRegister(209, 6));
+    EXPECT_EQ(errors_, std::vector<QByteArray>(3, "SetRegister - Reg=209, Err=Timeout"));
+}
+
+TEST_F(CommandsTest, BadChecksumIsRetriedLikeSilence) {
+    replies_ = {frame("A07A9"), frame(withChecksum("A07"))};
+    quint8 value = 0;
+    EXPECT_TRUE(link_.GetRegister(209, value));
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(errors_, std::vector<QByteArray>{"GetRegister - Reg=209, Err="});
+}
+
+TEST_F(CommandsTest, SetRegisterRetryRules) {
+    struct Case {
+        const char* name;
+        std::deque<QByteArray> replies;
+        bool result;
+        size_t sends;
+        std::vector<QByteArray> errors;
+    };
+    const QByteArray n07 = "SetRegister - Reg=209, Err=N07";
+    const std::vector<Case> cases = {
+        {"accepted", {frame("A")}, true, 1, {}},
+        {"N07 retried once", {frame("N07"), frame("A")}, true, 2, {n07}},
+        {"N07 twice", {frame("N07"), frame("N07")}, false, 2, {n07, n07}},
+        {"N01 not retried", {frame("N01")}, false, 1, {"SetRegister - Reg=209, Err=N01"}},
+        {"longer A is no answer",
+         {frame("AB"), frame("A")},
+         true,
+         2,
+         {"SetRegister - Reg=209, Err=Timeout"}},
+    };
+    for (const auto& c : cases) {
+        frames_.clear();
+        errors_.clear();
+        replies_ = c.replies;
+        EXPECT_EQ(link_.SetRegister(209, 6), c.result) << c.name;
+        EXPECT_EQ(frames_.size(), c.sends) << c.name;
+        EXPECT_EQ(errors_, c.errors) << c.name;
+    }
+    EXPECT_EQ(frames_.front(), "CD1,064A");
+}
+
+TEST_F(CommandsTest, GetRegisterExStopsAskingAtTheTerminator) {
+    for (const char* v : {"A41", "A42", "A43", "AFF"})
+        replies_.push_back(frame(withChecksum(v)));
+    QByteArray values(17, '\x55');
+    EXPECT_TRUE(link_.GetRegisterEx(16, values, 16, 1, true));
+    EXPECT_EQ(frames_.size(), 4u);
+    EXPECT_EQ(values, QByteArray("\x55"
+                                 "ABC\xFF") +
+                          QByteArray(12, '\0'));
+}
+
+TEST_F(CommandsTest, GetRegisterExKeepsWhatWasReadBeforeAFailure) {
+    replies_ = {frame(withChecksum("A41")), frame(withChecksum("N01"))};
+    QByteArray values(4, '\x55');
+    EXPECT_FALSE(link_.GetRegisterEx(16, values));
+    EXPECT_EQ(values, QByteArray("A\x55\x55\x55"));
+}
+
+TEST_F(CommandsTest, SetRegisterExWritesTheTerminatorAndStops) {
+    replies_ = {frame("A"), frame("A"), frame("A"), frame("A")};
+    EXPECT_TRUE(link_.SetRegisterEx(32, QByteArray("AB\0X", 4), -1, 0, true));
+    EXPECT_EQ(frames_, (std::vector<QByteArray>{withChecksum("C20,41"), withChecksum("C21,42"),
+                                                withChecksum("C22,00")}));
+}
+
+TEST_F(CommandsTest, BlockRoutinesRefuseEmptyAndOutOfRangeRequests) {
+    QByteArray values(4, '\0');
+    EXPECT_FALSE(link_.GetRegisterEx(0, values, 0));
+    EXPECT_FALSE(link_.SetRegisterEx(0, values, 0));
+    EXPECT_FALSE(link_.GetRegisterEx(0, values, 2, 4));
+    EXPECT_TRUE(frames_.empty());
+}
+
+TEST_F(CommandsTest, IdentityRepliesLoseTheirAcceptMark) {
+    struct Case {
+        QByteArray reply, result, stored;
+    };
+    const Case cases[] = {
+        {"A,XYZ", "XYZ", "XYZ"}, {"AXYZ", "XYZ", "XYZ"}, {"N01", "", "XYZ"}, {"A", "", ""}};
+    for (const auto& c : cases) {
+        replies_ = {frame(c.reply)};
+        EXPECT_EQ(link_.Polling(0, true), c.result) << c.reply.constData();
+        EXPECT_EQ(link_.AutoScanReceive(), c.stored) << c.reply.constData();
+    }
+    replies_ = {frame("A,1234,V1.05")};
+    EXPECT_EQ(link_.GetVersion(), "1234,V1.05");
+    EXPECT_EQ(frames_.back(), "V");
+    replies_ = {frame("A")};
+    link_.Polling(0x1F, false);
+    EXPECT_EQ(frames_.back(), "D1F");
+}
+
+class DumpTest : public LinkFixture {
+protected:
+    void SetUp() override {
+        open();
+        peer_.respond = [this](const QByteArray& f) {
+            if (f != QByteArray("\x02\x59\r"))
+                return QByteArray();
+            QByteArray image = images_.front();
+            if (images_.size() > 1)
+                images_.pop_front();
+            return image;
+        };
+    }
+    std::deque<QByteArray> images_;
+};
+
+QByteArray pattern(int seed) {
+    QByteArray b(512, '\0');
+    for (int i = 0; i < 512; ++i)
+        b[i] = static_cast<char>(i * seed + 3);
+    return b;
+}
+
+TEST_F(DumpTest, TwoAgreeingReadsGiveTheImage) {
+    images_ = {pattern(5)};
+    QSignalSpy progress(&link_, &ucCOMM::OnDumpWait);
+    QByteArray buffer(512, '\0');
+    EXPECT_TRUE(link_.Dump(buffer));
+    EXPECT_EQ(buffer, pattern(5));
+    EXPECT_EQ(peer_.received(), QByteArray("\x02\x59\r\x02\x59\r"));
+}
+
+TEST_F(DumpTest, ADifferenceFailsUnlessAllowed) {
+    QByteArray second = pattern(5);
+    second[10] = 0;
+    second[20] = 0;
+    images_ = {pattern(5), second};
+    QByteArray buffer(512, '\0');
+    std::vector<qint32> offsets;
+    auto c = QObject::connect(&link_, &ucCOMM::OnDumpDifference,
+                              [&](qint32 at, bool&) { offsets.push_back(at); });
+    EXPECT_FALSE(link_.Dump(buffer));
+    EXPECT_EQ(buffer, pattern(5)); // the first read is kept
+    EXPECT_EQ(offsets, std::vector<qint32>{10});
+    QObject::disconnect(c);
+
+    images_ = {pattern(5), second};
+    offsets.clear();
+    QObject::connect(&link_, &ucCOMM::OnDumpDifference, [&](qint32 at, bool& allow) {
+        offsets.push_back(at);
+        allow = true;
+    });
+    EXPECT_TRUE(link_.Dump(buffer));
+    EXPECT_EQ(offsets, (std::vector<qint32>{10, 20}));
+}
+
+TEST_F(DumpTest, EmptyBufferSendsNothing) {
+    QByteArray empty;
+    EXPECT_FALSE(link_.Dump(empty));
+    waitFor([] { return false; }, 50);
+    EXPECT_TRUE(peer_.received().isEmpty());
+}
+
+TEST_F(DumpTest, AStalledImageFailsAfterHalfASecondOfSilence) {
+    images_ = {pattern(5).left(100)};
+    QSignalSpy progress(&link_, &ucCOMM::OnDumpWait);
+    SystemTickSource real;
+    const quint32 start = real.GetTickCount();
+    QByteArray buffer(512, '\0');
+    EXPECT_FALSE(link_.Dump(buffer));
+    const quint32 took = real.GetTickCount() - start;
+    EXPECT_GE(took, 500u);
+    EXPECT_LT(took, 5000u);
+    // Progress about every 128 ms, in rising order.
+    ASSERT_GE(progress.count(), 3);
+    EXPECT_LT(progress[0][0].toInt(), progress[1][0].toInt());
+}
+} // namespace
