@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+
+class ucCOMM;
+
+// Progress lines on stderr in the form the window's log uses: "hh:mm:ss - message".
+class CliLog {
+public:
+    explicit CliLog(bool quiet) : quiet_(quiet) {}
+
+    void line(const QByteArray& message) const;
+    // Shows the link's own messages (errors, scan progress) as they happen.
+    void follow(ucCOMM& link) const;
+
+private:
+    bool quiet_;
+};
+
+// A failure: one line on stderr, whatever --quiet says.
+void printError(const QByteArray& message);

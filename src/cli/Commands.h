@@ -1,0 +1,23 @@
+#pragma once
+
+#include "CliLog.h"
+#include "ReaderSession.h"
+
+#include <QString>
+
+// What every command gets from the command line.
+struct CommonOptions {
+    ConnectOptions connect;
+    bool json = false;
+    bool quiet = false;
+    QString output; // -o FILE, where the command takes one
+};
+
+// Each command returns the process exit code.
+int runScan(const CommonOptions& options);
+int runDump(const CommonOptions& options);
+
+// Exit codes.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;

@@ -1,0 +1,57 @@
+#include "Commands.h"
+#include "OutputFile.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+constexpr int kEepromSize = 512;
+constexpr int kBytesPerLine = 16;
+
+QByteArray hexListing(const QByteArray& image) {
+    QByteArray text;
+    for (int offset = 0; offset < image.size(); offset += kBytesPerLine) {
+        text += QByteArray::number(offset, 16).toUpper().rightJustified(4, '0') + ':';
+        for (int i = offset; i < qMin<int>(offset + kBytesPerLine, image.size()); ++i)
+            text += ' ' + QByteArray::number(static_cast<quint8>(image[i]), 16)
+                              .toUpper()
+                              .rightJustified(2, '0');
+        text += '\n';
+    }
+    return text;
+}
+} // namespace
+
+int runDump(const CommonOptions& options) {
+    CliLog log(options.quiet);
+    ucCOMM link;
+    log.follow(link);
+    ReaderSession session(link, log);
+    QByteArray reason;
+    if (!session.connect(options.connect, reason)) {
+        printError(reason);
+        return kExitFailed;
+    }
+    log.line("Begin Dump EEPROM...");
+    QByteArray image(kEepromSize, '\0');
+    if (!link.Dump(image)) {
+        log.line("Dump EEPROM NG");
+        printError("the reader gave no verified EEPROM image");
+        return kExitFailed;
+    }
+    log.line("Dump EEPROM OK");
+    if (!options.output.isEmpty()) {
+        if (!writeFileAtomically(options.output, image, reason)) {
+            printError(reason);
+            return kExitFailed;
+        }
+    } else if (options.json) {
+        QJsonObject o{{"port", QString::fromLatin1("COM" + QByteArray::number(link.CommPort()))},
+                      {"baud", link.BaudRate()},
+                      {"eeprom", QString::fromLatin1(image.toHex().toUpper())}};
+        writeStdout(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    } else {
+        writeStdout(hexListing(image));
+    }
+    return kExitOk;
+}
