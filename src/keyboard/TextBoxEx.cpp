@@ -1,0 +1,391 @@
+#include "TextBoxEx.h"
+
+#include "ControlCharNames.h"
+#include "Cp1252.h"
+#include "KeySequenceView.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <limits>
+
+namespace {
+
+// Carries the stored form between key-sequence boxes, so a copied tag pastes as a tag.
+const QString kStoredMime = QStringLiteral("application/x-tkl482-keysequence");
+
+// Key code of the most recent key-down as the repair rules know them: 8 for Backspace, 65 for A.
+int keyCodeOf(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Backspace ? 8 : event->key();
+}
+
+// The character a key produces, or -1 for keys that only edit or move (left to the editor).
+int keyAsciiOf(const QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool ctrl = mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier);
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Backspace:
+        return 8;
+    default:
+        break;
+    }
+    if (ctrl) {
+        // Clipboard and undo keep their usual meaning; every other Ctrl+letter types its code.
+        if (key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X || key == Qt::Key_Z) {
+            return -1;
+        }
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+            return key - Qt::Key_A + 1;
+        }
+        if (key == Qt::Key_BracketLeft) {
+            return 27;
+        }
+        if (key == Qt::Key_Backslash) {
+            return 28;
+        }
+        if (key == Qt::Key_BracketRight) {
+            return 29;
+        }
+        return -1;
+    }
+    const QString text = event->text();
+    if (text.size() != 1) {
+        return -1;
+    }
+    const char16_t u = text.at(0).unicode();
+    if (u < 0x20 || u == 0x7F) {
+        return -1; // Delete and similar editing keys
+    }
+    return u;
+}
+
+QTextCharFormat colorFormat(QRgb color) {
+    QTextCharFormat format;
+    format.setForeground(QColor::fromRgb(color));
+    return format;
+}
+
+QTextCharFormat formatFor(unsigned char code) {
+    return colorFormat(code < ControlCharNames::kCount ? TextBoxEx::kTagColor
+                                                       : TextBoxEx::kCharColor);
+}
+
+} // namespace
+
+TextBoxEx::TextBoxEx(QWidget* parent) : QWidget(parent), txtView(new KeySequenceView(this)) {
+    txtView->setObjectName(QStringLiteral("txtView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(txtView);
+    setFocusProxy(txtView);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    txtView->setCurrentCharFormat(colorFormat(kCharColor));
+
+    txtView->keyHandler = [this](QKeyEvent* event) { return handleKey(event); };
+    txtView->pasteHandler = [this](const QMimeData* source) { paste(source); };
+    txtView->copyHandler = [this] { return copySelection(); };
+    connect(txtView, &QTextEdit::textChanged, this, &TextBoxEx::onViewChanged);
+}
+
+QString TextBoxEx::GetCharText(unsigned char code) {
+    if (code < ControlCharNames::kCount) {
+        return ControlCharNames::tag(code);
+    }
+    return QString(Cp1252::toUnicode(code));
+}
+
+QByteArray TextBoxEx::Text() const {
+    return GetTextData();
+}
+
+void TextBoxEx::setText(const QByteArray& szNewValue) {
+    render(szNewValue);
+}
+
+void TextBoxEx::setMaxLength(int lNewValue) {
+    m_MaxLength = lNewValue;
+    CheckTextData();
+}
+
+int TextBoxEx::SelStart() const {
+    return txtView->textCursor().selectionStart();
+}
+
+void TextBoxEx::setSelStart(int lNewValue) {
+    QTextCursor cursor = txtView->textCursor();
+    cursor.setPosition(qBound(0, lNewValue, static_cast<int>(displayText().size())));
+    txtView->setTextCursor(cursor);
+}
+
+int TextBoxEx::SelLength() const {
+    const QTextCursor cursor = txtView->textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void TextBoxEx::setSelLength(int lNewValue) {
+    QTextCursor cursor = txtView->textCursor();
+    const int start = cursor.selectionStart();
+    const int end = qBound(start, start + lNewValue, static_cast<int>(displayText().size()));
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    txtView->setTextCursor(cursor);
+}
+
+QString TextBoxEx::SelText() const {
+    const QTextCursor cursor = txtView->textCursor();
+    QString text;
+    for (const Cell& cell : cells(cursor.selectionStart(), cursor.selectionEnd())) {
+        text.append(cell.ch);
+    }
+    return text;
+}
+
+void TextBoxEx::setSelText(const QByteArray& szNewValue) {
+    int n = TextLength() + LenX(szNewValue);
+    if (txtView->textCursor().hasSelection() && n > 0) {
+        --n; // the same rough estimate as for a typed key: a selection frees one byte
+    }
+    if ((m_MaxLength > 0 && n > m_MaxLength) || n <= 0) {
+        return;
+    }
+    insertStored(szNewValue);
+}
+
+// Every displayed character with whether it is tag-coloured, in [from, to). A paragraph break,
+// which the box never makes itself, reads as a raw line feed.
+QVector<TextBoxEx::Cell> TextBoxEx::cells(int from, int to) const {
+    QVector<Cell> result;
+    const QTextDocument* doc = txtView->document();
+    const QColor tagColor = QColor::fromRgb(kTagColor);
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const bool blue = fragment.charFormat().foreground().color() == tagColor;
+            const QString text = fragment.text();
+            for (int i = 0; i < text.size(); ++i) {
+                const int pos = fragment.position() + i;
+                if (pos >= from && pos < to) {
+                    result.append({text.at(i), blue});
+                }
+            }
+        }
+        const int separator = block.position() + block.length() - 1;
+        if (block.next().isValid() && separator >= from && separator < to) {
+            result.append({QChar(u'\n'), false});
+        }
+    }
+    return result;
+}
+
+QString TextBoxEx::displayText() const {
+    QString text;
+    for (const Cell& cell : cells(0, std::numeric_limits<int>::max())) {
+        text.append(cell.ch);
+    }
+    return text;
+}
+
+QByteArray TextBoxEx::decodeCells(const QVector<Cell>& cells, bool* malformed) {
+    QByteArray result;
+    QString tag;
+    bool inTag = false;
+    bool bad = false;
+    for (const Cell& cell : cells) {
+        const QChar ch = cell.ch;
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u == 0x2028 || u == 0x2029) {
+            // A raw control character can only come from outside; keep its byte and re-render
+            // it as a tag.
+            if (inTag) {
+                inTag = false;
+            }
+            result.append(static_cast<char>(u < 0x20 ? u : '\n'));
+            bad = true;
+        } else if (!cell.tagColored) {
+            if (inTag) {
+                bad = true;
+                inTag = false;
+            }
+            result.append(Cp1252::encode(QString(ch)));
+        } else if (ch == u'<') {
+            if (inTag) {
+                bad = true;
+            }
+            tag = QStringLiteral("<");
+            inTag = true;
+        } else if (ch != u'>') {
+            if (inTag) {
+                tag.append(ch);
+            }
+        } else if (inTag) {
+            tag.append(ch);
+            const int code = ControlCharNames::codeOfTag(tag);
+            if (code >= 0) {
+                result.append(static_cast<char>(code));
+            } else {
+                bad = true;
+            }
+            inTag = false;
+        } else {
+            bad = true;
+        }
+    }
+    if (inTag) {
+        bad = true;
+    }
+    if (malformed) {
+        *malformed = bad;
+    }
+    return result;
+}
+
+QByteArray TextBoxEx::GetTextData(bool* malformed) const {
+    return decodeCells(cells(0, std::numeric_limits<int>::max()), malformed);
+}
+
+void TextBoxEx::render(const QByteArray& stored) {
+    // One edit block, so the new display replaces the old one as a single change.
+    QTextCursor cursor(txtView->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    for (char byte : stored) {
+        const auto code = static_cast<unsigned char>(byte);
+        cursor.insertText(GetCharText(code), formatFor(code));
+    }
+    cursor.endEditBlock();
+    txtView->setTextCursor(cursor);
+    txtView->setCurrentCharFormat(colorFormat(kCharColor));
+}
+
+void TextBoxEx::insertStored(const QByteArray& stored) {
+    QTextCursor cursor = txtView->textCursor();
+    cursor.beginEditBlock();
+    for (char byte : stored) {
+        const auto code = static_cast<unsigned char>(byte);
+        cursor.insertText(GetCharText(code), formatFor(code));
+    }
+    cursor.endEditBlock();
+    txtView->setTextCursor(cursor);
+    txtView->setCurrentCharFormat(colorFormat(kCharColor));
+}
+
+void TextBoxEx::CheckTextData() {
+    if (InCheck) {
+        return;
+    }
+    InCheck = true;
+    bool malformed = false;
+    QByteArray stored = GetTextData(&malformed);
+    const bool tooLong = m_MaxLength > 0 && LenX(stored) > m_MaxLength;
+    if (malformed || tooLong) {
+        if (tooLong) {
+            stored.truncate(m_MaxLength);
+        }
+        int p = SelStart();
+        int length = SelLength();
+        const QString before = displayText();
+        render(stored);
+        const QString after = displayText();
+        if (malformed) {
+            // Step back to the first place where old and new display agree, so the caret ends
+            // where a broken tag began.
+            const auto at = [](const QString& s, int pos) {
+                return pos >= 1 && pos <= s.size() ? s.at(pos - 1) : QChar();
+            };
+            while (p > 0 && at(after, p) != at(before, p)) {
+                --p;
+            }
+            length = 0;
+        }
+        if (p > after.size()) {
+            p = static_cast<int>(after.size());
+            length = 0;
+        }
+        QTextCursor cursor = txtView->textCursor();
+        cursor.setPosition(p);
+        cursor.setPosition(qMin(p + length, static_cast<int>(after.size())),
+                           QTextCursor::KeepAnchor);
+        txtView->setTextCursor(cursor);
+        txtView->setCurrentCharFormat(colorFormat(kCharColor));
+    }
+    InCheck = false;
+}
+
+void TextBoxEx::onViewChanged() {
+    CheckTextData();
+    emit Change();
+}
+
+bool TextBoxEx::handleKey(QKeyEvent* event) {
+    LastKeyCode = keyCodeOf(event);
+    if (LastKeyCode == Qt::Key_A) {
+        SavedSelStart = SelStart();
+        SavedSelLength = SelLength();
+    }
+    const int keyAscii = keyAsciiOf(event);
+    if (keyAscii < 0) {
+        return false;
+    }
+    if (LastKeyCode == 8 && keyAscii == 8) {
+        // Backspace always deletes, also in a full box; the repair removes a broken tag.
+        txtView->setCurrentCharFormat(colorFormat(kCharColor));
+        return false;
+    }
+    if (m_MaxLength > 0) {
+        int n = LenX(GetTextData());
+        if (txtView->textCursor().hasSelection() && !(keyAscii == 1 && SavedSelLength == 0)) {
+            --n;
+        }
+        if (n >= m_MaxLength) {
+            return true;
+        }
+    }
+    QTextCursor cursor = txtView->textCursor();
+    if (keyAscii < ControlCharNames::kCount) {
+        if (keyAscii == 1) {
+            cursor.setPosition(SavedSelStart);
+            cursor.setPosition(SavedSelStart + SavedSelLength, QTextCursor::KeepAnchor);
+        }
+        cursor.insertText(GetCharText(static_cast<unsigned char>(keyAscii)),
+                          colorFormat(kTagColor));
+    } else {
+        unsigned char byte = 0;
+        if (!Cp1252::fromUnicode(QChar(static_cast<char16_t>(keyAscii)), &byte)) {
+            return true; // the reader cannot type it
+        }
+        cursor.insertText(GetCharText(byte), colorFormat(kCharColor));
+    }
+    txtView->setTextCursor(cursor);
+    txtView->setCurrentCharFormat(colorFormat(kCharColor));
+    return true;
+}
+
+void TextBoxEx::paste(const QMimeData* source) {
+    QByteArray stored;
+    if (source->hasFormat(kStoredMime)) {
+        stored = source->data(kStoredMime);
+    } else if (source->hasText()) {
+        stored = Cp1252::encode(source->text()); // raw control characters become tags
+    }
+    if (!stored.isEmpty()) {
+        insertStored(stored); // too long a result is cut by the repair
+    }
+}
+
+QMimeData* TextBoxEx::copySelection() const {
+    auto* data = new QMimeData;
+    const QTextCursor cursor = txtView->textCursor();
+    const QVector<Cell> selected = cells(cursor.selectionStart(), cursor.selectionEnd());
+    data->setData(kStoredMime, decodeCells(selected, nullptr));
+    data->setText(SelText());
+    return data;
+}
