@@ -1,0 +1,278 @@
+#include "ucTextScroll.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace {
+
+// Rounds half to even, as the marker arithmetic expects (6.5 gives 6).
+int nearest(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
+
+} // namespace
+
+ucTextScroll::ucTextScroll(QWidget* parent) : QWidget(parent) {
+    m_BackColor = palette().color(QPalette::Button);
+    m_ForeColor = palette().color(QPalette::ButtonText);
+    m_SelBackColor = palette().color(QPalette::Button);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setPointSizeF(9.75);
+    setFont(courier);
+    m_CharWidth = fontCharWidth();
+    layoutText();
+}
+
+void ucTextScroll::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        m_CharWidth = fontCharWidth();
+        layoutText();
+    }
+    QWidget::changeEvent(event);
+}
+
+int ucTextScroll::fontCharWidth() const {
+    return qMax(1, nearest(QFontMetricsF(font()).horizontalAdvance(QLatin1Char('W'))));
+}
+
+void ucTextScroll::setCharWidth(int pixels) {
+    m_CharWidth = qMax(1, pixels);
+    layoutText();
+}
+
+int ucTextScroll::textHeight() const {
+    return fontMetrics().height();
+}
+
+// A new text selects everything; no Scroll, the caller knows what it set.
+void ucTextScroll::layoutText() {
+    // The taller of text and marker sits at the top margin, the other is centred on it.
+    const int textH = textHeight();
+    if (textH >= MarkerHeight) {
+        m_textTop = 1;
+        m_markerTop = 1 + (textH - MarkerHeight) / 2;
+    } else {
+        m_markerTop = 1;
+        m_textTop = 1 + (MarkerHeight - textH) / 2;
+    }
+    m_x0 = LeftMargin;
+    m_RightLimit = TextLeft() + TW(static_cast<int>(m_Text.size()));
+    m_x1 = m_RightLimit;
+    m_SelectedText = m_Text;
+    m_SelStart = 1;
+    m_SelLength = static_cast<int>(m_Text.size());
+    setFixedSize(sizeHint());
+    updateGeometry();
+    update();
+}
+
+QSize ucTextScroll::sizeHint() const {
+    return {m_RightLimit + MarkerWidth + LeftMargin, qMax(textHeight(), MarkerHeight) + 2};
+}
+
+void ucTextScroll::setText(const QString& text) {
+    m_Text = text;
+    layoutText();
+}
+
+void ucTextScroll::UpdateSelection() {
+    const double w = m_CharWidth;
+    const int a = nearest((m_x0 - LeftMargin) / w + 1);
+    const int b = nearest((m_x1 - LeftMargin) / w + 1);
+    m_SelStart = a;
+    m_SelLength = qMax(0, b - a - 1);
+    m_SelectedText = m_Text.mid(qMax(0, a - 1), m_SelLength);
+    update();
+    emit Scroll();
+}
+
+void ucTextScroll::setSelStart(int lNewValue) {
+    const int length = static_cast<int>(m_Text.size());
+    m_SelStart = qMin(qMax(lNewValue, 1), qMax(length, 1));
+    m_x0 = m_SelStart == 1 ? LeftMargin : TW(m_SelStart - 1) + LeftMargin;
+    if (m_x0 + MarkerWidth > m_x1) {
+        m_x1 = m_x0 + MarkerWidth; // push the end marker
+    }
+    UpdateSelection();
+}
+
+void ucTextScroll::setSelLength(int lNewValue) {
+    // A negative length is a caller's mistake; it selects nothing.
+    m_SelectedText = m_Text.mid(qMax(0, m_SelStart - 1), qMax(0, lNewValue));
+    m_SelLength = static_cast<int>(m_SelectedText.size());
+    m_x1 = qMin(m_x0 + MarkerWidth + TW(m_SelLength), m_RightLimit);
+    update();
+    emit Scroll();
+}
+
+void ucTextScroll::setBackColor(const QColor& color) {
+    m_BackColor = color;
+    update();
+}
+
+void ucTextScroll::setForeColor(const QColor& color) {
+    m_ForeColor = color;
+    update();
+}
+
+void ucTextScroll::setSelBackColor(const QColor& color) {
+    m_SelBackColor = color;
+    update();
+}
+
+void ucTextScroll::setSelForeColor(const QColor& color) {
+    m_SelForeColor = color;
+    update();
+}
+
+int ucTextScroll::markerAt(const QPoint& pos) const {
+    // The end marker wins where both touch, so a collapsed selection can still be widened.
+    if (pos.x() >= m_x1 && pos.x() < m_x1 + MarkerWidth) {
+        return EndMarker;
+    }
+    if (pos.x() >= m_x0 && pos.x() < m_x0 + MarkerWidth) {
+        return StartMarker;
+    }
+    return -1;
+}
+
+void ucTextScroll::clampDraggedMarker(Marker marker) {
+    if (marker == StartMarker) {
+        if (m_x0 < LeftMargin) {
+            m_x0 = LeftMargin;
+        } else if (m_x0 + MarkerWidth > m_x1) {
+            m_x0 = m_x1 - MarkerWidth;
+        }
+    } else {
+        if (m_x0 + MarkerWidth > m_x1) {
+            m_x1 = m_x0 + MarkerWidth;
+        } else if (m_x1 > m_RightLimit) {
+            m_x1 = m_RightLimit;
+        }
+    }
+}
+
+void ucTextScroll::snapMarker(Marker marker) {
+    int& left = marker == StartMarker ? m_x0 : m_x1;
+    const int n = nearest(static_cast<double>(left - LeftMargin) / m_CharWidth);
+    if (n == 0) {
+        left = LeftMargin;
+    } else if (n > m_Text.size()) {
+        left = m_RightLimit;
+    } else if (marker == EndMarker) {
+        left = TW(n) + LeftMargin;
+    } else {
+        left = TW(n);
+    }
+    UpdateSelection();
+}
+
+void ucTextScroll::mousePressEvent(QMouseEvent* event) {
+    const int marker = markerAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || marker < 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_dragged = static_cast<Marker>(marker);
+    m_active = m_dragged;
+    Dragging = true;
+    GrabX = event->position().toPoint().x() - (m_dragged == StartMarker ? m_x0 : m_x1);
+    update();
+}
+
+void ucTextScroll::mouseMoveEvent(QMouseEvent* event) {
+    if (!Dragging) {
+        return;
+    }
+    // Keep the grabbed point of the marker under the pointer.
+    const int left = event->position().toPoint().x() - GrabX;
+    (m_dragged == StartMarker ? m_x0 : m_x1) = left;
+    clampDraggedMarker(m_dragged);
+    UpdateSelection();
+}
+
+void ucTextScroll::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !Dragging) {
+        return;
+    }
+    Dragging = false;
+    snapMarker(m_dragged);
+}
+
+void ucTextScroll::moveActiveMarker(int step) {
+    if (m_active == EndMarker) {
+        setSelLength(qMax(0, m_SelLength + step));
+        return;
+    }
+    const int start = qBound(1, m_SelStart + step, m_SelStart + m_SelLength);
+    m_x0 = TW(start - 1) + LeftMargin;
+    clampDraggedMarker(StartMarker);
+    UpdateSelection();
+}
+
+void ucTextScroll::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveActiveMarker(-1);
+        break;
+    case Qt::Key_Right:
+        moveActiveMarker(1);
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        m_active = m_active == StartMarker ? EndMarker : StartMarker;
+        update();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void ucTextScroll::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int textH = textHeight();
+    const QRect row(TextLeft(), m_textTop, TW(static_cast<int>(m_Text.size())), textH);
+    painter.fillRect(row, m_BackColor);
+    const int firstSelected = m_SelStart - 1;
+    const int lastSelected = firstSelected + m_SelLength - 1;
+    for (int i = 0; i < m_Text.size(); ++i) {
+        const QRect cell(TextLeft() + TW(i), m_textTop, m_CharWidth, textH);
+        const bool selected = i >= firstSelected && i <= lastSelected;
+        if (selected) {
+            painter.fillRect(cell, m_SelBackColor);
+        }
+        painter.setPen(selected ? m_SelForeColor : m_ForeColor);
+        painter.drawText(cell, Qt::AlignCenter, QString(m_Text.at(i)));
+    }
+
+    // Markers: triangles pointing at the selection, the active one highlighted while focused.
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto drawMarker = [&](Marker marker) {
+        const int left = marker == StartMarker ? m_x0 : m_x1;
+        const int top = m_markerTop;
+        QPainterPath path;
+        if (marker == StartMarker) {
+            path.moveTo(left, top);
+            path.lineTo(left + MarkerWidth, top + MarkerHeight / 2.0);
+            path.lineTo(left, top + MarkerHeight);
+        } else {
+            path.moveTo(left + MarkerWidth, top);
+            path.lineTo(left, top + MarkerHeight / 2.0);
+            path.lineTo(left + MarkerWidth, top + MarkerHeight);
+        }
+        path.closeSubpath();
+        const bool highlighted = hasFocus() && marker == m_active;
+        painter.fillPath(path, highlighted ? palette().color(QPalette::Highlight)
+                                           : palette().color(QPalette::WindowText));
+    };
+    drawMarker(StartMarker);
+    drawMarker(EndMarker);
+}
