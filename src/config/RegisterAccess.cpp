@@ -1,0 +1,283 @@
+// modTKL482: register reads and writes, and one getter and setter per setting.
+#include "NumberText.h"
+#include "modTKL482.h"
+#include "ucCOMM.h"
+
+using namespace RegisterMap;
+
+namespace {
+bool isTerminator(quint8 b) {
+    return b == 0x00 || b == 0xFF;
+}
+
+// The filter's digit window must lie inside the ID: a start outside begins at the
+// first digit, a window running past the end runs to the end.
+void clampFilter(CardFilter& f, qint32 max) {
+    if (f.Start < 0 || f.Start > max)
+        f.Start = 1;
+    const qint64 last = static_cast<qint64>(f.Start) + f.Length - 1;
+    if (last < 0 || last > max)
+        f.Length = max - f.Start + 1;
+}
+
+QByteArray hexDigits(const QByteArray& bytes) {
+    return bytes.toHex().toUpper();
+}
+
+bool validIndex(int i, int count) {
+    return i >= 0 && i < count;
+}
+} // namespace
+
+void modTKL482::InitTKL482(MessageSink* window, ucCOMM* comm) {
+    window_ = window;
+    comm_ = comm;
+}
+
+void modTKL482::refuse(const QByteArray& szSetting, const QByteArray& szValue, const char* szWhy) {
+    // A value that does not fit its register is refused whole rather than cut.
+    if (window_)
+        window_->ShowMsg(szSetting + " - " + szValue + " refused: " + szWhy);
+}
+
+bool modTKL482::ReadByte(qint32 lAddr, quint8& bValue) {
+    if (fromImage()) {
+        if (lAddr < 0 || lAddr >= kEepromSize)
+            return false;
+        bValue = static_cast<quint8>(EEPROMImage[lAddr]);
+        return true;
+    }
+    return comm_ && comm_->GetRegister(lAddr, bValue);
+}
+
+bool modTKL482::ReadBlock(qint32 lAddr, QByteArray& bBuffer, qint32 lCount, qint32 lStart,
+                          bool bTerminalChar) {
+    if (fromImage()) {
+        const qint32 count = lCount == -1 ? static_cast<qint32>(bBuffer.size()) : lCount;
+        if (count <= 0 || lAddr < 0 || lAddr + count - 1 >= kEepromSize || lStart < 0 ||
+            lStart + count - 1 >= bBuffer.size())
+            return false;
+        for (qint32 i = 0; i < count; ++i)
+            bBuffer[lStart + i] = EEPROMImage[lAddr + i];
+        return true;
+    }
+    return comm_ && comm_->GetRegisterEx(lAddr, bBuffer, lCount, lStart, bTerminalChar);
+}
+
+bool modTKL482::ReadString(qint32 lAddr, qint32 lCount, QByteArray& szText) {
+    if (lCount <= 0)
+        return false;
+    QByteArray buffer(lCount, '\0');
+    if (!ReadBlock(lAddr, buffer, lCount, 0, true))
+        return false;
+    qint32 n = 0;
+    while (n < lCount && !isTerminator(static_cast<quint8>(buffer[n])))
+        ++n;
+    szText = buffer.left(n);
+    return true;
+}
+
+bool modTKL482::WriteString(qint32 lAddr, qint32 lCount, const QByteArray& szText) {
+    if (lCount <= 0 || !comm_)
+        return false;
+    const qint32 n = qMin(static_cast<qint32>(szText.size()), lCount);
+    QByteArray buffer(lCount, '\0');
+    for (qint32 i = 0; i < n; ++i)
+        buffer[i] = szText[i];
+    if (n < lCount)
+        buffer[n] = static_cast<char>(0xFF);
+    return comm_->SetRegisterEx(lAddr, buffer, lCount, 0, true);
+}
+
+bool modTKL482::readCode(qint32 lAddr, qint32& lValue) {
+    quint8 b = 0;
+    if (!ReadByte(lAddr, b))
+        return false;
+    lValue = b;
+    return true;
+}
+
+bool modTKL482::writeCode(qint32 lAddr, qint32 lValue, const char* szSetting) {
+    if (lValue < 0 || lValue > 255) {
+        refuse(szSetting, QByteArray::number(lValue), "it does not fit in one byte (0-255)");
+        return false;
+    }
+    return comm_ && comm_->SetRegister(lAddr, static_cast<quint8>(lValue));
+}
+
+bool modTKL482::readTruthA(qint32 lAddr, bool& bValue) {
+    quint8 b = 0;
+    if (!ReadByte(lAddr, b))
+        return false;
+    bValue = b != kErased;
+    return true;
+}
+
+bool modTKL482::readTruthB(qint32 lAddr, bool& bValue) {
+    quint8 b = 0;
+    if (!ReadByte(lAddr, b))
+        return false;
+    bValue = b == kTrue;
+    return true;
+}
+
+bool modTKL482::writeTruth(qint32 lAddr, bool bValue) {
+    return comm_ && comm_->SetRegister(lAddr, bValue ? kTrue : kFalse);
+}
+
+bool modTKL482::GetPrefix(QByteArray& szText) {
+    return ReadString(kPrefix, kTextRun, szText);
+}
+bool modTKL482::SetPrefix(const QByteArray& szText) {
+    return WriteString(kPrefix, kTextRun, szText);
+}
+bool modTKL482::GetPostfix(QByteArray& szText) {
+    return ReadString(kPostfix, kTextRun, szText);
+}
+bool modTKL482::SetPostfix(const QByteArray& szText) {
+    return WriteString(kPostfix, kTextRun, szText);
+}
+bool modTKL482::GetOnRemove(QByteArray& szText) {
+    return ReadString(kOnRemove, kTextRun, szText);
+}
+bool modTKL482::SetOnRemove(const QByteArray& szText) {
+    return WriteString(kOnRemove, kTextRun, szText);
+}
+
+bool modTKL482::GetBaudrate(qint32& lBaud) {
+    quint8 b = 0;
+    if (!ReadByte(kBaudRate, b))
+        return false;
+    lBaud = baudFromCode(b);
+    return true;
+}
+bool modTKL482::SetBaudrate(qint32 lBaud) {
+    return comm_ && comm_->SetRegister(kBaudRate, codeFromBaud(lBaud));
+}
+
+bool modTKL482::GetLanguage(qint32& lValue) {
+    return readCode(kLanguage, lValue);
+}
+bool modTKL482::SetLanguage(qint32 lValue) {
+    return writeCode(kLanguage, lValue, "Language");
+}
+bool modTKL482::GetDelimiter(qint32& lValue) {
+    return readCode(kDelimiter, lValue);
+}
+bool modTKL482::SetDelimiter(qint32 lValue) {
+    return writeCode(kDelimiter, lValue, "Delimiter");
+}
+bool modTKL482::GetDisplayCardType(bool& bValue) {
+    return readTruthA(kDisplayCardType, bValue);
+}
+bool modTKL482::SetDisplayCardType(bool bValue) {
+    return writeTruth(kDisplayCardType, bValue);
+}
+bool modTKL482::GetCardConvert(bool& bValue) {
+    return readTruthA(kCardConvert, bValue);
+}
+bool modTKL482::SetCardConvert(bool bValue) {
+    return writeTruth(kCardConvert, bValue);
+}
+bool modTKL482::GetUseRightKeypad(bool& bValue) {
+    return readTruthB(kUseRightKeypad, bValue);
+}
+bool modTKL482::SetUseRightKeypad(bool bValue) {
+    return writeTruth(kUseRightKeypad, bValue);
+}
+bool modTKL482::GetCardNumericSys(qint32& lValue) {
+    return readCode(kCardNumericSys, lValue);
+}
+bool modTKL482::SetCardNumericSys(qint32 lValue) {
+    return writeCode(kCardNumericSys, lValue, "CardIDNumericSystem");
+}
+bool modTKL482::GetCardNumericSeq(qint32& lValue) {
+    return readCode(kCardNumericSeq, lValue);
+}
+bool modTKL482::SetCardNumericSeq(qint32 lValue) {
+    return writeCode(kCardNumericSeq, lValue, "CardIDNumericSequence");
+}
+bool modTKL482::GetEMCardNumericSeq(qint32& lValue) {
+    return readCode(kEMCardNumericSeq, lValue);
+}
+bool modTKL482::SetEMCardNumericSeq(qint32 lValue) {
+    return writeCode(kEMCardNumericSeq, lValue, "EMCardIDNumericSequence");
+}
+bool modTKL482::GetIDWithoutLeadingZeros(bool& bValue) {
+    return readTruthB(kIDWithoutLeadingZeros, bValue);
+}
+bool modTKL482::SetIDWithoutLeadingZeros(bool bValue) {
+    return writeTruth(kIDWithoutLeadingZeros, bValue);
+}
+
+bool modTKL482::GetCardFilter(int iIndex, CardFilter& oFilter) {
+    if (!validIndex(iIndex, ReaderConfig::kFilterCount))
+        return false;
+    const qint32 addr = filterAddress(iIndex);
+    quint8 start = 0;
+    quint8 length = 0;
+    if (!ReadByte(addr, start))
+        return false;
+    oFilter.Start = start;
+    if (!ReadByte(addr + 1, length))
+        return false;
+    oFilter.Length = length;
+    clampFilter(oFilter, kFilterMax[iIndex]);
+    return true;
+}
+
+bool modTKL482::SetCardFilter(int iIndex, CardFilter& oFilter) {
+    if (!validIndex(iIndex, ReaderConfig::kFilterCount) || !comm_)
+        return false;
+    clampFilter(oFilter, kFilterMax[iIndex]);
+    const qint32 addr = filterAddress(iIndex);
+    return comm_->SetRegister(addr, static_cast<quint8>(oFilter.Start)) &&
+           comm_->SetRegister(addr + 1, static_cast<quint8>(oFilter.Length));
+}
+
+bool modTKL482::GetCardInfo(int iIndex, CardConvert& oEntry) {
+    if (!validIndex(iIndex, ReaderConfig::kConvertCount))
+        return false;
+    QByteArray record(kCardRecordSize, '\0');
+    QByteArray output;
+    if (!ReadBlock(kCardRecords + kCardRecordSize * iIndex, record, kCardRecordSize, 0, false) ||
+        !ReadString(kOutputTexts + kTextRun * iIndex, kTextRun, output))
+        return false;
+    const auto type = static_cast<quint8>(record[0]);
+    oEntry.CardSN.clear();
+    oEntry.Output = output;
+    if (type == 0xFF) {
+        oEntry.Type = 255;
+        oEntry.Output.clear();
+    } else if ((type & 0xF0) == 0xF0 || type < 1 || type > 5) {
+        oEntry.Type = 240;
+    } else {
+        oEntry.Type = type;
+        oEntry.CardSN = hexDigits(record.mid(1, kSerialBytes[type]));
+    }
+    return true;
+}
+
+bool modTKL482::SetCardInfo(int iIndex, const CardConvert& oEntry) {
+    if (!validIndex(iIndex, ReaderConfig::kConvertCount) || !comm_)
+        return false;
+    const QByteArray name = "CardInfo " + QByteArray::number(iIndex);
+    if (oEntry.Type < 0 || oEntry.Type > 255) {
+        refuse(name, "Type=" + QByteArray::number(oEntry.Type),
+               "it does not fit in one byte (0-255)");
+        return false;
+    }
+    if (oEntry.CardSN.size() > 2 * (kCardRecordSize - 1)) {
+        refuse(name, "CardSN=" + oEntry.CardSN, "longer than 14 hex digits");
+        return false;
+    }
+    QByteArray record(kCardRecordSize, '\0');
+    record[0] = static_cast<char>(oEntry.Type);
+    // Two hex digits per byte; a last lone digit is a byte of its own.
+    for (qsizetype j = 0, k = 1; j < oEntry.CardSN.size(); j += 2, ++k) {
+        record[k] = static_cast<char>(NumberText::HexVal(oEntry.CardSN.mid(j, 2)));
+    }
+    return comm_->SetRegisterEx(kCardRecords + kCardRecordSize * iIndex, record, kCardRecordSize, 0,
+                                false) &&
+           WriteString(kOutputTexts + kTextRun * iIndex, kTextRun, oEntry.Output);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "MessageSink.h"
+#include "ReaderConfig.h"
+#include "RegisterMap.h"
+
+#include <QByteArray>
+
+class ucCOMM;
+
+// The reader's settings, register by register: one getter and one setter per setting,
+// and the read-all and write-all sequences built on them. Talks to the reader only
+// through the link, and reports progress only through the message sink.
+class modTKL482 {
+public:
+    void InitTKL482(MessageSink* window, ucCOMM* comm);
+
+    // Register access; served from the verified image during a Quick read-all.
+    bool ReadByte(qint32 lAddr, quint8& bValue);
+    bool ReadBlock(qint32 lAddr, QByteArray& bBuffer, qint32 lCount = -1, qint32 lStart = 0,
+                   bool bTerminalChar = false);
+    bool ReadString(qint32 lAddr, qint32 lCount, QByteArray& szText);
+    bool WriteString(qint32 lAddr, qint32 lCount, const QByteArray& szText);
+
+    bool GetPrefix(QByteArray& szText);
+    bool SetPrefix(const QByteArray& szText);
+    bool GetPostfix(QByteArray& szText);
+    bool SetPostfix(const QByteArray& szText);
+    bool GetOnRemove(QByteArray& szText);
+    bool SetOnRemove(const QByteArray& szText);
+    bool GetBaudrate(qint32& lBaud);
+    bool SetBaudrate(qint32 lBaud);
+    bool GetLanguage(qint32& lValue);
+    bool SetLanguage(qint32 lValue);
+    bool GetDelimiter(qint32& lValue);
+    bool SetDelimiter(qint32 lValue);
+    bool GetDisplayCardType(bool& bValue);
+    bool SetDisplayCardType(bool bValue);
+    bool GetCardConvert(bool& bValue);
+    bool SetCardConvert(bool bValue);
+    bool GetUseRightKeypad(bool& bValue);
+    bool SetUseRightKeypad(bool bValue);
+    bool GetCardNumericSys(qint32& lValue);
+    bool SetCardNumericSys(qint32 lValue);
+    bool GetCardNumericSeq(qint32& lValue);
+    bool SetCardNumericSeq(qint32 lValue);
+    bool GetEMCardNumericSeq(qint32& lValue);
+    bool SetEMCardNumericSeq(qint32 lValue);
+    bool GetIDWithoutLeadingZeros(bool& bValue);
+    bool SetIDWithoutLeadingZeros(bool bValue);
+    bool GetCardFilter(int iIndex, CardFilter& oFilter);
+    bool SetCardFilter(int iIndex, CardFilter& oFilter);
+    bool GetCardInfo(int iIndex, CardConvert& oEntry);
+    bool SetCardInfo(int iIndex, const CardConvert& oEntry);
+
+    // Whole configuration.
+    bool GetTKL482Info(ReaderConfig& oConfig, bool bQuick);
+    bool SetTKL482Info(ReaderConfig& oConfig, bool bQuick);
+    void ShowStep(double nStep, const QByteArray& szMessage, double nFraction = 0.0);
+
+    // Module state.
+    bool QuickMode = false;
+    bool ImageValid = false;
+    bool NoProgress = false;
+    QByteArray EEPROMImage = QByteArray(RegisterMap::kEepromSize, '\0');
+
+private:
+    bool fromImage() const { return QuickMode && ImageValid; }
+    bool readCode(qint32 lAddr, qint32& lValue);
+    bool writeCode(qint32 lAddr, qint32 lValue, const char* szSetting);
+    bool readTruthA(qint32 lAddr, bool& bValue);
+    bool readTruthB(qint32 lAddr, bool& bValue);
+    bool writeTruth(qint32 lAddr, bool bValue);
+    void refuse(const QByteArray& szSetting, const QByteArray& szValue, const char* szWhy);
+
+    MessageSink* window_ = nullptr;
+    ucCOMM* comm_ = nullptr;
+};
