@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QtGlobal>
-
 #include <array>
 
 // One complete set of reader settings. Texts are byte strings in the reader's single-byte
