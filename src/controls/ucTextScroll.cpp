@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 namespace {
@@ -253,25 +252,27 @@ void ucTextScroll::paintEvent(QPaintEvent*) {
         painter.drawText(cell, Qt::AlignCenter, QString(m_Text.at(i)));
     }
 
-    // Markers: triangles pointing at the selection, the active one highlighted while focused.
-    painter.setRenderHint(QPainter::Antialiasing);
+    // Markers: brackets standing on the selection's edges ("[" before the first selected
+    // character, "]" after the last), so they hide as little as possible of the neighbouring
+    // digits. The active one is highlighted while the picker has the focus.
     const auto drawMarker = [&](Marker marker) {
-        const int left = marker == StartMarker ? m_x0 : m_x1;
-        const int top = m_markerTop;
-        QPainterPath path;
-        if (marker == StartMarker) {
-            path.moveTo(left, top);
-            path.lineTo(left + MarkerWidth, top + MarkerHeight / 2.0);
-            path.lineTo(left, top + MarkerHeight);
-        } else {
-            path.moveTo(left + MarkerWidth, top);
-            path.lineTo(left, top + MarkerHeight / 2.0);
-            path.lineTo(left + MarkerWidth, top + MarkerHeight);
-        }
-        path.closeSubpath();
         const bool highlighted = hasFocus() && marker == m_active;
-        painter.fillPath(path, highlighted ? palette().color(QPalette::Highlight)
-                                           : palette().color(QPalette::WindowText));
+        const QColor color = highlighted ? palette().color(QPalette::Highlight)
+                                         : palette().color(QPalette::WindowText);
+        const int top = qMin(m_textTop, m_markerTop);
+        const int height = qMax(textH, MarkerHeight);
+        const int serif = 3;
+        if (marker == StartMarker) {
+            const int edge = m_x0 + MarkerWidth - 2;
+            painter.fillRect(edge, top, 2, height, color);
+            painter.fillRect(edge, top, serif, 2, color);
+            painter.fillRect(edge, top + height - 2, serif, 2, color);
+        } else {
+            const int edge = m_x1;
+            painter.fillRect(edge, top, 2, height, color);
+            painter.fillRect(edge + 2 - serif, top, serif, 2, color);
+            painter.fillRect(edge + 2 - serif, top + height - 2, serif, 2, color);
+        }
     };
     drawMarker(StartMarker);
     drawMarker(EndMarker);

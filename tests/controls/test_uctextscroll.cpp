@@ -224,7 +224,7 @@ private slots:
         const QImage image = picker->grab().toImage();
         const int y = 1; // top row of the text, above the glyphs
         const auto cellColor = [&](int index) {
-            return image.pixelColor(picker->TextLeft() + 8 * index, y);
+            return image.pixelColor(picker->TextLeft() + 8 * index + 4, y);
         };
         QCOMPARE(cellColor(1), QColor(Qt::white));
         QCOMPARE(cellColor(2), QColor(Qt::yellow));
