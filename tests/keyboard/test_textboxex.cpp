@@ -289,6 +289,15 @@ private slots:
         QCOMPARE(shown(*box).text, display);
     }
 
+    void changeHandlerSeesRepairedText() {
+        box->setText(bytes({0x0D}));
+        box->setSelStart(2);
+        QByteArray seen;
+        connect(box, &TextBoxEx::Change, this, [&] { seen = box->Text(); });
+        QTest::keyClick(view, 'x');
+        QCOMPARE(seen, QByteArray("x"));
+    }
+
     void textAssignmentRaisesChange() {
         QSignalSpy change(box, &TextBoxEx::Change);
         box->setText("abc");
