@@ -203,10 +203,8 @@ QByteArray TextBoxEx::decodeCells(const QVector<Cell>& cells, bool* malformed) {
         const char16_t u = ch.unicode();
         if (u < 0x20 || u == 0x2028 || u == 0x2029) {
             // A raw control character can only come from outside; keep its byte and re-render
-            // it as a tag.
-            if (inTag) {
-                inTag = false;
-            }
+            // it as a tag. It also ends a tag in progress.
+            inTag = false;
             result.append(static_cast<char>(u < 0x20 ? u : '\n'));
             bad = true;
         } else if (!cell.tagColored) {
