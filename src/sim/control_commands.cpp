@@ -1,0 +1,275 @@
+// The control commands of the virtual reader (listed in help_text.cpp).
+#include "baud_codes.h"
+#include "sim_server.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace sim {
+
+namespace {
+
+std::vector<std::string> splitWords(std::string_view line) {
+    std::vector<std::string> words;
+    std::istringstream stream{std::string(line)};
+    for (std::string word; stream >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+template <typename T> std::optional<T> number(std::string_view text, int base = 10) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::string> bytesFromHex(std::string_view hex) {
+    if (hex.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const auto value = number<unsigned>(hex.substr(i, 2), 16);
+        if (!value) {
+            return std::nullopt;
+        }
+        bytes += static_cast<char>(*value);
+    }
+    return bytes;
+}
+
+std::string ok(const std::string& data = {}) {
+    return data.empty() ? "ok" : "ok " + data;
+}
+std::string err(const std::string& why) {
+    return "err " + why;
+}
+
+// Text after the first word, blanks kept.
+std::string restOfLine(std::string_view line) {
+    const auto start = line.find_first_not_of(' ');
+    const auto gap = line.find(' ', start);
+    if (gap == std::string_view::npos) {
+        return {};
+    }
+    const auto rest = line.find_first_not_of(' ', gap);
+    return rest == std::string_view::npos ? std::string() : std::string(line.substr(rest));
+}
+
+} // namespace
+
+std::string SimServer::command(std::string_view line) {
+    const auto words = splitWords(line);
+    if (words.empty()) {
+        return err("empty command");
+    }
+    const std::string& name = words[0];
+    if (name == "path") {
+        return line_ ? ok(line_->devicePath()) : err("unplugged");
+    }
+    if (name == "status") {
+        return ok(statusText());
+    }
+    if (name == "power-cycle") {
+        powerUp();
+        return ok(std::to_string(powerUpBaud_));
+    }
+    if (name == "unplug") {
+        if (!line_) {
+            return err("already unplugged");
+        }
+        unplug();
+        return ok();
+    }
+    if (name == "plug") {
+        if (line_) {
+            return err("already plugged");
+        }
+        line_.emplace(settings_.linkPath);
+        powerUp();
+        return ok(line_->devicePath());
+    }
+    if (name == "silent") {
+        return faultCommand(faults_.silent, words);
+    }
+    if (name == "nak-write") {
+        return faultCommand(faults_.nakWrite, words);
+    }
+    if (name == "bad-checksum") {
+        return faultCommand(faults_.badChecksum, words);
+    }
+    if (name == "dump-differ") {
+        if (words.size() > 2) {
+            const auto offset = number<std::size_t>(words[2]);
+            if (!offset || *offset >= EepromStore::kSize) {
+                return err("offset must be 0..511");
+            }
+            faults_.dumpDifferOffset = *offset;
+        }
+        faults_.dumpDifferSecond = false;
+        return faultCommand(faults_.dumpDiffer, words);
+    }
+    if (name == "dump-stall") {
+        if (words.size() > 2) {
+            const auto ms = number<int>(words[2]);
+            const auto at = words.size() > 3 ? number<std::size_t>(words[3]) : 256;
+            if (!ms || *ms < 0 || !at) {
+                return err("usage: dump-stall on|off|N [MS [AT]]");
+            }
+            faults_.dumpStallMs = *ms;
+            faults_.dumpStallAt = *at;
+        }
+        return faultCommand(faults_.dumpStall, words);
+    }
+    if (name == "pace") {
+        if (words.size() != 2 || (words[1] != "on" && words[1] != "off")) {
+            return err("usage: pace on|off");
+        }
+        pace_ = words[1] == "on";
+        return ok();
+    }
+    if (name == "write-ms") {
+        const auto ms = words.size() == 2 ? number<int>(words[1]) : std::nullopt;
+        if (!ms || *ms < 0) {
+            return err("usage: write-ms N");
+        }
+        writeTime_ = std::chrono::milliseconds(*ms);
+        return ok();
+    }
+    if (name == "rom-sn" || name == "rom-version" || name == "product") {
+        const std::string text = restOfLine(line);
+        if (text.empty()) {
+            return err("usage: " + name + " TEXT");
+        }
+        Identity& identity = reader_.identity();
+        (name == "rom-sn"        ? identity.romSn
+         : name == "rom-version" ? identity.romVersion
+                                 : identity.product) = text;
+        return ok();
+    }
+    if (name == "card" || name == "remove" || name == "card-end" || name == "send") {
+        return cardCommand(words);
+    }
+    if (name == "get" || name == "set" || name == "baud") {
+        return memoryCommand(words);
+    }
+    if (name == "writes") {
+        std::string list;
+        for (const int address : reader_.writeLog()) {
+            list += (list.empty() ? "" : " ") + std::to_string(address);
+        }
+        return ok(list);
+    }
+    if (name == "counters") {
+        const Counters& c = reader_.counters();
+        return ok("frames=" + std::to_string(c.frames) + " writes=" + std::to_string(c.writes) +
+                  " rejected=" + std::to_string(c.rejected) + " dumps=" + std::to_string(c.dumps) +
+                  " card-reads=" + std::to_string(c.cardReads));
+    }
+    if (name == "reset-log") {
+        reader_.resetLog();
+        return ok();
+    }
+    return err("unknown command '" + name + "' (see tkl482-sim --help)");
+}
+
+std::string SimServer::faultCommand(FaultCount& fault, const std::vector<std::string>& words) {
+    if (words.size() < 2) {
+        return ok(fault.remaining() == FaultCount::kAlways ? "on"
+                                                           : std::to_string(fault.remaining()));
+    }
+    if (words[1] == "on") {
+        fault.set(FaultCount::kAlways);
+    } else if (words[1] == "off") {
+        fault.set(0);
+    } else if (const auto count = number<int>(words[1]); count && *count >= 0) {
+        fault.set(*count);
+    } else {
+        return err("usage: " + words[0] + " on|off|COUNT");
+    }
+    return ok();
+}
+
+std::string SimServer::cardCommand(const std::vector<std::string>& words) {
+    const std::string& name = words[0];
+    if (name == "remove") {
+        reader_.removeCard();
+        return ok();
+    }
+    if (name == "card-end" || name == "send") {
+        const auto bytes = words.size() == 2 ? bytesFromHex(words[1]) : std::nullopt;
+        if (!bytes) {
+            return err("usage: " + name + " HEXBYTES");
+        }
+        if (name == "card-end") {
+            cardLineEnd_ = *bytes;
+        } else {
+            sendToLine(*bytes);
+        }
+        return ok();
+    }
+    // card TYPE SERIAL: the type as the J answer carries it (1..5, or any byte in hex).
+    const auto type = words.size() == 3 ? number<unsigned>(words[1], 16) : std::nullopt;
+    if (!type || *type > 0xFF || words[2].empty()) {
+        return err("usage: card TYPE SERIAL");
+    }
+    reader_.presentCard({static_cast<std::uint8_t>(*type), words[2]});
+    sendToLine(words[2] + cardLineEnd_);
+    return ok();
+}
+
+std::string SimServer::memoryCommand(const std::vector<std::string>& words) {
+    const std::string& name = words[0];
+    std::string reason;
+    if (name == "baud") {
+        const auto baud = words.size() == 2 ? number<int>(words[1]) : std::nullopt;
+        const auto code = baud ? codeForBaud(*baud) : std::nullopt;
+        if (!code) {
+            return err("usage: baud 2400|4800|9600|14400|19200");
+        }
+        // Like any register write it counts from the next power-up.
+        if (!eeprom_.write(kBaudRegister, &*code, 1, reason)) {
+            return err(reason);
+        }
+        return ok();
+    }
+    const auto address = words.size() >= 2 ? number<std::size_t>(words[1]) : std::nullopt;
+    if (!address || *address >= EepromStore::kSize) {
+        return err("address must be 0..511");
+    }
+    if (name == "get") {
+        const auto count = words.size() >= 3 ? number<std::size_t>(words[2]) : 1;
+        if (!count || *count > EepromStore::kSize - *address) {
+            return err("usage: get ADDRESS [COUNT]");
+        }
+        std::string hex;
+        for (std::size_t i = 0; i < *count; ++i) {
+            hex += hex2(eeprom_.at(*address + i));
+        }
+        return ok(hex);
+    }
+    const auto bytes = words.size() == 3 ? bytesFromHex(words[2]) : std::nullopt;
+    if (!bytes || bytes->size() > EepromStore::kSize - *address) {
+        return err("usage: set ADDRESS HEXBYTES");
+    }
+    if (!eeprom_.write(*address, reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                       bytes->size(), reason)) {
+        return err(reason);
+    }
+    return ok();
+}
+
+std::string SimServer::statusText() const {
+    const auto& card = reader_.card();
+    return "path=" + (line_ ? line_->devicePath() : std::string("unplugged")) +
+           " baud=" + std::to_string(powerUpBaud_) +
+           " line=" + (line_ ? std::to_string(line_->speed()) : std::string("-")) +
+           " card=" + (card ? hex2(card->type) + "," + card->serial : std::string("none")) +
+           " pace=" + (pace_ ? "on" : "off") + " write-ms=" + std::to_string(writeTime_.count());
+}
+
+} // namespace sim

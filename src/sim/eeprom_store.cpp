@@ -1,0 +1,108 @@
+#include "eeprom_store.h"
+
+#include "unique_fd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+
+std::string errnoText(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+EepromStore::EepromStore() {
+    image_.fill(0xFF);
+}
+
+EepromStore::EepromStore(std::string path, bool syncToDisk)
+    : path_(std::move(path)), syncToDisk_(syncToDisk) {
+    image_.fill(0xFF);
+    UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        if (errno != ENOENT) {
+            throw std::runtime_error(errnoText("cannot open " + path_));
+        }
+        std::string error;
+        if (!save(error)) {
+            throw std::runtime_error(error);
+        }
+        return;
+    }
+    std::size_t got = 0;
+    while (got < kSize) {
+        const ssize_t n = ::read(fd.get(), image_.data() + got, kSize - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    std::uint8_t extra = 0;
+    if (got != kSize || ::read(fd.get(), &extra, 1) != 0) {
+        throw std::runtime_error(path_ + " is not a 512-byte EEPROM image");
+    }
+}
+
+bool EepromStore::write(std::size_t address, const std::uint8_t* bytes, std::size_t count,
+                        std::string& error) {
+    if (address > kSize || count > kSize - address) {
+        error = "address out of range";
+        return false;
+    }
+    std::copy_n(bytes, count, image_.begin() + static_cast<std::ptrdiff_t>(address));
+    return save(error);
+}
+
+bool EepromStore::save(std::string& error) const {
+    if (path_.empty()) {
+        return true;
+    }
+    const std::string temp = path_ + ".tmp" + std::to_string(::getpid());
+    {
+        UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (!fd.valid()) {
+            error = errnoText("cannot create " + temp);
+            return false;
+        }
+        if (!writeAll(fd.get(), image_.data(), kSize) || (syncToDisk_ && ::fsync(fd.get()) != 0)) {
+            error = errnoText("cannot write " + temp);
+            ::unlink(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path_.c_str()) != 0) {
+        error = errnoText("cannot replace " + path_);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace sim

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace sim {
+
+// The reader's 512-byte EEPROM, optionally mirrored in a file. The file is replaced through a
+// temporary file and rename() after every change, so a reader of the file never sees half a save.
+class EepromStore {
+public:
+    static constexpr std::size_t kSize = 512;
+    using Image = std::array<std::uint8_t, kSize>;
+
+    // In memory only, erased.
+    EepromStore();
+    // Loads FILE, or creates it erased when it does not exist. Throws std::runtime_error.
+    explicit EepromStore(std::string path, bool syncToDisk = false);
+
+    std::uint8_t at(std::size_t address) const { return image_[address]; }
+    const Image& image() const { return image_; }
+    const std::string& path() const { return path_; }
+
+    // Writes bytes from address on and saves; false (with a reason) when the file cannot be saved.
+    bool write(std::size_t address, const std::uint8_t* bytes, std::size_t count,
+               std::string& error);
+
+private:
+    bool save(std::string& error) const;
+
+    Image image_;
+    std::string path_;
+    bool syncToDisk_ = false;
+};
+
+} // namespace sim

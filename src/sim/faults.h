@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+
+namespace sim {
+
+// How many more times a fault fires: 0 off, kAlways on until switched off.
+class FaultCount {
+public:
+    static constexpr int kAlways = -1;
+
+    void set(int count) { count_ = count; }
+    int remaining() const { return count_; }
+    bool armed() const { return count_ != 0; }
+    // True when the fault fires this time; uses up one shot.
+    bool fire() {
+        if (count_ == 0) {
+            return false;
+        }
+        if (count_ > 0) {
+            --count_;
+        }
+        return true;
+    }
+
+private:
+    int count_ = 0;
+};
+
+// The hostile behaviours the reader can be told to show.
+struct Faults {
+    FaultCount silent;      // frames are ignored as if never received
+    FaultCount nakWrite;    // C answers N07 without writing
+    FaultCount badChecksum; // B replies carry a wrong checksum
+    FaultCount dumpDiffer;  // pairs of dumps whose second one differs at dumpDifferOffset
+    std::size_t dumpDifferOffset = 10;
+    bool dumpDifferSecond = false; // the next dump is the second of its pair
+    FaultCount dumpStall;          // dumps pause after dumpStallAt bytes for dumpStallMs
+    std::size_t dumpStallAt = 256;
+    int dumpStallMs = 1000;
+};
+
+} // namespace sim

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "eeprom_store.h"
+#include "faults.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+struct Identity {
+    std::string romSn = "ROM-T1253";
+    std::string romVersion = "V1.01R5";
+    std::string product = "TKL-482";
+};
+
+struct Card {
+    std::uint8_t type = 1;
+    std::string serial; // hex digits as the reader prints them
+};
+
+// Error codes of an N reply.
+enum class ReaderError : std::uint8_t {
+    UnknownCommand = 0x01,
+    BadFormat = 0x02,
+    BadAddress = 0x03,
+    BadChecksum = 0x04,
+    StoreFailed = 0x05,
+    WriteBusy = 0x07,
+};
+
+// What the reader sends back for one frame.
+struct Reply {
+    std::string bytes;
+    bool isDump = false;
+    bool isWrite = false; // an EEPROM write happened (the write time applies)
+};
+
+struct Counters {
+    unsigned frames = 0;
+    unsigned writes = 0;
+    unsigned rejected = 0; // N replies
+    unsigned dumps = 0;
+    unsigned cardReads = 0;
+};
+
+// The reader's side of the command protocol, without any line or timing.
+class Reader {
+public:
+    Reader(EepromStore& eeprom, Faults& faults) : eeprom_(eeprom), faults_(faults) {}
+
+    // Answer to one frame text; nullopt when the reader stays silent.
+    std::optional<Reply> handle(std::string_view text);
+
+    Identity& identity() { return identity_; }
+    void presentCard(Card card) { card_ = std::move(card); }
+    void removeCard() { card_.reset(); }
+    const std::optional<Card>& card() const { return card_; }
+
+    // Addresses written by C since the last reset, in order.
+    const std::vector<int>& writeLog() const { return writeLog_; }
+    const Counters& counters() const { return counters_; }
+    void resetLog() {
+        writeLog_.clear();
+        counters_ = {};
+    }
+
+private:
+    Reply error(ReaderError code);
+    Reply readRegister(std::string_view args);
+    Reply writeRegister(std::string_view text);
+    Reply dump();
+    Reply cardInfo();
+
+    EepromStore& eeprom_;
+    Faults& faults_;
+    Identity identity_;
+    std::optional<Card> card_;
+    std::vector<int> writeLog_;
+    Counters counters_;
+};
+
+} // namespace sim
