@@ -2,8 +2,11 @@
 #include "launcher.h"
 #include "win32_platform.h"
 
-#include <objbase.h>
+// windows.h must come first: the other Windows headers build on it.
+// clang-format off
 #include <windows.h>
+#include <objbase.h>
+// clang-format on
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The shell may hand the launch to shell extensions, which expect COM on this thread.

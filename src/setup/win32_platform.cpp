@@ -3,8 +3,11 @@
 #include "os_section.h"
 #include "setup_texts.h"
 
-#include <shellapi.h>
+// windows.h must come first: the other Windows headers build on it.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 namespace setup {
 

@@ -1,7 +1,10 @@
 #include "launcher_age.h"
 
-#include <tlhelp32.h>
+// windows.h must come first: tlhelp32.h builds on it.
+// clang-format off
 #include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
 
 namespace {
 
