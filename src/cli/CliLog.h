@@ -1,15 +1,18 @@
 #pragma once
 
+#include "MessageSink.h"
+
 #include <QByteArray>
 
 class ucCOMM;
 
 // Progress lines on stderr in the form the window's log uses: "hh:mm:ss - message".
-class CliLog {
+class CliLog : public MessageSink {
 public:
     explicit CliLog(bool quiet) : quiet_(quiet) {}
 
     void line(const QByteArray& message) const;
+    void ShowMsg(const QByteArray& szMessage) override { line(szMessage); }
     // Shows the link's own messages (errors, scan progress) as they happen.
     void follow(ucCOMM& link) const;
 

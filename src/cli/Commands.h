@@ -10,12 +10,17 @@ struct CommonOptions {
     ConnectOptions connect;
     bool json = false;
     bool quiet = false;
-    QString output; // -o FILE, where the command takes one
+    QString output;    // -o FILE, where the command takes one
+    QString input;     // the file a command reads
+    bool full = false; // every register, no Quick mode
 };
 
 // Each command returns the process exit code.
 int runScan(const CommonOptions& options);
 int runDump(const CommonOptions& options);
+int runRead(const CommonOptions& options);
+int runWrite(const CommonOptions& options);
+int runDefault(const CommonOptions& options);
 
 // Exit codes.
 constexpr int kExitOk = 0;

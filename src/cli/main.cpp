@@ -16,11 +16,16 @@ constexpr char kUsage[] =
     "  scan                 find the reader on any port and speed and show who it is\n"
     "  dump [-o FILE]       read the reader's EEPROM twice and give the verified image:\n"
     "                       as hex on stdout, or the 512 raw bytes into FILE\n"
+    "  read [-o FILE]       read the whole configuration; a settings file on stdout or in FILE\n"
+    "  write FILE           write the settings file FILE to the reader\n"
+    "  default              write the factory settings (Default.ini beside the program)\n"
     "\n"
     "Options:\n"
     "  --port COMn          use this port instead of scanning (needs --baud, else 19200)\n"
     "  --baud N             line speed for --port\n"
     "  -o, --output FILE    where a command writes its result\n"
+    "  --full               read or write every register (no Quick mode: no EEPROM dump\n"
+    "                       for reading, unchanged settings written again)\n"
     "  --json               machine-readable result on stdout\n"
     "  -q, --quiet          no progress lines on stderr\n"
     "  -h, --help           this text\n"
@@ -64,6 +69,8 @@ int main(int argc, char** argv) {
         if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             std::fputs(kUsage, stdout);
             return kExitOk;
+        } else if (a == QLatin1String("--full")) {
+            options.full = true;
         } else if (a == QLatin1String("--json")) {
             options.json = true;
         } else if (a == QLatin1String("-q") || a == QLatin1String("--quiet")) {
@@ -89,15 +96,22 @@ int main(int argc, char** argv) {
         return usageError("--baud needs --port");
 
     const std::map<QString, std::function<int(const CommonOptions&)>> commands = {
-        {QStringLiteral("scan"), runScan},
-        {QStringLiteral("dump"), runDump},
+        {QStringLiteral("scan"), runScan},       {QStringLiteral("dump"), runDump},
+        {QStringLiteral("read"), runRead},       {QStringLiteral("write"), runWrite},
+        {QStringLiteral("default"), runDefault},
     };
     if (positional.isEmpty())
         return usageError("no command given");
     const auto command = commands.find(positional.first());
     if (command == commands.end())
         return usageError("unknown command " + positional.first().toLocal8Bit());
-    if (positional.size() > 1)
-        return usageError("unexpected argument " + positional[1].toLocal8Bit());
+    // Only write takes an argument: the file to write.
+    const qsizetype wanted = positional.first() == QLatin1String("write") ? 2 : 1;
+    if (positional.size() < wanted)
+        return usageError("write needs a settings file");
+    if (positional.size() > wanted)
+        return usageError("unexpected argument " + positional[wanted].toLocal8Bit());
+    if (wanted == 2)
+        options.input = positional[1];
     return command->second(options);
 }

@@ -1,0 +1,112 @@
+// read, write and default: the whole configuration between the reader and settings files.
+#include "Commands.h"
+#include "ConfigJson.h"
+#include "OutputFile.h"
+#include "SettingsFile.h"
+#include "StringTableLine.h"
+#include "modTKL482.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+
+namespace {
+constexpr char kDefaultFile[] = "Default.ini";
+// A file written without the window keeps the window's factory choice.
+constexpr bool kAutoRead = true;
+
+// The link with the register module on top, as the window sets them up.
+struct Reader {
+    explicit Reader(const CommonOptions& options) : log(options.quiet), session(link, log) {
+        link.CommandInterval = 8;
+        link.ByteInterval = 0;
+        log.follow(link);
+        mod.InitTKL482(&log, &link);
+    }
+    bool connect(const CommonOptions& options) {
+        QByteArray reason;
+        if (session.connect(options.connect, reason))
+            return true;
+        printError(reason);
+        return false;
+    }
+
+    ucCOMM link;
+    CliLog log;
+    ReaderSession session;
+    modTKL482 mod;
+};
+
+int writeConfig(Reader& reader, ReaderConfig& cfg, const CommonOptions& options, const char* okLine,
+                const char* ngLine) {
+    const bool ok = reader.mod.SetTKL482Info(cfg, !options.full);
+    reader.log.line(ok ? okLine : ngLine);
+    if (options.json)
+        writeStdout(QJsonDocument(QJsonObject{{"written", ok}}).toJson(QJsonDocument::Compact) +
+                    '\n');
+    if (!ok) {
+        printError(ngLine);
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+} // namespace
+
+int runRead(const CommonOptions& options) {
+    Reader reader(options);
+    if (!reader.connect(options))
+        return kExitFailed;
+    ReaderConfig cfg;
+    reader.log.line("Begin Get TKL482 Information...");
+    if (!reader.mod.GetTKL482Info(cfg, !options.full)) {
+        reader.log.line("Get TKL482 Information NG");
+        printError("Get TKL482 Information NG");
+        return kExitFailed;
+    }
+    reader.log.line("Get TKL482 Information OK");
+    const auto lines = StringTable::LinesFromConfig(cfg);
+    if (!options.output.isEmpty()) {
+        QString error;
+        if (!SaveInfoFile(options.output, cfg, lines, kAutoRead, &error)) {
+            printError("cannot write " + options.output.toLocal8Bit() + ": " + error.toLocal8Bit());
+            return kExitFailed;
+        }
+    } else if (options.json) {
+        writeStdout(QJsonDocument(configToJson(cfg)).toJson(QJsonDocument::Indented));
+    } else {
+        writeStdout(InfoFileText(cfg, lines, kAutoRead));
+    }
+    return kExitOk;
+}
+
+int runWrite(const CommonOptions& options) {
+    ReaderConfig cfg;
+    bool autoRead = kAutoRead;
+    QString error;
+    if (!OpenInfoFile(options.input, cfg, autoRead, &error)) {
+        printError("cannot read " + options.input.toLocal8Bit() + ": " + error.toLocal8Bit());
+        return kExitFailed;
+    }
+    Reader reader(options);
+    if (!reader.connect(options))
+        return kExitFailed;
+    return writeConfig(reader, cfg, options, "Write OK", "Write NG");
+}
+
+int runDefault(const CommonOptions& options) {
+    // The factory file lies beside the program, wherever it was started from.
+    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(kDefaultFile);
+    CliLog log(options.quiet);
+    ReaderConfig cfg;
+    bool autoRead = kAutoRead;
+    if (!OpenInfoFile(file, cfg, autoRead)) {
+        log.line("Open TKL482 Default Info From File NG!");
+        printError("cannot read " + file.toLocal8Bit());
+        return kExitFailed;
+    }
+    Reader reader(options);
+    if (!reader.connect(options))
+        return kExitFailed;
+    reader.log.line("Open TKL482 Default Info From File OK!");
+    return writeConfig(reader, cfg, options, "Write Default Info OK", "Write Default Info NG");
+}
