@@ -1,7 +1,6 @@
 #include "sim_server.h"
 
 #include "baud_codes.h"
-#include "control_server.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -50,6 +49,8 @@ SimServer::SimServer(const SimSettings& settings)
         }
     }
     powerUp();
+    control_.emplace(settings_.controlPath, settings_.useStdin,
+                     [this](std::string_view text) { return command(text); });
 }
 
 void SimServer::powerUp() {
@@ -70,8 +71,6 @@ void SimServer::unplug() {
 }
 
 void SimServer::run(const volatile std::sig_atomic_t& stop) {
-    ControlServer control(settings_.controlPath, settings_.useStdin,
-                          [this](std::string_view line) { return command(line); });
     // Signals stay blocked except inside ppoll(), so a stop request cannot slip in between
     // checking the flag and going to sleep.
     sigset_t blocked;
@@ -93,7 +92,7 @@ void SimServer::run(const volatile std::sig_atomic_t& stop) {
         const bool wantOutput = line_ && !output_.empty() && !outputBlocked(now);
         fds.push_back(
             {line_ ? line_->fd() : -1, static_cast<short>(POLLIN | (wantOutput ? POLLOUT : 0)), 0});
-        control.appendPollFds(fds);
+        control_->appendPollFds(fds);
 
         timespec timeout{};
         timespec* timeoutPtr = nullptr;
@@ -113,7 +112,7 @@ void SimServer::run(const volatile std::sig_atomic_t& stop) {
         if (line_ && (fds[0].revents & POLLIN)) {
             readLine();
         }
-        control.serve(std::span<const pollfd>(fds).subspan(1));
+        control_->serve(std::span<const pollfd>(fds).subspan(1));
     }
     sigprocmask(SIG_SETMASK, &waitMask, nullptr);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control_server.h"
 #include "eeprom_store.h"
 #include "faults.h"
 #include "frames.h"
@@ -65,6 +66,8 @@ private:
     Reader reader_;
     std::optional<PtyLine> line_;
     FrameParser parser_;
+    // Listening before the device path is printed, so a starter can talk to it at once.
+    std::optional<ControlServer> control_;
 
     int powerUpBaud_ = 19200;
     bool pace_ = false;

@@ -1,0 +1,107 @@
+#include "RawPort.h"
+
+// termios2 only (no <termios.h>), as a program has to do for 14400.
+#include <asm/termbits.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using Clock = std::chrono::steady_clock;
+
+RawPort::RawPort(const std::string& device, int baud) {
+    fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ >= 0 && !setSpeed(baud)) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+RawPort::~RawPort() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool RawPort::setSpeed(int baud) {
+    struct termios2 settings {};
+    if (::ioctl(fd_, TCGETS2, &settings) != 0) {
+        return false;
+    }
+    settings.c_iflag = 0;
+    settings.c_oflag = 0;
+    settings.c_lflag = 0;
+    settings.c_cflag = CS8 | CREAD | CLOCAL | BOTHER;
+    settings.c_ispeed = settings.c_ospeed = static_cast<speed_t>(baud);
+    return ::ioctl(fd_, TCSETS2, &settings) == 0;
+}
+
+void RawPort::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n <= 0) {
+            pollfd entry{fd_, POLLOUT, 0};
+            if (::poll(&entry, 1, 1000) <= 0) {
+                return;
+            }
+            continue;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+std::string RawPort::receive(std::size_t count, std::chrono::milliseconds timeout) {
+    std::string received;
+    const auto deadline = Clock::now() + timeout;
+    const auto done = [&] {
+        return count > 0 ? received.size() >= count : received.find('\r') != std::string::npos;
+    };
+    while (!done()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd entry{fd_, POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0 || !(entry.revents & POLLIN)) {
+            break;
+        }
+        char buffer[1024];
+        const std::size_t want = count > 0 ? std::min(sizeof buffer, count - received.size()) : 1;
+        const ssize_t n = ::read(fd_, buffer, want);
+        if (n <= 0) {
+            break;
+        }
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    return received;
+}
+
+std::string RawPort::ask(std::string_view text, std::chrono::milliseconds timeout) {
+    send(framed(text));
+    return receive(0, timeout);
+}
+
+bool RawPort::hangsUp(std::chrono::milliseconds timeout) {
+    pollfd entry{fd_, POLLIN, 0};
+    if (::poll(&entry, 1, static_cast<int>(timeout.count())) <= 0) {
+        return false;
+    }
+    char byte;
+    return (entry.revents & POLLHUP) || ::read(fd_, &byte, 1) <= 0;
+}
+
+std::string framed(std::string_view text) {
+    return "\x02" + std::string(text) + "\r";
+}
+
+std::string withChecksum(std::string_view text) {
+    unsigned sum = 0;
+    for (const char c : text) {
+        sum += static_cast<unsigned char>(c);
+    }
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", sum & 0xFF);
+    return std::string(text) + digits;
+}

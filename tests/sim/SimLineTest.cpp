@@ -1,0 +1,146 @@
+// The line itself: speeds, power-ups, unplugging, pacing and stalls.
+#include "RawPort.h"
+#include "SimProcess.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using tkl482::test::SimProcess;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr auto kSilence = 300ms;
+
+std::string dir(const SimProcess& sim) {
+    return sim.linkPath().toStdString();
+}
+
+TEST(SimLine, AnswersOnlyAtThePowerUpSpeed) {
+    struct Row {
+        const char* baudOption; // empty: erased register
+        int speed;
+    };
+    const Row table[] = {{"2400", 2400},   {"4800", 4800},   {"9600", 9600},
+                         {"14400", 14400}, {"19200", 19200}, {nullptr, 19200}};
+    const int all[] = {2400, 4800, 9600, 14400, 19200};
+    for (const auto& row : table) {
+        SimProcess sim(row.baudOption ? QStringList{"--baud", row.baudOption} : QStringList{});
+        ASSERT_TRUE(sim.isRunning()) << sim.errorText().toStdString();
+        RawPort port(dir(sim), row.speed);
+        ASSERT_TRUE(port.isOpen());
+        for (const int speed : all) {
+            ASSERT_TRUE(port.setSpeed(speed));
+            // A silence is waited for less long than an answer, which comes at once.
+            const bool answers = speed == row.speed;
+            EXPECT_EQ(port.ask("D", answers ? 2000ms : kSilence),
+                      answers ? framed("A,TKL-482") : "")
+                << "reader at " << row.speed << ", line at " << speed;
+        }
+    }
+}
+
+TEST(SimLine, NewSpeedCountsFromTheNextPowerUp) {
+    SimProcess sim({"--baud", "9600"});
+    ASSERT_TRUE(sim.isRunning()) << sim.errorText().toStdString();
+    RawPort port(dir(sim), 9600);
+    EXPECT_EQ(port.ask(withChecksum("CD1,04")), framed("A"));
+    EXPECT_EQ(port.ask("V"), framed("A,ROM-T1253,V1.01R5")) << "still 9600 until the power-up";
+
+    EXPECT_EQ(sim.ok("power-cycle"), QString("2400"));
+    EXPECT_EQ(port.ask("V", kSilence), "");
+    ASSERT_TRUE(port.setSpeed(2400));
+    EXPECT_EQ(port.ask("BD1"), framed(withChecksum("A04")));
+}
+
+TEST(SimLine, RestartKeepsTheEepromAndPowersUpAtItsSpeed) {
+    QTemporaryDir store;
+    const QString eeprom = store.filePath("eeprom.bin");
+    {
+        SimProcess sim({"--eeprom", eeprom, "--baud", "4800"});
+        ASSERT_TRUE(sim.isRunning()) << sim.errorText().toStdString();
+        RawPort port(dir(sim), 4800);
+        EXPECT_EQ(port.ask(withChecksum("CD1,07")), framed("A"));
+        EXPECT_EQ(port.ask(withChecksum("C01FF,5A")), framed("A"));
+    }
+    SimProcess sim({"--eeprom", eeprom});
+    ASSERT_TRUE(sim.isRunning()) << sim.errorText().toStdString();
+    RawPort port(dir(sim), 14400);
+    EXPECT_EQ(port.ask("BD1"), framed("A07A8"));
+    EXPECT_EQ(port.ask("B01FF"), framed(withChecksum("A5A")));
+}
+
+TEST(SimLine, UnplugHangsUpAndPlugComesBackAtTheSameLink) {
+    SimProcess sim({"--baud", "9600"});
+    ASSERT_TRUE(sim.isRunning()) << sim.errorText().toStdString();
+    const QString first = sim.devicePath();
+    EXPECT_EQ(QFileInfo(sim.linkPath()).symLinkTarget(), first);
+    RawPort port(dir(sim), 9600);
+
+    ASSERT_TRUE(sim.ok("unplug"));
+    EXPECT_TRUE(port.hangsUp(2000ms));
+    EXPECT_FALSE(QFileInfo(sim.linkPath()).isSymLink());
+    EXPECT_FALSE(sim.ok("path"));
+
+    const auto second = sim.ok("plug");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(QFileInfo(sim.linkPath()).symLinkTarget(), *second);
+    RawPort again(dir(sim), 9600);
+    EXPECT_EQ(again.ask("D"), framed("A,TKL-482"));
+}
+
+TEST(SimLine, StopRemovesLinkAndControlSocket) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    ASSERT_TRUE(QFileInfo(sim.linkPath()).isSymLink());
+    EXPECT_TRUE(sim.stop());
+    EXPECT_FALSE(QFileInfo(sim.linkPath()).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(sim.dir() + "/control"));
+}
+
+TEST(SimLine, RefusesBadOptions) {
+    for (const QStringList& arguments :
+         {QStringList{"--baud", "1200"}, QStringList{"--bogus"}, QStringList{"--card", "1"}}) {
+        SimProcess sim;
+        EXPECT_FALSE(sim.start(arguments)) << arguments.join(' ').toStdString();
+    }
+}
+
+// Lower bounds only: a loaded machine makes everything slower, never faster.
+TEST(SimLine, PacedDumpTakesTheWireTime) {
+    SimProcess sim({"--baud", "9600", "--pace"});
+    ASSERT_TRUE(sim.isRunning()) << sim.errorText().toStdString();
+    RawPort port(dir(sim), 9600);
+    const auto start = Clock::now();
+    port.send("\x02Y\r");
+    EXPECT_EQ(port.receive(512, 10s).size(), 512u);
+    EXPECT_GE(Clock::now() - start, 450ms) << "512 bytes at 9600 bit/s take 533 ms";
+}
+
+TEST(SimLine, WriteTimeDelaysTheAcknowledgement) {
+    SimProcess sim({"--baud", "9600", "--write-ms", "400"});
+    ASSERT_TRUE(sim.isRunning()) << sim.errorText().toStdString();
+    RawPort port(dir(sim), 9600);
+    const auto start = Clock::now();
+    // The second command waits in the reader's buffer until the write is done.
+    port.send(framed(withChecksum("CD0,01")) + framed("D"));
+    EXPECT_EQ(port.receive(), framed("A"));
+    EXPECT_GE(Clock::now() - start, 350ms);
+    EXPECT_EQ(port.receive(), framed("A,TKL-482"));
+}
+
+TEST(SimLine, StalledDumpPausesAndThenCompletes) {
+    SimProcess sim({"--baud", "9600"});
+    ASSERT_TRUE(sim.isRunning()) << sim.errorText().toStdString();
+    ASSERT_TRUE(sim.ok("dump-stall 1 800 100"));
+    RawPort port(dir(sim), 9600);
+    port.send("\x02Y\r");
+    EXPECT_EQ(port.receive(100).size(), 100u);
+    const auto pauseStart = Clock::now();
+    EXPECT_EQ(port.receive(1, 10s).size(), 1u);
+    EXPECT_GE(Clock::now() - pauseStart, 600ms);
+    EXPECT_EQ(port.receive(411, 10s).size(), 411u);
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "SimProcess.h"
+
+#include <QDeadlineTimer>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace tkl482::test {
+
+namespace {
+
+constexpr int kStartTimeoutMs = 10000;
+constexpr int kAnswerTimeoutMs = 10000;
+
+// One connection per command keeps the client free of state.
+QString askOverSocket(const QString& path, const QString& line) {
+    const QByteArray socketPath = path.toLocal8Bit();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(socketPath.size()) >= sizeof address.sun_path) {
+        return {};
+    }
+    std::memcpy(address.sun_path, socketPath.constData(), socketPath.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return {};
+    }
+    QByteArray answer;
+    const QByteArray request = line.toUtf8() + '\n';
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, request.constData(), request.size(), MSG_NOSIGNAL) == request.size()) {
+        QDeadlineTimer deadline(kAnswerTimeoutMs);
+        while (!answer.contains('\n') && !deadline.hasExpired()) {
+            pollfd entry{fd, POLLIN, 0};
+            if (::poll(&entry, 1, static_cast<int>(deadline.remainingTime())) <= 0) {
+                break;
+            }
+            char buffer[4096];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            answer.append(buffer, n);
+        }
+    }
+    ::close(fd);
+    if (!answer.contains('\n')) {
+        return {};
+    }
+    return QString::fromUtf8(answer.left(answer.indexOf('\n')));
+}
+
+} // namespace
+
+SimProcess::SimProcess() = default;
+
+SimProcess::SimProcess(const QStringList& arguments) {
+    start(arguments);
+}
+
+SimProcess::~SimProcess() {
+    stop();
+}
+
+bool SimProcess::start(const QStringList& arguments) {
+    stop();
+    devicePath_.clear();
+    error_.clear();
+    if (!dir_.isValid()) {
+        error_ = QStringLiteral("no temporary directory");
+        return false;
+    }
+    process_ = std::make_unique<QProcess>();
+    process_->setProgram(QStringLiteral(TKL482_SIM_PROGRAM));
+    process_->setArguments(QStringList{"--link", linkPath(), "--control", controlPath()} +
+                           arguments);
+    process_->start(QIODevice::ReadOnly);
+    QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!process_->canReadLine() && process_->state() != QProcess::NotRunning &&
+           !deadline.hasExpired()) {
+        process_->waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+    }
+    if (!process_->canReadLine()) {
+        process_->waitForFinished(1000);
+        error_ = process_->errorString() + ": " +
+                 QString::fromLocal8Bit(process_->readAllStandardError());
+        stop();
+        return false;
+    }
+    devicePath_ = QString::fromLocal8Bit(process_->readLine()).trimmed();
+    return true;
+}
+
+bool SimProcess::stop() {
+    if (!process_) {
+        return true;
+    }
+    bool clean = true;
+    if (process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        clean = process_->waitForFinished(5000);
+        if (!clean) {
+            process_->kill();
+            process_->waitForFinished(5000);
+        }
+    }
+    error_ += QString::fromLocal8Bit(process_->readAllStandardError());
+    clean = clean && process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0;
+    process_.reset();
+    return clean;
+}
+
+bool SimProcess::isRunning() const {
+    return process_ && process_->state() == QProcess::Running && !devicePath_.isEmpty();
+}
+
+QString SimProcess::dir() const {
+    return dir_.path();
+}
+
+QString SimProcess::linkPath() const {
+    return dir_.filePath(QStringLiteral("reader"));
+}
+
+QString SimProcess::controlPath() const {
+    return dir_.filePath(QStringLiteral("control"));
+}
+
+QString SimProcess::errorText() const {
+    if (process_) {
+        return error_ + QString::fromLocal8Bit(process_->readAllStandardError());
+    }
+    return error_;
+}
+
+QString SimProcess::command(const QString& line) const {
+    if (!isRunning()) {
+        return {};
+    }
+    return askOverSocket(controlPath(), line);
+}
+
+std::optional<QString> SimProcess::ok(const QString& line) const {
+    const QString answer = command(line);
+    if (answer == QLatin1String("ok")) {
+        return QString();
+    }
+    if (answer.startsWith(QLatin1String("ok "))) {
+        return answer.mid(3);
+    }
+    return std::nullopt;
+}
+
+QList<int> SimProcess::writes() const {
+    QList<int> addresses;
+    const auto list = ok(QStringLiteral("writes"));
+    if (list) {
+        for (const QString& word : list->split(' ', Qt::SkipEmptyParts)) {
+            addresses.append(word.toInt());
+        }
+    }
+    return addresses;
+}
+
+ScopedPorts::ScopedPorts(const QString& value) {
+    if (qEnvironmentVariableIsSet("TKL482_PORTS")) {
+        previous_ = qgetenv("TKL482_PORTS");
+    }
+    qputenv("TKL482_PORTS", value.toLocal8Bit());
+}
+
+ScopedPorts::~ScopedPorts() {
+    if (previous_) {
+        qputenv("TKL482_PORTS", *previous_);
+    } else {
+        qunsetenv("TKL482_PORTS");
+    }
+}
+
+} // namespace tkl482::test
