@@ -45,13 +45,15 @@ Control commands (one per line; every answer is one line, "ok [DATA]" or "err RE
   writes               addresses (decimal) of the register writes since the last reset-log
   counters             frames, writes, rejected (N answers), dumps, card-reads
   reset-log            clear the write list and the counters
-Faults take on (until off), off, or a count of times to fire (no argument: what is left):
+Faults: NAME on (until off), NAME off, NAME COUNT (fires COUNT times), NAME alone: what is left.
   silent               ignore received frames as if they never came
   nak-write            answer a register write with N07 without writing
   bad-checksum         send register reads with a wrong checksum
-  dump-differ [OFFSET] in each pair of dumps the second has the byte at OFFSET (default 10)
+  dump-differ on|off|N [OFFSET]
+                       in each pair of dumps the second has the byte at OFFSET (default 10)
                        inverted, so the first read is the true image; counts pairs
-  dump-stall [MS [AT]] pause a dump after AT bytes (default 256) for MS ms (default 1000)
+  dump-stall on|off|N [MS [AT]]
+                       pause a dump after AT bytes (default 256) for MS ms (default 1000)
 
 Error answers of the reader: N01 unknown command, N02 malformed command, N03 address beyond
 511, N04 wrong command checksum, N05 the EEPROM file could not be saved, N07 write not done
