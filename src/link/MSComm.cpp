@@ -88,13 +88,15 @@ int MSComm::OutBufferCount() const {
 QByteArray MSComm::Input() {
     if (!port_.isOpen())
         return {};
-    return port_.readAll();
+    QByteArray bytes = port_.readAll();
+    bytesIn_ += bytes.size();
+    return bytes;
 }
 
 void MSComm::Output(const QByteArray& data) {
     if (!port_.isOpen())
         return;
-    port_.write(data);
+    bytesOut_ += port_.write(data);
     // Hand the bytes to the driver now: callers pause between bytes with the event
     // loop stopped, and the pause must happen on the line.
     port_.flush();

@@ -75,6 +75,10 @@ public:
     // The device the current port number maps to ("" when none).
     QString Device() const;
 
+    // Bytes that went out and came in since the control was made, for diagnostics.
+    qint64 BytesOut() const { return bytesOut_; }
+    qint64 BytesIn() const { return bytesIn_; }
+
 signals:
     void OnComm();
 
@@ -94,4 +98,6 @@ private:
     bool rts_ = false;
     bool breakOn_ = false;
     bool notificationPending_ = false;
+    qint64 bytesOut_ = 0;
+    qint64 bytesIn_ = 0;
 };

@@ -100,6 +100,10 @@ public:
     qint32 CommandInterval = 0;
     qint32 ByteInterval = 0;
 
+    // Bytes sent and received on the line so far, both directions together (diagnostics
+    // and benchmarks).
+    qint64 BytesOnLine() const { return comm_.BytesOut() + comm_.BytesIn(); }
+
     // The clock the waits and pauses use.
     TickSource& Ticks() const { return *ticks_; }
 
