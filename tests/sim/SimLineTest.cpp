@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 using tkl482::test::SimProcess;
@@ -97,6 +98,15 @@ TEST(SimLine, StopRemovesLinkAndControlSocket) {
     EXPECT_TRUE(sim.stop());
     EXPECT_FALSE(QFileInfo(sim.linkPath()).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(sim.dir() + "/control"));
+}
+
+TEST(SimLine, ControlSocketIsTheOwnersAlone) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    struct stat info {};
+    ASSERT_EQ(::stat((sim.dir() + "/control").toLocal8Bit().constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u) << "group and others must not reach the control socket";
 }
 
 TEST(SimLine, RefusesBadOptions) {
