@@ -33,7 +33,8 @@ Control commands (one per line; every answer is one line, "ok [DATA]" or "err RE
   write-ms N           each register write takes N ms before its "A" (the reader reads no
                        command meanwhile)
   rom-sn TEXT | rom-version TEXT | product TEXT
-                       identity in the V answer ("A,ROM-SN,VERSION") and D answer ("A,PRODUCT")
+                       identity in the V answer ("A,ROM-SN,VERSION") and D answer ("A,PRODUCT";
+                       the product name and more fields, default TKL-482,00)
   card TYPE SERIAL     present a card: J answers "A" TYPE "," SERIAL (TYPE as two hex digits)
                        and the reader sends SERIAL and the card line end on its serial line
   remove               take the card away: J answers "AFF"

@@ -72,19 +72,28 @@ std::optional<Reply> Reader::handle(std::string_view text) {
 }
 
 Reply Reader::error(ReaderError code) {
+    return Reply{frame(errorText(code))};
+}
+
+std::string Reader::errorText(ReaderError code) {
     ++counters_.rejected;
-    return Reply{frame("N" + hex2(static_cast<std::uint8_t>(code)))};
+    return "N" + hex2(static_cast<std::uint8_t>(code));
 }
 
 Reply Reader::readRegister(std::string_view args) {
+    // Every B answer carries a checksum, N answers too: the program checks it before it looks
+    // at the text, so an N without one would pass for a garbled reply.
     const auto address = parseAddress(args);
     if (!address) {
-        return error(ReaderError::BadFormat);
+        return checksummed(errorText(ReaderError::BadFormat));
     }
     if (*address >= EepromStore::kSize) {
-        return error(ReaderError::BadAddress);
+        return checksummed(errorText(ReaderError::BadAddress));
     }
-    const std::string text = "A" + hex2(eeprom_.at(*address));
+    return checksummed("A" + hex2(eeprom_.at(*address)));
+}
+
+Reply Reader::checksummed(std::string text) {
     std::uint8_t sum = checksum(text);
     if (faults_.badChecksum.fire()) {
         sum = static_cast<std::uint8_t>(sum + 1);

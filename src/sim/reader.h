@@ -14,7 +14,9 @@ namespace sim {
 struct Identity {
     std::string romSn = "ROM-T1253";
     std::string romVersion = "V1.01R5";
-    std::string product = "TKL-482";
+    // Everything after "A," in the D answer; the program wants the product name and at least
+    // one more field.
+    std::string product = "TKL-482,00";
 };
 
 struct Card {
@@ -70,6 +72,8 @@ public:
 
 private:
     Reply error(ReaderError code);
+    std::string errorText(ReaderError code);
+    Reply checksummed(std::string text);
     Reply readRegister(std::string_view args);
     Reply writeRegister(std::string_view text);
     Reply dump();

@@ -36,7 +36,7 @@ TEST(SimLine, AnswersOnlyAtThePowerUpSpeed) {
             // A silence is waited for less long than an answer, which comes at once.
             const bool answers = speed == row.speed;
             EXPECT_EQ(port.ask("D", answers ? 2000ms : kSilence),
-                      answers ? framed("A,TKL-482") : "")
+                      answers ? framed("A,TKL-482,00") : "")
                 << "reader at " << row.speed << ", line at " << speed;
         }
     }
@@ -88,7 +88,7 @@ TEST(SimLine, UnplugHangsUpAndPlugComesBackAtTheSameLink) {
     ASSERT_TRUE(second);
     EXPECT_EQ(QFileInfo(sim.linkPath()).symLinkTarget(), *second);
     RawPort again(dir(sim), 9600);
-    EXPECT_EQ(again.ask("D"), framed("A,TKL-482"));
+    EXPECT_EQ(again.ask("D"), framed("A,TKL-482,00"));
 }
 
 TEST(SimLine, StopRemovesLinkAndControlSocket) {
@@ -137,7 +137,7 @@ TEST(SimLine, WriteTimeDelaysTheAcknowledgement) {
     port.send(framed(withChecksum("CD0,01")) + framed("D"));
     EXPECT_EQ(port.receive(), framed("A"));
     EXPECT_GE(Clock::now() - start, 350ms);
-    EXPECT_EQ(port.receive(), framed("A,TKL-482"));
+    EXPECT_EQ(port.receive(), framed("A,TKL-482,00"));
 }
 
 TEST(SimLine, StalledDumpPausesAndThenCompletes) {

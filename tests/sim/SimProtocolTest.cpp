@@ -28,14 +28,14 @@ protected:
 TEST_F(SimProtocol, AnswersCommandsAsTheReaderDoes) {
     const Exchange table[] = {
         {"V", "A,ROM-T1253,V1.01R5"},
-        {"D", "A,TKL-482"},
-        {"D00", "A,TKL-482"},
+        {"D", "A,TKL-482,00"},
+        {"D00", "A,TKL-482,00"},
         {"J", "AFF"},
         {"BD1", "A06A7"}, // 9600 is code 06
         {"B012C", withChecksum("AFF")},
-        {"B0200", "N03"}, // 512: beyond the EEPROM
-        {"BD", "N02"},
-        {"Bd1", "N02"},
+        {"B0200", withChecksum("N03")}, // 512: beyond the EEPROM
+        {"BD", withChecksum("N02")},
+        {"Bd1", withChecksum("N02")},
         {"Q", "N01"},
         {"", "N01"},
         {"X", "1"},
@@ -48,9 +48,9 @@ TEST_F(SimProtocol, AnswersCommandsAsTheReaderDoes) {
 TEST_F(SimProtocol, IdentityCanBeChangedWhileRunning) {
     ASSERT_TRUE(sim.ok("rom-sn ROM-X9"));
     ASSERT_TRUE(sim.ok("rom-version V2.00R1"));
-    ASSERT_TRUE(sim.ok("product TKL-482 Plus"));
+    ASSERT_TRUE(sim.ok("product TKL-482 Plus,01"));
     EXPECT_EQ(port->ask("V"), framed("A,ROM-X9,V2.00R1"));
-    EXPECT_EQ(port->ask("D"), framed("A,TKL-482 Plus"));
+    EXPECT_EQ(port->ask("D"), framed("A,TKL-482 Plus,01"));
 }
 
 TEST_F(SimProtocol, WritesOnlyWithACorrectCommandChecksum) {
@@ -119,12 +119,12 @@ TEST_F(SimProtocol, FaultsFireAsOftenAsAsked) {
     ASSERT_TRUE(sim.ok("silent 2"));
     EXPECT_EQ(port->ask("V", std::chrono::milliseconds(300)), "");
     EXPECT_EQ(port->ask("D", std::chrono::milliseconds(300)), "");
-    EXPECT_EQ(port->ask("D"), framed("A,TKL-482"));
+    EXPECT_EQ(port->ask("D"), framed("A,TKL-482,00"));
 
     ASSERT_TRUE(sim.ok("silent on"));
     EXPECT_EQ(port->ask("V", std::chrono::milliseconds(300)), "");
     ASSERT_TRUE(sim.ok("silent off"));
-    EXPECT_EQ(port->ask("D"), framed("A,TKL-482"));
+    EXPECT_EQ(port->ask("D"), framed("A,TKL-482,00"));
     EXPECT_EQ(sim.writes(), QList<int>{212});
 }
 
