@@ -114,6 +114,7 @@ TEST(SimLine, RefusesBadOptions) {
          {QStringList{"--baud", "1200"}, QStringList{"--bogus"}, QStringList{"--card", "1"}}) {
         SimProcess sim;
         EXPECT_FALSE(sim.start(arguments)) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(sim.errorText().contains("tkl482-sim: ")) << "the reason reaches the test";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "SimProcess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -76,6 +77,9 @@ bool SimProcess::start(const QStringList& arguments) {
     process_->setProgram(QStringLiteral(TKL482_SIM_PROGRAM));
     process_->setArguments(QStringList{"--link", linkPath(), "--control", controlPath()} +
                            arguments);
+    // A file, not a pipe: nobody drains a pipe while a test runs, and a --verbose sim would
+    // block once it is full.
+    process_->setStandardErrorFile(logPath());
     process_->start(QIODevice::ReadOnly);
     QDeadlineTimer deadline(kStartTimeoutMs);
     while (!process_->canReadLine() && process_->state() != QProcess::NotRunning &&
@@ -84,8 +88,7 @@ bool SimProcess::start(const QStringList& arguments) {
     }
     if (!process_->canReadLine()) {
         process_->waitForFinished(1000);
-        error_ = process_->errorString() + ": " +
-                 QString::fromLocal8Bit(process_->readAllStandardError());
+        error_ = process_->errorString() + ": " + log();
         stop();
         return false;
     }
@@ -106,7 +109,6 @@ bool SimProcess::stop() {
             process_->waitForFinished(5000);
         }
     }
-    error_ += QString::fromLocal8Bit(process_->readAllStandardError());
     clean = clean && process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0;
     process_.reset();
     return clean;
@@ -128,11 +130,17 @@ QString SimProcess::controlPath() const {
     return dir_.filePath(QStringLiteral("control"));
 }
 
+QString SimProcess::logPath() const {
+    return dir_.filePath(QStringLiteral("sim.log"));
+}
+
+QString SimProcess::log() const {
+    QFile file(logPath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+}
+
 QString SimProcess::errorText() const {
-    if (process_) {
-        return error_ + QString::fromLocal8Bit(process_->readAllStandardError());
-    }
-    return error_;
+    return error_.isEmpty() ? log() : error_;
 }
 
 QString SimProcess::command(const QString& line) const {

@@ -43,7 +43,7 @@ public:
     // The pseudo-terminal as the sim printed it, and the symlink to it.
     QString devicePath() const { return devicePath_; }
     QString linkPath() const;
-    // Standard error of the sim (or why it could not be started).
+    // Why it could not be started, else its standard error so far (kept in dir()/sim.log).
     QString errorText() const;
 
     // Sends one control command; returns the answer line ("ok ..." or "err ..."), empty when
@@ -57,6 +57,8 @@ public:
 
 private:
     QString controlPath() const;
+    QString logPath() const;
+    QString log() const;
 
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> process_;
