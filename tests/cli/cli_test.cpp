@@ -140,7 +140,8 @@ TEST_P(ReadWriteAtEverySpeed, ReadAfterWriteGivesBackTheSameFile) {
     EXPECT_TRUE(r.out.contains("Language=2\r\n"));
     EXPECT_TRUE(r.out.contains("Prefix=\x02"
                                "A:\r\n"));
-    EXPECT_TRUE(r.out.contains("Convert(2)=-[EM ],              ,Guest, late\r\n"))
+    // A disabled entry comes back from the reader without its card type and serial number.
+    EXPECT_TRUE(r.out.contains("Convert(2)=-[?? ],              ,Guest, late\r\n"))
         << r.out.constData();
 }
 
