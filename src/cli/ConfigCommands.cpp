@@ -1,6 +1,7 @@
 // read, write and default: the whole configuration between the reader and settings files.
 #include "Commands.h"
 #include "ConfigJson.h"
+#include "ConnectedReader.h"
 #include "OutputFile.h"
 #include "SettingsFile.h"
 #include "StringTableLine.h"
@@ -15,30 +16,8 @@ constexpr char kDefaultFile[] = "Default.ini";
 // A file written without the window keeps the window's factory choice.
 constexpr bool kAutoRead = true;
 
-// The link with the register module on top, as the window sets them up.
-struct Reader {
-    explicit Reader(const CommonOptions& options) : log(options.quiet), session(link, log) {
-        link.CommandInterval = 8;
-        link.ByteInterval = 0;
-        log.follow(link);
-        mod.InitTKL482(&log, &link);
-    }
-    bool connect(const CommonOptions& options) {
-        QByteArray reason;
-        if (session.connect(options.connect, reason))
-            return true;
-        printError(reason);
-        return false;
-    }
-
-    ucCOMM link;
-    CliLog log;
-    ReaderSession session;
-    modTKL482 mod;
-};
-
-int writeConfig(Reader& reader, ReaderConfig& cfg, const CommonOptions& options, const char* okLine,
-                const char* ngLine) {
+int writeConfig(ConnectedReader& reader, ReaderConfig& cfg, const CommonOptions& options,
+                const char* okLine, const char* ngLine) {
     const bool ok = reader.mod.SetTKL482Info(cfg, !options.full);
     reader.log.line(ok ? okLine : ngLine);
     if (options.json)
@@ -53,7 +32,7 @@ int writeConfig(Reader& reader, ReaderConfig& cfg, const CommonOptions& options,
 } // namespace
 
 int runRead(const CommonOptions& options) {
-    Reader reader(options);
+    ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
     ReaderConfig cfg;
@@ -87,7 +66,7 @@ int runWrite(const CommonOptions& options) {
         printError("cannot read " + options.input.toLocal8Bit() + ": " + error.toLocal8Bit());
         return kExitFailed;
     }
-    Reader reader(options);
+    ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
     return writeConfig(reader, cfg, options, "Write OK", "Write NG");
@@ -104,7 +83,7 @@ int runDefault(const CommonOptions& options) {
         printError("cannot read " + file.toLocal8Bit());
         return kExitFailed;
     }
-    Reader reader(options);
+    ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
     reader.log.line("Open TKL482 Default Info From File OK!");

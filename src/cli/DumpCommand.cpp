@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "ConnectedReader.h"
 #include "OutputFile.h"
 
 #include <QJsonDocument>
@@ -23,15 +24,11 @@ QByteArray hexListing(const QByteArray& image) {
 } // namespace
 
 int runDump(const CommonOptions& options) {
-    CliLog log(options.quiet);
-    ucCOMM link;
-    log.follow(link);
-    ReaderSession session(link, log);
-    QByteArray reason;
-    if (!session.connect(options.connect, reason)) {
-        printError(reason);
+    ConnectedReader reader(options);
+    if (!reader.connect(options))
         return kExitFailed;
-    }
+    const CliLog& log = reader.log;
+    ucCOMM& link = reader.link;
     log.line("Begin Dump EEPROM...");
     QByteArray image(kEepromSize, '\0');
     if (!link.Dump(image)) {
@@ -41,6 +38,7 @@ int runDump(const CommonOptions& options) {
     }
     log.line("Dump EEPROM OK");
     if (!options.output.isEmpty()) {
+        QByteArray reason;
         if (!writeFileAtomically(options.output, image, reason)) {
             printError(reason);
             return kExitFailed;

@@ -1,19 +1,14 @@
 #include "Commands.h"
+#include "ConnectedReader.h"
 #include "OutputFile.h"
 
 #include <QJsonDocument>
 
 int runScan(const CommonOptions& options) {
-    CliLog log(options.quiet);
-    ucCOMM link;
-    log.follow(link);
-    ReaderSession session(link, log);
-    QByteArray reason;
-    if (!session.connect(options.connect, reason)) {
-        printError(reason);
+    ConnectedReader reader(options);
+    if (!reader.connect(options))
         return kExitFailed;
-    }
-    const ReaderIdentity id = session.identify();
+    const ReaderIdentity id = reader.session.identify();
     if (options.json) {
         writeStdout(QJsonDocument(id.toJson()).toJson(QJsonDocument::Compact) + '\n');
     } else {

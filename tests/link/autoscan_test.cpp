@@ -1,8 +1,7 @@
 // AutoScan against scripted readers on several pseudo-terminals.
 #include "LinkFixture.h"
+#include "ScanMemory.h"
 #include "SettingsStore.h"
-
-#include <QSettings>
 
 namespace {
 // A reader that answers only at the speed it runs at.
@@ -24,12 +23,6 @@ struct Reader {
     QByteArray identity;
     int polls = 0;
 };
-
-void forgetLastReader() {
-    QSettings(QSettings::IniFormat, QSettings::UserScope, SettingsStore::kApplicationTitle,
-              SettingsStore::kApplicationTitle)
-        .clear();
-}
 
 class AutoScanTest : public ::testing::Test {
 protected:

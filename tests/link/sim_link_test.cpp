@@ -1,9 +1,9 @@
 // The link against the virtual reader: the command set and AutoScan as a reader sees them.
+#include "ScanMemory.h"
 #include "SettingsStore.h"
 #include "SimProcess.h"
 #include "ucCOMM.h"
 
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -12,11 +12,6 @@ using tkl482::test::ScopedPorts;
 using tkl482::test::SimProcess;
 
 namespace {
-void forgetLastReader() {
-    QSettings(QSettings::IniFormat, QSettings::UserScope, SettingsStore::kApplicationTitle,
-              SettingsStore::kApplicationTitle)
-        .clear();
-}
 
 class SimLinkTest : public ::testing::Test {
 protected:

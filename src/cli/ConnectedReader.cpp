@@ -1,0 +1,17 @@
+#include "ConnectedReader.h"
+
+ConnectedReader::ConnectedReader(const CommonOptions& options)
+    : log(options.quiet), session(link, log) {
+    link.CommandInterval = 8;
+    link.ByteInterval = 0;
+    log.follow(link);
+    mod.InitTKL482(&log, &link);
+}
+
+bool ConnectedReader::connect(const CommonOptions& options) {
+    QByteArray reason;
+    if (session.connect(options.connect, reason))
+        return true;
+    printError(reason);
+    return false;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "CliLog.h"
+#include "Commands.h"
+#include "ReaderSession.h"
+#include "modTKL482.h"
+#include "ucCOMM.h"
+
+// The link with the register module on top, set up as the window sets them up, and the
+// progress log following the link's messages.
+struct ConnectedReader {
+    explicit ConnectedReader(const CommonOptions& options);
+
+    // Finds or opens the reader; false after a one-line message on stderr.
+    bool connect(const CommonOptions& options);
+
+    ucCOMM link;
+    CliLog log;
+    ReaderSession session;
+    modTKL482 mod;
+};
