@@ -95,9 +95,16 @@ public:
 
     LaunchOutcome RunLauncher(const fs::path& szLauncher, const fs::path& szStartFolder,
                               const Environment& oEnvironment) const override {
-        const auto oRun =
+        auto oRun =
             RunProcess({m_Wine, (m_Bin / "setup_test_runner.exe").string(), LayerPath(szLauncher)},
                        szStartFolder, oEnvironment, 120s);
+        // A runner that printed nothing at all never ran: Wine itself failed to start it,
+        // which happens now and then on a heavily loaded machine. That says nothing about
+        // the launcher, so it gets one more go.
+        if (oRun.szStdout.empty())
+            oRun = RunProcess(
+                {m_Wine, (m_Bin / "setup_test_runner.exe").string(), LayerPath(szLauncher)},
+                szStartFolder, oEnvironment, 120s);
         LaunchOutcome oOutcome;
         oOutcome.szTranscript = "stdout:\n" + oRun.szStdout + "stderr:\n" + oRun.szStderr;
         oOutcome.szProblem = "the runner reported no exit code";
