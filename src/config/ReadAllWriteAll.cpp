@@ -77,20 +77,25 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     if (!productOk)
         return false;
 
+    // One setting read by one getter into its field.
+    auto get = [&](auto field, auto getter) {
+        return [this, &oConfig, field, getter] { return (this->*getter)(oConfig.*field); };
+    };
+    using C = ReaderConfig;
+    using M = modTKL482;
     const std::vector<Step> steps = {
-        {"GetPrefix", [&] { return GetPrefix(oConfig.Prefix); }},
-        {"GetPostfix", [&] { return GetPostfix(oConfig.Postfix); }},
-        {"GetOnRemove", [&] { return GetOnRemove(oConfig.OnRemove); }},
-        {"GetBaudrate", [&] { return GetBaudrate(oConfig.BaudRate); }},
-        {"GetLanguage", [&] { return GetLanguage(oConfig.Language); }},
-        {"GetDelimiter", [&] { return GetDelimiter(oConfig.Delimiter); }},
-        {"GetDisplayCardType", [&] { return GetDisplayCardType(oConfig.DisplayCardType); }},
-        {"GetCardConvert", [&] { return GetCardConvert(oConfig.CardSNConvert); }},
-        {"GetUseRightKeypad", [&] { return GetUseRightKeypad(oConfig.UseRightKeypad); }},
-        {"GetCardNumericSys", [&] { return GetCardNumericSys(oConfig.CardIDNumericSystem); }},
-        {"GetCardNumericSeq", [&] { return GetCardNumericSeq(oConfig.CardIDNumericSequence); }},
-        {"GetEMCardNumericSeq",
-         [&] { return GetEMCardNumericSeq(oConfig.EMCardIDNumericSequence); }},
+        {"GetPrefix", get(&C::Prefix, &M::GetPrefix)},
+        {"GetPostfix", get(&C::Postfix, &M::GetPostfix)},
+        {"GetOnRemove", get(&C::OnRemove, &M::GetOnRemove)},
+        {"GetBaudrate", get(&C::BaudRate, &M::GetBaudrate)},
+        {"GetLanguage", get(&C::Language, &M::GetLanguage)},
+        {"GetDelimiter", get(&C::Delimiter, &M::GetDelimiter)},
+        {"GetDisplayCardType", get(&C::DisplayCardType, &M::GetDisplayCardType)},
+        {"GetCardConvert", get(&C::CardSNConvert, &M::GetCardConvert)},
+        {"GetUseRightKeypad", get(&C::UseRightKeypad, &M::GetUseRightKeypad)},
+        {"GetCardNumericSys", get(&C::CardIDNumericSystem, &M::GetCardNumericSys)},
+        {"GetCardNumericSeq", get(&C::CardIDNumericSequence, &M::GetCardNumericSeq)},
+        {"GetEMCardNumericSeq", get(&C::EMCardIDNumericSequence, &M::GetEMCardNumericSeq)},
         {"GetCardFilter",
          [&] {
              for (int i = 0; i < ReaderConfig::kFilterCount; ++i) {
@@ -140,69 +145,28 @@ bool modTKL482::SetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
         return compare && mine == theirs;
     };
     auto setIf = [&](bool same, const std::function<bool()>& write) { return same || write(); };
-
+    // One setting written by one setter from its field, unless unchanged.
+    auto set = [&](auto field, auto setter) {
+        return [&, field, setter] {
+            return setIf(unchanged(oConfig.*field, current.*field),
+                         [&] { return (this->*setter)(oConfig.*field); });
+        };
+    };
+    using C = ReaderConfig;
+    using M = modTKL482;
     const std::vector<Step> steps = {
-        {"SetPrefix",
-         [&] {
-             return setIf(unchanged(oConfig.Prefix, current.Prefix),
-                          [&] { return SetPrefix(oConfig.Prefix); });
-         }},
-        {"SetPostfix",
-         [&] {
-             return setIf(unchanged(oConfig.Postfix, current.Postfix),
-                          [&] { return SetPostfix(oConfig.Postfix); });
-         }},
-        {"SetOnRemove",
-         [&] {
-             return setIf(unchanged(oConfig.OnRemove, current.OnRemove),
-                          [&] { return SetOnRemove(oConfig.OnRemove); });
-         }},
-        {"SetBaudrate",
-         [&] {
-             return setIf(unchanged(oConfig.BaudRate, current.BaudRate),
-                          [&] { return SetBaudrate(oConfig.BaudRate); });
-         }},
-        {"SetLanguage",
-         [&] {
-             return setIf(unchanged(oConfig.Language, current.Language),
-                          [&] { return SetLanguage(oConfig.Language); });
-         }},
-        {"SetDelimiter",
-         [&] {
-             return setIf(unchanged(oConfig.Delimiter, current.Delimiter),
-                          [&] { return SetDelimiter(oConfig.Delimiter); });
-         }},
-        {"SetDisplayCardType",
-         [&] {
-             return setIf(unchanged(oConfig.DisplayCardType, current.DisplayCardType),
-                          [&] { return SetDisplayCardType(oConfig.DisplayCardType); });
-         }},
-        {"SetCardConvert",
-         [&] {
-             return setIf(unchanged(oConfig.CardSNConvert, current.CardSNConvert),
-                          [&] { return SetCardConvert(oConfig.CardSNConvert); });
-         }},
-        {"SetUseRightKeypad",
-         [&] {
-             return setIf(unchanged(oConfig.UseRightKeypad, current.UseRightKeypad),
-                          [&] { return SetUseRightKeypad(oConfig.UseRightKeypad); });
-         }},
-        {"SetCardNumericSys",
-         [&] {
-             return setIf(unchanged(oConfig.CardIDNumericSystem, current.CardIDNumericSystem),
-                          [&] { return SetCardNumericSys(oConfig.CardIDNumericSystem); });
-         }},
-        {"SetCardNumericSeq",
-         [&] {
-             return setIf(unchanged(oConfig.CardIDNumericSequence, current.CardIDNumericSequence),
-                          [&] { return SetCardNumericSeq(oConfig.CardIDNumericSequence); });
-         }},
-        {"SetEMCardNumericSeq",
-         [&] {
-             return setIf(
-                 unchanged(oConfig.EMCardIDNumericSequence, current.EMCardIDNumericSequence),
-                 [&] { return SetEMCardNumericSeq(oConfig.EMCardIDNumericSequence); });
-         }},
+        {"SetPrefix", set(&C::Prefix, &M::SetPrefix)},
+        {"SetPostfix", set(&C::Postfix, &M::SetPostfix)},
+        {"SetOnRemove", set(&C::OnRemove, &M::SetOnRemove)},
+        {"SetBaudrate", set(&C::BaudRate, &M::SetBaudrate)},
+        {"SetLanguage", set(&C::Language, &M::SetLanguage)},
+        {"SetDelimiter", set(&C::Delimiter, &M::SetDelimiter)},
+        {"SetDisplayCardType", set(&C::DisplayCardType, &M::SetDisplayCardType)},
+        {"SetCardConvert", set(&C::CardSNConvert, &M::SetCardConvert)},
+        {"SetUseRightKeypad", set(&C::UseRightKeypad, &M::SetUseRightKeypad)},
+        {"SetCardNumericSys", set(&C::CardIDNumericSystem, &M::SetCardNumericSys)},
+        {"SetCardNumericSeq", set(&C::CardIDNumericSequence, &M::SetCardNumericSeq)},
+        {"SetEMCardNumericSeq", set(&C::EMCardIDNumericSequence, &M::SetEMCardNumericSeq)},
         {"SetCardFilter",
          [&] {
              for (int i = 0; i < ReaderConfig::kFilterCount; ++i) {
