@@ -8,9 +8,9 @@
 // files with stray blanks or trailing text still load.
 namespace SettingsValue {
 
-// Leading number of a text: blanks and tabs are skipped wherever they stand, then an optional
-// sign, digits, an optional decimal point with digits and an optional exponent; reading stops
-// at the first other character. Rounded to the nearest integer, halves to the even neighbour.
+// Leading number of a text, read as NumberText::ScanNumber reads it (blanks and tabs skipped
+// wherever they stand, reading stops at the first character that cannot continue it).
+// Rounded to the nearest integer, halves to the even neighbour.
 // nullopt when there are no digits or the result does not fit 32 bits.
 std::optional<qint32> ReadLong(const QByteArray& text);
 
