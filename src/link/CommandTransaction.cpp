@@ -1,12 +1,11 @@
 // ucCOMM: one Vexa command transaction (frame, send, wait for the reply, verify).
 #include "NumberText.h"
+#include "VexaFrame.h"
 #include "ucCOMM.h"
 
 #include <cstdlib>
 
 namespace {
-constexpr char STX = 2;
-constexpr char CR = 13;
 constexpr qint32 kArrivalGraceMs = 500; // any arrival leaves the reader this long again
 constexpr qint32 kSpacingPauseLimit = 10;
 constexpr char kPortClosed[] = "SendVexaCMD - Port is Close!";
@@ -48,11 +47,10 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
         } else {
             QByteArray frame;
             frame.reserve(szCMD.size() + 4);
-            frame.append(STX).append(szCMD);
+            frame.append(char(VexaFrame::STX)).append(szCMD);
             if (bTxChkSum)
-                frame.append(
-                    QByteArray::number(CalcChkSum(szCMD, 0), 16).toUpper().rightJustified(2, '0'));
-            frame.append(CR);
+                frame.append(VexaFrame::Hex(CalcChkSum(szCMD, 0)));
+            frame.append(char(VexaFrame::CR));
 
             waitingReply_ = true;
             dataArrived_ = false;

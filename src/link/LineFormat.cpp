@@ -1,9 +1,30 @@
 #include "LineFormat.h"
 
+#include <cctype>
+
 namespace LineFormat {
 
 namespace {
-constexpr char kParityLetters[] = "noems";
+constexpr char kParityLetters[] = "NOEMS";
+constexpr const char* kStopBits[] = {"1", "1.5", "2"};
+
+bool inRange(const CommState& state) {
+    return state.Parity >= 0 && state.Parity <= 4 && state.ByteSize >= 4 && state.ByteSize <= 8 &&
+           state.StopBits >= 0 && state.StopBits <= 2;
+}
+
+QByteArray settingsText(const CommState& state, bool upperParity) {
+    const char letter = kParityLetters[state.Parity];
+    return QByteArray::number(state.BaudRate) + ',' +
+           (upperParity ? letter : static_cast<char>(std::tolower(letter))) + ',' +
+           QByteArray::number(state.ByteSize) + ',' + kStopBits[state.StopBits];
+}
+} // namespace
+
+int parityCode(char letter) {
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    const char* found = std::char_traits<char>::find(kParityLetters, 5, upper);
+    return found ? static_cast<int>(found - kParityLetters) : -1;
 }
 
 bool parseControlSettings(const QByteArray& text, CommState& state) {
@@ -14,36 +35,34 @@ bool parseControlSettings(const QByteArray& text, CommState& state) {
     const auto speed = fields[0].trimmed().toInt(&ok);
     if (!ok || speed <= 0)
         return false;
-    const auto parityField = fields[1].trimmed().toLower();
-    if (parityField.size() != 1)
-        return false;
-    const char* letter = std::char_traits<char>::find(kParityLetters, 5, parityField[0]);
-    if (!letter)
+    const auto parityField = fields[1].trimmed();
+    const int parity = parityField.size() == 1 ? parityCode(parityField[0]) : -1;
+    if (parity < 0)
         return false;
     const auto dataBits = fields[2].trimmed().toInt(&ok);
     if (!ok || dataBits < 4 || dataBits > 8)
         return false;
     const auto stop = fields[3].trimmed();
-    int stopCode;
-    if (stop == "1")
-        stopCode = 0;
-    else if (stop == "1.5")
-        stopCode = 1;
-    else if (stop == "2")
-        stopCode = 2;
-    else
+    int stopCode = -1;
+    for (int code = 0; code < 3; ++code) {
+        if (stop == kStopBits[code])
+            stopCode = code;
+    }
+    if (stopCode < 0)
         return false;
     state.BaudRate = speed;
-    state.Parity = static_cast<int>(letter - kParityLetters);
+    state.Parity = parity;
     state.ByteSize = dataBits;
     state.StopBits = stopCode;
     return true;
 }
 
 QByteArray controlSettingsText(const CommState& state) {
-    static constexpr const char* stops[] = {"1", "1.5", "2"};
-    return QByteArray::number(state.BaudRate) + ',' + kParityLetters[state.Parity] + ',' +
-           QByteArray::number(state.ByteSize) + ',' + stops[state.StopBits];
+    return settingsText(state, false);
+}
+
+QByteArray portSettingsText(const CommState& state) {
+    return inRange(state) ? settingsText(state, true) : QByteArray();
 }
 
 } // namespace LineFormat

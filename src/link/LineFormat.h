@@ -4,9 +4,17 @@
 
 #include <QByteArray>
 
-// Settings strings of the serial control: "speed,parity,data bits,stop bits" with a
-// parity letter n, o, e, m or s and stop bits 1, 1.5 or 2.
+// Line formats as text: "speed,parity,data bits,stop bits" with a parity letter N, O, E, M
+// or S (codes 0 to 4) and stop bits 1, 1.5 or 2 (codes 0 to 2).
 namespace LineFormat {
+// The parity code of a letter in either case, -1 for any other character.
+int parityCode(char letter);
+
+// The serial control's own string, parity in lower case (9600,n,8,1); it takes nothing else.
 bool parseControlSettings(const QByteArray& text, CommState& state);
 QByteArray controlSettingsText(const CommState& state);
+
+// An open port's parameters as the link reports them, parity in upper case (9600,N,8,1);
+// "" when a parameter has no letter or number in this form.
+QByteArray portSettingsText(const CommState& state);
 } // namespace LineFormat

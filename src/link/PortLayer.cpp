@@ -1,5 +1,6 @@
 // ucCOMM: construction, port selection, the open sequence and the line format.
 #include "CommDeviceMap.h"
+#include "LineFormat.h"
 #include "NumberText.h"
 #include "ucCOMM.h"
 
@@ -9,7 +10,6 @@ namespace {
 constexpr qint32 kMinVexaTimeout = 150; // a set at or below this is ignored
 constexpr char kOpenSpeed[] = "19200,";
 constexpr int kReopenPauseMs = 50;
-constexpr char kParityLetters[] = "NOEMS";
 } // namespace
 
 ucCOMM::ucCOMM(QObject* parent, bool active, std::shared_ptr<TickSource> ticks)
@@ -177,12 +177,7 @@ QByteArray ucCOMM::GetCOMMSettings() const {
     CommState state;
     if (!comm_.GetCommState(state))
         return {};
-    static constexpr const char* stops[] = {"1", "1.5", "2"};
-    if (state.Parity < 0 || state.Parity > 4 || state.ByteSize < 4 || state.ByteSize > 8 ||
-        state.StopBits < 0 || state.StopBits > 2)
-        return {};
-    return QByteArray::number(state.BaudRate) + ',' + kParityLetters[state.Parity] + ',' +
-           QByteArray::number(state.ByteSize) + ',' + stops[state.StopBits];
+    return LineFormat::portSettingsText(state);
 }
 
 bool ucCOMM::SetCOMMSettings(const QByteArray& s) {
@@ -209,10 +204,9 @@ bool ucCOMM::SetCOMMSettings(const QByteArray& s) {
         }
         if (field.isEmpty())
             continue;
-        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(field[0])));
-        const char* found = std::char_traits<char>::find(kParityLetters, 5, letter);
-        if (found) {
-            state.Parity = static_cast<int>(found - kParityLetters);
+        const int parity = LineFormat::parityCode(field[0]);
+        if (parity >= 0) {
+            state.Parity = parity;
             taken = true;
         }
     }

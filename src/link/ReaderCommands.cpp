@@ -1,5 +1,6 @@
 // ucCOMM: the reader's command set (identity, registers, EEPROM dump).
 #include "NumberText.h"
+#include "VexaFrame.h"
 #include "ucCOMM.h"
 
 namespace {
@@ -11,14 +12,10 @@ constexpr qint32 kDumpReportStep = 127;
 constexpr quint8 kRetriedWriteError = 0x07;
 const QByteArray kDumpRequest("\x02\x59\x0D", 3);
 
-QByteArray hex2(quint32 value) {
-    return QByteArray::number(value, 16).toUpper().rightJustified(2, '0');
-}
-
 // Registers below 256 are addressed with two hex digits, the rest with four.
 QByteArray addressText(qint32 lAddr) {
     const auto digits = lAddr < 256 ? 2 : 4;
-    return QByteArray::number(lAddr, 16).toUpper().rightJustified(digits, '0');
+    return VexaFrame::Hex(static_cast<quint32>(lAddr), digits);
 }
 
 // "A", an optional comma, then the text; anything else is "".
@@ -38,7 +35,7 @@ QByteArray ucCOMM::GetVersion() {
 }
 
 QByteArray ucCOMM::Polling(quint8 bID, bool bNoID) {
-    const QByteArray command = bNoID ? QByteArray("D") : "D" + hex2(bID);
+    const QByteArray command = bNoID ? QByteArray("D") : "D" + VexaFrame::Hex(bID);
     const QByteArray reply = SendVexaCMD(command);
     if (!reply.startsWith('A'))
         return {};
@@ -63,7 +60,7 @@ bool ucCOMM::GetRegister(qint32 lAddr, quint8& bValue) {
 }
 
 bool ucCOMM::SetRegister(qint32 lAddr, quint8 bValue) {
-    const QByteArray command = "C" + addressText(lAddr) + "," + hex2(bValue);
+    const QByteArray command = "C" + addressText(lAddr) + "," + VexaFrame::Hex(bValue);
     const QByteArray prefix = "SetRegister - Reg=" + QByteArray::number(lAddr) + ", Err=";
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         const QByteArray reply = SendVexaCMD(command, true, false);

@@ -1,12 +1,11 @@
 // ucCOMM: the receive engine. Block receive for dumps, raw mode, and the packet state
 // machine over STX, CR, TAB and LF.
+#include "VexaFrame.h"
 #include "ucCOMM.h"
 
+using namespace VexaFrame;
+
 namespace {
-constexpr quint8 STX = 2;
-constexpr quint8 TAB = 9;
-constexpr quint8 LF = 10;
-constexpr quint8 CR = 13;
 constexpr qint32 kBufferStep = 101;
 } // namespace
 
