@@ -1,6 +1,8 @@
 #include "Commands.h"
 #include "ConnectedReader.h"
 #include "OutputFile.h"
+#include "VexaFrame.h"
+#include "modByte.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,14 +13,9 @@ constexpr int kBytesPerLine = 16;
 
 QByteArray hexListing(const QByteArray& image) {
     QByteArray text;
-    for (int offset = 0; offset < image.size(); offset += kBytesPerLine) {
-        text += QByteArray::number(offset, 16).toUpper().rightJustified(4, '0') + ':';
-        for (int i = offset; i < qMin<int>(offset + kBytesPerLine, image.size()); ++i)
-            text += ' ' + QByteArray::number(static_cast<quint8>(image[i]), 16)
-                              .toUpper()
-                              .rightJustified(2, '0');
-        text += '\n';
-    }
+    for (int offset = 0; offset < image.size(); offset += kBytesPerLine)
+        text += VexaFrame::Hex(offset, 4) + ": " +
+                modByte::BytesToHex(image.mid(offset, kBytesPerLine), " ") + '\n';
     return text;
 }
 } // namespace
@@ -46,7 +43,7 @@ int runDump(const CommonOptions& options) {
     } else if (options.json) {
         QJsonObject o{{"port", QString::fromLatin1("COM" + QByteArray::number(link.CommPort()))},
                       {"baud", link.BaudRate()},
-                      {"eeprom", QString::fromLatin1(image.toHex().toUpper())}};
+                      {"eeprom", QString::fromLatin1(modByte::BytesToHex(image))}};
         writeStdout(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
     } else {
         writeStdout(hexListing(image));

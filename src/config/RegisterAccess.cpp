@@ -1,5 +1,6 @@
 // modTKL482: register reads and writes, and one getter and setter per setting.
 #include "NumberText.h"
+#include "modByte.h"
 #include "modTKL482.h"
 #include "ucCOMM.h"
 
@@ -18,10 +19,6 @@ void clampFilter(CardFilter& f, qint32 max) {
     const qint64 last = static_cast<qint64>(f.Start) + f.Length - 1;
     if (last < 0 || last > max)
         f.Length = max - f.Start + 1;
-}
-
-QByteArray hexDigits(const QByteArray& bytes) {
-    return bytes.toHex().toUpper();
 }
 
 bool validIndex(int i, int count) {
@@ -253,7 +250,7 @@ bool modTKL482::GetCardInfo(int iIndex, CardConvert& oEntry) {
         oEntry.Type = 240;
     } else {
         oEntry.Type = type;
-        oEntry.CardSN = hexDigits(record.mid(1, kSerialBytes[type]));
+        oEntry.CardSN = modByte::BytesToHex(record.mid(1, kSerialBytes[type]));
     }
     return true;
 }
