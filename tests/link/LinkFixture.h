@@ -1,12 +1,15 @@
 #pragma once
 
 #include "PtyPeer.h"
+#include "SimProcess.h"
 #include "TestClock.h"
 #include "ucCOMM.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
+
+using tkl482::test::ScopedPorts;
 
 // A link on COM1, which is a pseudo-terminal whose other end the test plays.
 class LinkFixture : public ::testing::Test {
@@ -36,6 +39,6 @@ protected:
 
     PtyPeer peer_;
     std::shared_ptr<TickSource> clock_;
-    PortMapGuard map_;
+    ScopedPorts map_;
     ucCOMM link_;
 };

@@ -92,15 +92,3 @@ int PtyPeer::lineSpeed() const {
         return -1;
     return static_cast<int>(tio.c_ospeed);
 }
-
-PortMapGuard::PortMapGuard(const QByteArray& value)
-    : old_(qgetenv("TKL482_PORTS")), hadOld_(qEnvironmentVariableIsSet("TKL482_PORTS")) {
-    qputenv("TKL482_PORTS", value);
-}
-
-PortMapGuard::~PortMapGuard() {
-    if (hadOld_)
-        qputenv("TKL482_PORTS", old_);
-    else
-        qunsetenv("TKL482_PORTS");
-}

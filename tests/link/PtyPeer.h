@@ -45,14 +45,3 @@ private:
     QByteArray received_;
     QByteArray pending_;
 };
-
-// Points COM1..COMn at the given devices for the lifetime of the object.
-class PortMapGuard {
-public:
-    explicit PortMapGuard(const QByteArray& value);
-    ~PortMapGuard();
-
-private:
-    QByteArray old_;
-    bool hadOld_;
-};

@@ -46,7 +46,7 @@ const QByteArray kSpeeds = "2400,4800,9600,14400,19200";
 TEST_F(AutoScanTest, FindsTheReaderOnTheSecondPortAndRemembersIt) {
     Reader other(2400, "A,SOMETHING ELSE");
     Reader reader(9600);
-    PortMapGuard map(entry(3, other.peer) + ";" + entry(5, reader.peer));
+    ScopedPorts map(entry(3, other.peer) + ";" + entry(5, reader.peer));
     ASSERT_TRUE(link_.AutoScan("TKL*482*", true, kSpeeds));
     EXPECT_TRUE(link_.PortOpen());
     EXPECT_EQ(link_.CommPort(), 5);
@@ -74,7 +74,7 @@ TEST_F(AutoScanTest, FindsTheReaderOnTheSecondPortAndRemembersIt) {
 
 TEST_F(AutoScanTest, NoReaderTriesEveryCandidateAndClosesThePort) {
     PtyPeer a, b;
-    PortMapGuard map(entry(1, a) + ";" + entry(2, b));
+    ScopedPorts map(entry(1, a) + ";" + entry(2, b));
     link_.setVexaTimeout(2000);
     EXPECT_FALSE(link_.AutoScan("TKL*482*", true, "9600"));
     EXPECT_EQ(messages_,
@@ -95,7 +95,7 @@ TEST_F(AutoScanTest, TheStoredPortDecidesWhereTheScanStarts) {
         {"20", {"COM1", "COM2"}}, // out of range: passed over
     };
     PtyPeer a, b;
-    PortMapGuard map(entry(1, a) + ";" + entry(2, b) + ";XYZ=/dev/null;" + entry(3, b));
+    ScopedPorts map(entry(1, a) + ";" + entry(2, b) + ";XYZ=/dev/null;" + entry(3, b));
     for (const auto& c : cases) {
         SettingsStore::SaveSetting("TKL*482*", "LastPort", c.lastPort);
         messages_.clear();
@@ -110,14 +110,14 @@ TEST_F(AutoScanTest, TheStoredPortDecidesWhereTheScanStarts) {
 
 TEST_F(AutoScanTest, APlainPatternMatchesAnyIdentityContainingIt) {
     Reader reader(19200, "A,MODEL 482 REV B");
-    PortMapGuard map(entry(1, reader.peer));
+    ScopedPorts map(entry(1, reader.peer));
     EXPECT_TRUE(link_.AutoScan("482", true, "19200"));
     EXPECT_EQ(messages_.size(), 2u);
 }
 
 TEST_F(AutoScanTest, CancelDuringAPollEndsTheScan) {
     PtyPeer a, b;
-    PortMapGuard map(entry(1, a) + ";" + entry(2, b));
+    ScopedPorts map(entry(1, a) + ";" + entry(2, b));
     QTimer::singleShot(200, [&] { link_.Cancel = true; });
     EXPECT_FALSE(link_.AutoScan("TKL*482*", true, kSpeeds));
     EXPECT_EQ(messages_, std::vector<QByteArray>{"Scan COM1, BaudRate=19200"});

@@ -148,7 +148,7 @@ TEST_F(PortTest, APortWithNoDeviceDoesNotOpen) {
 
 TEST_F(PortTest, TheOtherEndClosingClosesThePort) {
     auto peer = std::make_unique<PtyPeer>();
-    PortMapGuard map("COM2=" + peer->slavePath().toLocal8Bit());
+    ScopedPorts map("COM2=" + peer->slavePath().toLocal8Bit());
     link_.setCommPort(2);
     link_.setPortOpen(true);
     ASSERT_TRUE(link_.PortOpen());
@@ -157,7 +157,7 @@ TEST_F(PortTest, TheOtherEndClosingClosesThePort) {
 }
 
 TEST(DeviceMapTest, OverrideListsExactlyItsEntriesInOrder) {
-    PortMapGuard map("COM3=/tmp/a; COM1=/dev/ttyUSB0;junk;=x;COM4=;COM12345678=/tmp/b");
+    ScopedPorts map("COM3=/tmp/a; COM1=/dev/ttyUSB0;junk;=x;COM4=;COM12345678=/tmp/b");
     ucCOMM link;
     EXPECT_EQ(link.EnumCommPort(0), "COM3");
     EXPECT_EQ(link.EnumCommPort(1), "COM1");
@@ -170,7 +170,7 @@ TEST(DeviceMapTest, OverrideListsExactlyItsEntriesInOrder) {
 }
 
 TEST(DeviceMapTest, EmptyOverrideMeansNoPorts) {
-    PortMapGuard map("");
+    ScopedPorts map("");
     ucCOMM link;
     EXPECT_EQ(link.EnumCommPort(0), "");
 }
@@ -180,7 +180,7 @@ TEST(DeviceMapTest, PortsOpenThroughSymlinks) {
     QTemporaryDir dir;
     const QString link = dir.filePath("reader");
     ASSERT_TRUE(QFile::link(peer.slavePath(), link));
-    PortMapGuard map("COM1=/nonexistent;COM3=" + link.toLocal8Bit());
+    ScopedPorts map("COM1=/nonexistent;COM3=" + link.toLocal8Bit());
     ucCOMM comm;
     comm.setCommPort(3);
     comm.setPortOpen(true);
