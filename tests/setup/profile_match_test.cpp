@@ -1,5 +1,6 @@
 // The Linux profile reader against Windows' own GetPrivateProfileStringA (under Wine), both run
 // through the platform probes over the same files.
+#include "escaped_value.h"
 #include "profile_cases.h"
 #include "test_layer.h"
 
@@ -11,23 +12,6 @@ namespace setup_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The probe's escaped form of a value (see setup_probe).
-std::string Escaped(const std::string& szValue) {
-    std::string szOut = "[";
-    for (const unsigned char c : szValue) {
-        if (c == '\\') {
-            szOut += "\\\\";
-        } else if (c >= 0x20 && c < 0x7F) {
-            szOut += static_cast<char>(c);
-        } else {
-            char szHex[5];
-            std::snprintf(szHex, sizeof(szHex), "\\x%02X", c);
-            szOut += szHex;
-        }
-    }
-    return szOut + "]";
-}
 
 std::vector<std::string> Lines(const std::string& szText) {
     std::vector<std::string> aLines;
@@ -74,7 +58,8 @@ TEST(ProfileMatchTest, LinuxReaderGivesWindowsValues) {
         const auto& oQuery = aQueries[i];
         SCOPED_TRACE(std::string(oQuery.szFile) + " [" + oQuery.szSection + "] " + oQuery.szKey);
         EXPECT_EQ(aLinux[i], aWindows[i]);
-        EXPECT_EQ(aWindows[i], Escaped(oQuery.szExpected)) << "Windows differs from the table";
+        EXPECT_EQ(aWindows[i], "[" + EscapedValue(oQuery.szExpected) + "]")
+            << "Windows differs from the table";
     }
 }
 

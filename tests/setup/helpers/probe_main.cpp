@@ -2,6 +2,7 @@
 //   setup_probe facts               wow64=<0|1> and os=<OS section name>
 //   setup_probe profile <queries>   one escaped value per line of <queries>
 //   ("file<TAB>section<TAB>key")
+#include "escaped_value.h"
 #include "setup_texts.h"
 
 #include <cstdio>
@@ -20,24 +21,6 @@ using PlatformLayer = setup::PosixPlatform;
 #endif
 
 namespace {
-
-// Printable ASCII stays as it is; everything else (and the backslash) is escaped, so blanks,
-// carriage returns and high bytes show up the same on both systems.
-std::string Escaped(const std::string& szValue) {
-    std::string szOut;
-    for (const unsigned char c : szValue) {
-        if (c == '\\') {
-            szOut += "\\\\";
-        } else if (c >= 0x20 && c < 0x7F) {
-            szOut += static_cast<char>(c);
-        } else {
-            char szHex[5];
-            std::snprintf(szHex, sizeof(szHex), "\\x%02X", c);
-            szOut += szHex;
-        }
-    }
-    return szOut;
-}
 
 std::string NextField(std::string& szLine) {
     const auto nTab = szLine.find('\t');
@@ -70,7 +53,7 @@ int main(int argc, char** argv) {
             const std::string szSection = NextField(szLine);
             const std::string szKey = NextField(szLine);
             std::printf("[%s]\n",
-                        Escaped(oPlatform.ProfileString(szFile, szSection, szKey)).c_str());
+                        EscapedValue(oPlatform.ProfileString(szFile, szSection, szKey)).c_str());
         }
         return 0;
     }
