@@ -252,21 +252,19 @@ QByteArray TextBoxEx::GetTextData(bool* malformed) const {
 void TextBoxEx::render(const QByteArray& stored) {
     // One edit block, so the new display replaces the old one as a single change.
     QTextCursor cursor(txtView->document());
-    cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    for (char byte : stored) {
-        const auto code = static_cast<unsigned char>(byte);
-        cursor.insertText(GetCharText(code), formatFor(code));
-    }
-    cursor.endEditBlock();
-    txtView->setTextCursor(cursor);
-    txtView->setCurrentCharFormat(colorFormat(kCharColor));
+    writeStored(cursor, stored);
 }
 
 void TextBoxEx::insertStored(const QByteArray& stored) {
     QTextCursor cursor = txtView->textCursor();
+    writeStored(cursor, stored);
+}
+
+void TextBoxEx::writeStored(QTextCursor& cursor, const QByteArray& stored) {
+    // The selection, if any, goes in the same edit block as the new text.
     cursor.beginEditBlock();
+    cursor.removeSelectedText();
     for (char byte : stored) {
         const auto code = static_cast<unsigned char>(byte);
         cursor.insertText(GetCharText(code), formatFor(code));

@@ -9,6 +9,7 @@ class KeySequenceView;
 class QKeyEvent;
 class QMimeData;
 class QTextCharFormat;
+class QTextCursor;
 
 // Editor for a key sequence (prefix, postfix, on-remove). The stored form is a byte string in the
 // reader's code page; the user sees control bytes as blue tags such as "<CR>" and every other byte
@@ -64,6 +65,7 @@ private:
     QByteArray GetTextData(bool* malformed = nullptr) const;
     void render(const QByteArray& stored);
     void insertStored(const QByteArray& stored);
+    void writeStored(QTextCursor& cursor, const QByteArray& stored);
     void CheckTextData();
     void onViewChanged();
     bool handleKey(QKeyEvent* event);
