@@ -6,7 +6,7 @@
 #include <cstdio>
 
 void CliLog::line(const QByteArray& message) const {
-    if (quiet_)
+    if (m_quiet)
         return;
     const QByteArray stamp = QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toLatin1();
     std::fprintf(stderr, "%s - %s\n", stamp.constData(), message.constData());

@@ -9,7 +9,7 @@ class ucCOMM;
 // Progress lines on stderr in the form the window's log uses: "hh:mm:ss - message".
 class CliLog : public MessageSink {
 public:
-    explicit CliLog(bool quiet) : quiet_(quiet) {}
+    explicit CliLog(bool quiet) : m_quiet(quiet) {}
 
     void line(const QByteArray& message) const;
     void ShowMsg(const QByteArray& szMessage) override { line(szMessage); }
@@ -17,7 +17,7 @@ public:
     void follow(ucCOMM& link) const;
 
 private:
-    bool quiet_;
+    bool m_quiet;
 };
 
 // A failure: one line on stderr, whatever --quiet says.

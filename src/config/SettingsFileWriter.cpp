@@ -9,8 +9,8 @@ using namespace SettingsFileKeys;
 class LineWriter {
 public:
     void Line(const QByteArray& text) {
-        m_Text.append(text);
-        m_Text.append(kLineEnd);
+        m_text.append(text);
+        m_text.append(kLineEnd);
     }
     void Value(const char* key, const QByteArray& value) { Line(key + ("=" + value)); }
     void Number(const char* key, qint32 value) { Value(key, QByteArray::number(value)); }
@@ -23,10 +23,10 @@ public:
         Value(key, QByteArray(sequence).replace('\r', QByteArray()));
         Value(hexKey, modByte::StrToHex(sequence));
     }
-    QByteArray Text() const { return m_Text; }
+    QByteArray Text() const { return m_text; }
 
 private:
-    QByteArray m_Text;
+    QByteArray m_text;
 };
 
 // The list line with its two column blanks turned into commas, behind the tick's mark.

@@ -24,13 +24,13 @@ ucTextScroll::ucTextScroll(QWidget* parent) : QWidget(parent) {
     courier.setStyleHint(QFont::TypeWriter);
     courier.setPointSizeF(9.75);
     setFont(courier);
-    m_CharWidth = fontCharWidth();
+    m_charWidth = fontCharWidth();
     layoutText();
 }
 
 void ucTextScroll::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        m_CharWidth = fontCharWidth();
+        m_charWidth = fontCharWidth();
         layoutText();
     }
     QWidget::changeEvent(event);
@@ -41,7 +41,7 @@ int ucTextScroll::fontCharWidth() const {
 }
 
 void ucTextScroll::setCharWidth(int pixels) {
-    m_CharWidth = qMax(1, pixels);
+    m_charWidth = qMax(1, pixels);
     layoutText();
 }
 
@@ -61,40 +61,40 @@ void ucTextScroll::layoutText() {
         m_textTop = 1 + (MarkerHeight - textH) / 2;
     }
     m_x0 = LeftMargin;
-    m_RightLimit = TextLeft() + TW(static_cast<int>(m_Text.size()));
-    m_x1 = m_RightLimit;
-    m_SelectedText = m_Text;
-    m_SelStart = 1;
-    m_SelLength = static_cast<int>(m_Text.size());
+    m_rightLimit = TextLeft() + TW(static_cast<int>(m_text.size()));
+    m_x1 = m_rightLimit;
+    m_SelectedText = m_text;
+    m_selStart = 1;
+    m_selLength = static_cast<int>(m_text.size());
     setFixedSize(sizeHint());
     updateGeometry();
     update();
 }
 
 QSize ucTextScroll::sizeHint() const {
-    return {m_RightLimit + MarkerWidth + LeftMargin, qMax(textHeight(), MarkerHeight) + 2};
+    return {m_rightLimit + MarkerWidth + LeftMargin, qMax(textHeight(), MarkerHeight) + 2};
 }
 
 void ucTextScroll::setText(const QString& text) {
-    m_Text = text;
+    m_text = text;
     layoutText();
 }
 
 void ucTextScroll::UpdateSelection() {
-    const double w = m_CharWidth;
+    const double w = m_charWidth;
     const int a = nearest((m_x0 - LeftMargin) / w + 1);
     const int b = nearest((m_x1 - LeftMargin) / w + 1);
-    m_SelStart = a;
-    m_SelLength = qMax(0, b - a - 1);
-    m_SelectedText = m_Text.mid(qMax(0, a - 1), m_SelLength);
+    m_selStart = a;
+    m_selLength = qMax(0, b - a - 1);
+    m_SelectedText = m_text.mid(qMax(0, a - 1), m_selLength);
     update();
     emit Scroll();
 }
 
 void ucTextScroll::setSelStart(int lNewValue) {
-    const int length = static_cast<int>(m_Text.size());
-    m_SelStart = qMin(qMax(lNewValue, 1), qMax(length, 1));
-    m_x0 = m_SelStart == 1 ? LeftMargin : TW(m_SelStart - 1) + LeftMargin;
+    const int length = static_cast<int>(m_text.size());
+    m_selStart = qMin(qMax(lNewValue, 1), qMax(length, 1));
+    m_x0 = m_selStart == 1 ? LeftMargin : TW(m_selStart - 1) + LeftMargin;
     if (m_x0 + MarkerWidth > m_x1) {
         m_x1 = m_x0 + MarkerWidth; // push the end marker
     }
@@ -103,9 +103,9 @@ void ucTextScroll::setSelStart(int lNewValue) {
 
 void ucTextScroll::setSelLength(int lNewValue) {
     // A negative length is a caller's mistake; it selects nothing.
-    m_SelectedText = m_Text.mid(qMax(0, m_SelStart - 1), qMax(0, lNewValue));
-    m_SelLength = static_cast<int>(m_SelectedText.size());
-    m_x1 = qMin(m_x0 + MarkerWidth + TW(m_SelLength), m_RightLimit);
+    m_SelectedText = m_text.mid(qMax(0, m_selStart - 1), qMax(0, lNewValue));
+    m_selLength = static_cast<int>(m_SelectedText.size());
+    m_x1 = qMin(m_x0 + MarkerWidth + TW(m_selLength), m_rightLimit);
     update();
     emit Scroll();
 }
@@ -151,19 +151,19 @@ void ucTextScroll::clampDraggedMarker(Marker marker) {
     } else {
         if (m_x0 + MarkerWidth > m_x1) {
             m_x1 = m_x0 + MarkerWidth;
-        } else if (m_x1 > m_RightLimit) {
-            m_x1 = m_RightLimit;
+        } else if (m_x1 > m_rightLimit) {
+            m_x1 = m_rightLimit;
         }
     }
 }
 
 void ucTextScroll::snapMarker(Marker marker) {
     int& left = marker == StartMarker ? m_x0 : m_x1;
-    const int n = nearest(static_cast<double>(left - LeftMargin) / m_CharWidth);
+    const int n = nearest(static_cast<double>(left - LeftMargin) / m_charWidth);
     if (n == 0) {
         left = LeftMargin;
-    } else if (n > m_Text.size()) {
-        left = m_RightLimit;
+    } else if (n > m_text.size()) {
+        left = m_rightLimit;
     } else if (marker == EndMarker) {
         left = TW(n) + LeftMargin;
     } else {
@@ -206,10 +206,10 @@ void ucTextScroll::mouseReleaseEvent(QMouseEvent* event) {
 
 void ucTextScroll::moveActiveMarker(int step) {
     if (m_active == EndMarker) {
-        setSelLength(qMax(0, m_SelLength + step));
+        setSelLength(qMax(0, m_selLength + step));
         return;
     }
-    const int start = qBound(1, m_SelStart + step, m_SelStart + m_SelLength);
+    const int start = qBound(1, m_selStart + step, m_selStart + m_selLength);
     m_x0 = TW(start - 1) + LeftMargin;
     clampDraggedMarker(StartMarker);
     UpdateSelection();
@@ -238,18 +238,18 @@ void ucTextScroll::keyPressEvent(QKeyEvent* event) {
 void ucTextScroll::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int textH = textHeight();
-    const QRect row(TextLeft(), m_textTop, TW(static_cast<int>(m_Text.size())), textH);
+    const QRect row(TextLeft(), m_textTop, TW(static_cast<int>(m_text.size())), textH);
     painter.fillRect(row, m_BackColor);
-    const int firstSelected = m_SelStart - 1;
-    const int lastSelected = firstSelected + m_SelLength - 1;
-    for (int i = 0; i < m_Text.size(); ++i) {
-        const QRect cell(TextLeft() + TW(i), m_textTop, m_CharWidth, textH);
+    const int firstSelected = m_selStart - 1;
+    const int lastSelected = firstSelected + m_selLength - 1;
+    for (int i = 0; i < m_text.size(); ++i) {
+        const QRect cell(TextLeft() + TW(i), m_textTop, m_charWidth, textH);
         const bool selected = i >= firstSelected && i <= lastSelected;
         if (selected) {
             painter.fillRect(cell, m_SelBackColor);
         }
         painter.setPen(selected ? m_SelForeColor : m_ForeColor);
-        painter.drawText(cell, Qt::AlignCenter, QString(m_Text.at(i)));
+        painter.drawText(cell, Qt::AlignCenter, QString(m_text.at(i)));
     }
 
     // Markers: brackets standing on the selection's edges ("[" before the first selected

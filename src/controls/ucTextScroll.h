@@ -21,13 +21,13 @@ public:
     static constexpr int MarkerWidth = 9;
     static constexpr int MarkerHeight = 11;
 
-    int SelStart() const { return m_SelStart; }
+    int SelStart() const { return m_selStart; }
     void setSelStart(int lNewValue);
-    int SelLength() const { return m_SelLength; }
+    int SelLength() const { return m_selLength; }
     void setSelLength(int lNewValue);
     QString SelectedText() const { return m_SelectedText; }
 
-    QString Text() const { return m_Text; }
+    QString Text() const { return m_text; }
     void setText(const QString& text);
 
     QColor BackColor() const { return m_BackColor; }
@@ -40,7 +40,7 @@ public:
     void setSelForeColor(const QColor& color);
 
     // Width of one character cell: the font's "W", taken when the font is set.
-    int CharWidth() const { return m_CharWidth; }
+    int CharWidth() const { return m_charWidth; }
     // Fixes the cell width, for a layout that must match a given grid; lays the text out anew.
     void setCharWidth(int pixels);
 
@@ -48,7 +48,7 @@ public:
     // character.
     int StartMarkerLeft() const { return m_x0; }
     int EndMarkerLeft() const { return m_x1; }
-    int RightLimit() const { return m_RightLimit; }
+    int RightLimit() const { return m_rightLimit; }
     int TextLeft() const { return LeftMargin + MarkerWidth; }
     int MarkerTop() const { return m_markerTop; }
 
@@ -69,7 +69,7 @@ protected:
 private:
     enum Marker { StartMarker = 0, EndMarker = 1 };
 
-    int TW(int characters) const { return characters * m_CharWidth; }
+    int TW(int characters) const { return characters * m_charWidth; }
     int fontCharWidth() const;
     int textHeight() const;
     void layoutText();
@@ -79,12 +79,12 @@ private:
     int markerAt(const QPoint& pos) const;
     void moveActiveMarker(int step);
 
-    QString m_Text = QStringLiteral("0123456789ABCDEF");
+    QString m_text = QStringLiteral("0123456789ABCDEF");
     QString m_SelectedText;
-    int m_SelStart = 1;
-    int m_SelLength = 0;
-    int m_CharWidth = 8;
-    int m_RightLimit = 0;
+    int m_selStart = 1;
+    int m_selLength = 0;
+    int m_charWidth = 8;
+    int m_rightLimit = 0;
     int m_x0 = LeftMargin;
     int m_x1 = 0;
     int m_textTop = 1;

@@ -1,14 +1,14 @@
 # Byte and hex helpers (kept beside the keyboard tests, registered here).
-add_executable(test_modbyte ${CMAKE_CURRENT_LIST_DIR}/../keyboard/modbyte_test.cpp)
+add_executable(test_modbyte ${CMAKE_CURRENT_LIST_DIR}/../keyboard/modByteTest.cpp)
 target_link_libraries(test_modbyte PRIVATE tkl482_ansi GTest::gtest_main)
 gtest_discover_tests(test_modbyte)
 
 # The settings file, its value rules and the string-table list lines.
 add_executable(test_settingsfile
-    ${CMAKE_CURRENT_LIST_DIR}/settingsfile_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/settingsreader_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/settingsvalue_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/stringtableline_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsFileReaderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsValueTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StringTableLineTest.cpp
 )
 target_include_directories(test_settingsfile PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(test_settingsfile PRIVATE tkl482_config GTest::gtest_main)

@@ -1,0 +1,237 @@
+// Read-all and write-all against the virtual reader.
+#include "RecordingSink.h"
+#include "SimProcess.h"
+#include "modTKL482.h"
+#include "ucCOMM.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using tkl482::test::ScopedPorts;
+using tkl482::test::SimProcess;
+
+namespace {
+class ReadAllTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(
+            m_sim.start({"--eeprom", m_sim.dir() + "/eeprom.bin", "--product", "TKL-482,00"}))
+            << m_sim.errorText().toStdString();
+        m_ports = std::make_unique<ScopedPorts>("COM1=" + m_sim.linkPath());
+        m_link.CommandInterval = 8;
+        m_link.setCommPort(1);
+        m_link.setBaudRate(19200);
+        m_link.setMSCommMode(false);
+        m_link.setPortOpen(true);
+        ASSERT_TRUE(m_link.PortOpen());
+        m_mod.InitTKL482(&m_sink, &m_link);
+    }
+
+    // The configuration of a busy installation: every field away from its erased value.
+    static ReaderConfig fullConfig() {
+        ReaderConfig c;
+        c.Prefix = "\x02ID:";
+        c.Postfix = "\r\n";
+        c.OnRemove = "0123456789ABCDEF"; // exactly 16 bytes: no terminator on the reader
+        c.BaudRate = 9600;
+        c.Language = 2;
+        c.Delimiter = 3;
+        c.DisplayCardType = true;
+        c.CardSNConvert = true;
+        c.UseRightKeypad = true;
+        c.CardIDNumericSystem = 0;
+        c.CardIDNumericSequence = 0;
+        c.EMCardIDNumericSequence = 0;
+        const qint32 max[] = {8, 8, 14, 14, 10, 10, 10, 18, 18, 14};
+        for (int i = 0; i < 10; ++i)
+            c.Filter[i] = {2, max[i] - 2};
+        const int types[] = {1, 2, 3, 4, 5, 241, 242, 243};
+        const QByteArray serials[] = {"0A1B2C3D", "11223344", "01020304050607", "A1A2A3A4A5A6A7",
+                                      "0011223344"};
+        for (int n = 0; n < 16; ++n) {
+            const int type = types[n % 8];
+            c.Convert[n].Type = type;
+            c.Convert[n].CardSN = type <= 5 ? serials[type - 1] : QByteArray();
+            c.Convert[n].Output = "Door " + QByteArray::number(n) + ",\t\xE9";
+        }
+        c.IDWithoutLeadingZeros = true;
+        return c;
+    }
+
+    // What reading back gives: entries beyond the known types lose their serial number.
+    static ReaderConfig asReadBack(ReaderConfig c) {
+        for (auto& e : c.Convert) {
+            if ((e.Type & 0xF0) == 0xF0) {
+                e.Type = 240;
+                e.CardSN.clear();
+            }
+        }
+        c.Valid = true;
+        c.ProductName = "TKL-482";
+        c.ROMSN = "ROM-T1253";
+        c.ROMVersion = "V1.01R5";
+        return c;
+    }
+
+    std::vector<QByteArray> stepLinesEndingWith(const char* suffix) const {
+        std::vector<QByteArray> out;
+        for (const auto& l : m_sink.lines)
+            if (l.endsWith(suffix))
+                out.push_back(l);
+        return out;
+    }
+
+    SimProcess m_sim;
+    std::unique_ptr<ScopedPorts> m_ports;
+    ucCOMM m_link;
+    RecordingSink m_sink;
+    modTKL482 m_mod;
+};
+
+TEST_F(ReadAllTest, AnErasedReaderReadsAsFactorySettings) {
+    for (const bool quick : {true, false}) {
+        ReaderConfig c;
+        ASSERT_TRUE(m_mod.GetTKL482Info(c, quick));
+        ReaderConfig expected;
+        expected.Valid = true;
+        expected.ProductName = "TKL-482";
+        expected.ROMSN = "ROM-T1253";
+        expected.ROMVersion = "V1.01R5";
+        expected.BaudRate = 19200;
+        expected.Language = expected.Delimiter = expected.CardIDNumericSystem = 255;
+        expected.CardIDNumericSequence = expected.EMCardIDNumericSequence = 255;
+        const qint32 max[] = {8, 8, 14, 14, 10, 10, 10, 18, 18, 14};
+        for (int i = 0; i < 10; ++i)
+            expected.Filter[i] = {1, max[i]};
+        for (auto& e : expected.Convert)
+            e.Type = 255;
+        EXPECT_EQ(c, expected) << "quick " << quick;
+        EXPECT_FALSE(m_mod.QuickMode);
+    }
+}
+
+TEST_F(ReadAllTest, QuickReadLogsEveryStepWithItsNumber) {
+    ReaderConfig c;
+    ASSERT_TRUE(m_mod.GetTKL482Info(c, true));
+    const auto& l = m_sink.lines;
+    ASSERT_EQ(l.size(), 2u + 4u + 28u + 16u);
+    EXPECT_EQ(l[0], "Step 0.50 - Quick GetTKL482Info...");
+    EXPECT_EQ(l[1], "Step 1.00 - Quick GetTKL482Info OK");
+    EXPECT_EQ(l[2], "Step 1.00 - GetVersion...");
+    EXPECT_EQ(l[3], "Step 1.50 - GetVersion OK");
+    EXPECT_EQ(l[4], "Step 2.00 - GetProductName...");
+    EXPECT_EQ(l[5], "Step 2.50 - GetProductName OK");
+    EXPECT_EQ(l[6], "Step 3.00 - GetPrefix...");
+    EXPECT_EQ(l[7], "Step 3.50 - GetPrefix OK");
+    EXPECT_EQ(l[l.size() - 18], "Step 16.00 - GetCardInfo...");
+    EXPECT_EQ(l[l.size() - 17], "Step 16.00 - GetCardInfo...0/15");
+    EXPECT_EQ(l[l.size() - 16], "Step 16.03 - GetCardInfo...1/15");
+    EXPECT_EQ(l[l.size() - 2], "Step 16.48 - GetCardInfo...15/15");
+    EXPECT_EQ(l.back(), "Step 16.50 - GetCardInfo OK");
+}
+
+TEST_F(ReadAllTest, FullReadStartsWithTheVersionAndAsksRegisterByRegister) {
+    ReaderConfig c;
+    ASSERT_TRUE(m_sim.resetLog());
+    ASSERT_TRUE(m_mod.GetTKL482Info(c, false));
+    EXPECT_EQ(m_sink.lines.front(), "Step 0.50 - GetVersion...");
+    EXPECT_EQ(m_sink.lines.back(), "Step 16.00 - GetCardInfo OK");
+    EXPECT_TRUE(m_sim.ok("counters").value_or("").contains("dumps=0"));
+}
+
+TEST_F(ReadAllTest, AKnownProductNameSendsNoPolling) {
+    ASSERT_TRUE(m_link.Polling(0, true) == "TKL-482,00");
+    ASSERT_TRUE(m_sim.resetLog());
+    ReaderConfig c;
+    ASSERT_TRUE(m_mod.GetTKL482Info(c, true));
+    // The two dump requests and the version: no polling.
+    EXPECT_EQ(m_sim.ok("counters"), QString("frames=3 writes=0 rejected=0 dumps=2 card-reads=0"));
+}
+
+TEST_F(ReadAllTest, WriteThenReadGivesTheSameConfiguration) {
+    ReaderConfig written = fullConfig();
+    ASSERT_TRUE(m_mod.SetTKL482Info(written, false));
+    EXPECT_EQ(m_sink.lines.front(), "Step 0.50 - SetPrefix...");
+    EXPECT_EQ(m_sink.lines.back(), "Step 14.00 - SetCardInfo OK");
+    for (const bool quick : {true, false}) {
+        ReaderConfig read;
+        ASSERT_TRUE(m_mod.GetTKL482Info(read, quick));
+        EXPECT_EQ(read, asReadBack(written)) << "quick " << quick;
+    }
+    // The reader's own record of its speed; it takes effect at its next power-up.
+    EXPECT_EQ(m_sim.ok("get 209"), QString("06"));
+}
+
+TEST_F(ReadAllTest, FiltersBeyondTheirMaximumAreClampedInTheRecordToo) {
+    ReaderConfig c = fullConfig();
+    c.Filter[0] = {9, 4};
+    ASSERT_TRUE(m_mod.SetTKL482Info(c, true));
+    EXPECT_EQ(c.Filter[0], (CardFilter{1, 4}));
+    EXPECT_EQ(m_sim.ok("get 224 2"), QString("0104"));
+}
+
+TEST_F(ReadAllTest, QuickWriteOfAnUnchangedConfigurationWritesOnlyTheAlwaysWrittenSwitch) {
+    ReaderConfig c = fullConfig();
+    ASSERT_TRUE(m_mod.SetTKL482Info(c, false));
+    ASSERT_TRUE(m_sim.resetLog());
+    m_sink.lines.clear();
+    ReaderConfig again = asReadBack(fullConfig());
+    ASSERT_TRUE(m_mod.SetTKL482Info(again, true));
+    EXPECT_EQ(m_sim.writes(), QList<int>{217});
+    EXPECT_EQ(m_sink.lines.front(), "Step 0.50 - SetPrefix...");
+    EXPECT_EQ(m_sink.lines.back(), "Step 14.00 - SetCardInfo OK");
+}
+
+TEST_F(ReadAllTest, QuickWriteOfOneFilterLengthWritesThatFilterOnly) {
+    ReaderConfig c = asReadBack(fullConfig());
+    ASSERT_TRUE(m_mod.SetTKL482Info(c, false));
+    ASSERT_TRUE(m_sim.resetLog());
+    c.Filter[3].Length -= 1;
+    ASSERT_TRUE(m_mod.SetTKL482Info(c, true));
+    EXPECT_EQ(m_sim.writes(), (QList<int>{230, 231, 217}));
+}
+
+TEST_F(ReadAllTest, AFailedDumpFallsBackToRegisterReads) {
+    ASSERT_TRUE(m_sim.ok("dump-differ 2"));
+    ReaderConfig c;
+    ASSERT_TRUE(m_mod.GetTKL482Info(c, true));
+    EXPECT_EQ(m_sink.lines[1], "Step 1.00 - Quick GetTKL482Info NG");
+    EXPECT_TRUE(c.Valid);
+    EXPECT_EQ(c.BaudRate, 19200);
+}
+
+TEST_F(ReadAllTest, AReaderThatStopsAnsweringEndsWithTheFailingStep) {
+    m_link.setVexaTimeout(200);
+    struct SilenceAt : RecordingSink {
+        std::function<void()> onLanguage;
+        void ShowMsg(const QByteArray& m) override {
+            RecordingSink::ShowMsg(m);
+            if (m.endsWith("GetLanguage..."))
+                onLanguage();
+        }
+    } sink;
+    sink.onLanguage = [&] { m_sim.ok("silent on"); };
+    m_mod.InitTKL482(&sink, &m_link);
+    ReaderConfig c;
+    c.Language = 77;
+    EXPECT_FALSE(m_mod.GetTKL482Info(c, false));
+    EXPECT_EQ(sink.lines.back(), "Step 7.00 - GetLanguage NG");
+    EXPECT_FALSE(c.Valid);
+    EXPECT_EQ(c.Language, 77);
+    EXPECT_EQ(c.BaudRate, 19200); // read before the reader fell silent
+}
+
+TEST_F(ReadAllTest, AVersionAnswerWithoutExactlyTwoFieldsFailsTheRead) {
+    ASSERT_TRUE(m_sim.ok("rom-sn ROM,T1253"));
+    ReaderConfig c;
+    c.Valid = true;
+    c.ROMSN = "OLD";
+    c.BaudRate = 4800;
+    EXPECT_FALSE(m_mod.GetTKL482Info(c, false));
+    EXPECT_EQ(m_sink.lines,
+              (std::vector<QByteArray>{"Step 0.50 - GetVersion...", "Step 1.00 - GetVersion NG"}));
+    EXPECT_FALSE(c.Valid);
+    EXPECT_EQ(c.ROMSN, "OLD");
+    EXPECT_EQ(c.BaudRate, 4800);
+}
+} // namespace

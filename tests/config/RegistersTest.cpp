@@ -1,0 +1,249 @@
+// How each setting is coded in its registers: reads from an EEPROM image, writes as
+// they reach a scripted reader.
+#include "LinkFixture.h"
+#include "RecordingSink.h"
+#include "modTKL482.h"
+
+namespace {
+// Decoding runs from an image, as in a Quick read-all; no line involved.
+class DecodeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_mod.InitTKL482(&m_sink, nullptr);
+        m_mod.QuickMode = true;
+        m_mod.ImageValid = true;
+        m_mod.EEPROMImage.fill('\xFF');
+    }
+    void poke(int addr, const QByteArray& bytes) {
+        for (int i = 0; i < bytes.size(); ++i)
+            m_mod.EEPROMImage[addr + i] = bytes[i];
+    }
+    RecordingSink m_sink;
+    modTKL482 m_mod;
+};
+
+TEST_F(DecodeTest, AnErasedReaderReadsAsTheFirstChoices) {
+    qint32 baud = 0, language = 0, delimiter = 0, sys = 0, seq = 0, emSeq = 0;
+    bool type = true, convert = true, keypad = true, zeros = true;
+    QByteArray prefix = "x", postfix = "x", onRemove = "x";
+    ASSERT_TRUE(m_mod.GetBaudrate(baud) && m_mod.GetLanguage(language) &&
+                m_mod.GetDelimiter(delimiter) && m_mod.GetCardNumericSys(sys) &&
+                m_mod.GetCardNumericSeq(seq) && m_mod.GetEMCardNumericSeq(emSeq) &&
+                m_mod.GetDisplayCardType(type) && m_mod.GetCardConvert(convert) &&
+                m_mod.GetUseRightKeypad(keypad) && m_mod.GetIDWithoutLeadingZeros(zeros) &&
+                m_mod.GetPrefix(prefix) && m_mod.GetPostfix(postfix) &&
+                m_mod.GetOnRemove(onRemove));
+    EXPECT_EQ(baud, 19200);
+    EXPECT_EQ((std::vector<qint32>{language, delimiter, sys, seq, emSeq}),
+              std::vector<qint32>(5, 255));
+    EXPECT_FALSE(type || convert || keypad || zeros);
+    EXPECT_TRUE(prefix.isEmpty() && postfix.isEmpty() && onRemove.isEmpty());
+    const qint32 max[] = {8, 8, 14, 14, 10, 10, 10, 18, 18, 14};
+    for (int i = 0; i < 10; ++i) {
+        CardFilter f;
+        ASSERT_TRUE(m_mod.GetCardFilter(i, f));
+        EXPECT_EQ(f, (CardFilter{1, max[i]})) << i;
+    }
+    for (int n = 0; n < 16; ++n) {
+        CardConvert c{1, "x", "y"};
+        ASSERT_TRUE(m_mod.GetCardInfo(n, c));
+        EXPECT_EQ(c, (CardConvert{255, "", ""})) << n;
+    }
+}
+
+TEST_F(DecodeTest, BaudRateCodes) {
+    const std::pair<quint8, qint32> cases[] = {{4, 2400},  {5, 4800},  {6, 9600},   {7, 14400},
+                                               {8, 19200}, {0, 19200}, {255, 19200}};
+    for (const auto& [code, baud] : cases) {
+        poke(209, QByteArray(1, static_cast<char>(code)));
+        qint32 got = 0;
+        ASSERT_TRUE(m_mod.GetBaudrate(got));
+        EXPECT_EQ(got, baud) << int(code);
+    }
+}
+
+TEST_F(DecodeTest, TruthKindsDifferOnlyInWhatCountsAsTrue) {
+    struct Case {
+        quint8 stored;
+        bool kindA, kindB;
+    };
+    const Case cases[] = {
+        {0, true, true}, {1, true, false}, {254, true, false}, {255, false, false}};
+    for (const auto& c : cases) {
+        poke(212, QByteArray(1, static_cast<char>(c.stored)));
+        poke(214, QByteArray(1, static_cast<char>(c.stored)));
+        bool a = !c.kindA, b = !c.kindB;
+        ASSERT_TRUE(m_mod.GetDisplayCardType(a) && m_mod.GetUseRightKeypad(b));
+        EXPECT_EQ(a, c.kindA) << int(c.stored);
+        EXPECT_EQ(b, c.kindB) << int(c.stored);
+    }
+}
+
+TEST_F(DecodeTest, TextRunsEndAtTheFirstZeroOrFF) {
+    struct Case {
+        QByteArray stored, text;
+    };
+    const Case cases[] = {{"AB\xFF"
+                           "CD",
+                           "AB"},
+                          {QByteArray("AB\0CD", 5), "AB"},
+                          {"0123456789ABCDEF", "0123456789ABCDEF"},
+                          {"\xFF", ""},
+                          {"\r\x01<", "\r\x01<"}};
+    for (const auto& c : cases) {
+        m_mod.EEPROMImage.fill('\xFF');
+        poke(160, c.stored);
+        QByteArray text;
+        ASSERT_TRUE(m_mod.GetPrefix(text));
+        EXPECT_EQ(text, c.text);
+    }
+    // The postfix run right behind a full prefix is not part of it.
+    poke(160, "0123456789ABCDEF");
+    poke(176, "XYZ");
+    QByteArray text;
+    m_mod.GetPrefix(text);
+    EXPECT_EQ(text, "0123456789ABCDEF");
+}
+
+TEST_F(DecodeTest, CardRecords) {
+    struct Case {
+        QByteArray record;
+        qint32 type;
+        QByteArray cardSN;
+    };
+    const Case cases[] = {
+        {QByteArray("\x01\x0A\x1B\x2C\x3D\x00\x00\x00", 8), 1, "0A1B2C3D"},
+        {QByteArray("\x03\x01\x02\x03\x04\x05\x06\x07", 8), 3, "01020304050607"},
+        {QByteArray("\x05\xAA\xBB\xCC\xDD\xEE\xFF\x00", 8), 5, "AABBCCDDEE"},
+        {QByteArray("\xF3\x01\x02\x03\x04\x05\x06\x07", 8), 240, ""},
+        {QByteArray("\x07\x01\x02\x03\x04\x05\x06\x07", 8), 240, ""},
+        {QByteArray("\x00\x01\x02\x03\x04\x05\x06\x07", 8), 240, ""},
+    };
+    poke(256 + 16 * 2, "OUT\xFF");
+    for (const auto& c : cases) {
+        poke(16, c.record);
+        CardConvert entry;
+        ASSERT_TRUE(m_mod.GetCardInfo(2, entry));
+        EXPECT_EQ(entry, (CardConvert{c.type, c.cardSN, "OUT"})) << c.type;
+    }
+    CardConvert untouched{9, "9", "9"};
+    EXPECT_FALSE(m_mod.GetCardInfo(16, untouched));
+    EXPECT_EQ(untouched, (CardConvert{9, "9", "9"}));
+}
+
+TEST_F(DecodeTest, FiltersAreClampedToTheirCardType) {
+    struct Case {
+        int index;
+        quint8 start, length;
+        CardFilter expected;
+    };
+    const Case cases[] = {{0, 3, 4, {3, 4}},   {0, 9, 4, {1, 4}},   {0, 5, 10, {5, 4}},
+                          {7, 2, 17, {2, 17}}, {7, 2, 18, {2, 17}}, {9, 0, 0, {0, 15}},
+                          {4, 10, 1, {10, 1}}};
+    for (const auto& c : cases) {
+        const int addr = c.index < 5 ? 224 + 2 * c.index : 144 + 2 * (c.index - 5);
+        poke(addr, QByteArray(1, static_cast<char>(c.start)) + static_cast<char>(c.length));
+        CardFilter f;
+        ASSERT_TRUE(m_mod.GetCardFilter(c.index, f));
+        EXPECT_EQ(f, c.expected) << c.index << " " << int(c.start) << " " << int(c.length);
+    }
+}
+
+TEST_F(DecodeTest, ImageReadsRefuseAddressesOutsideTheEeprom) {
+    quint8 b = 7;
+    EXPECT_FALSE(m_mod.ReadByte(512, b));
+    EXPECT_FALSE(m_mod.ReadByte(-1, b));
+    EXPECT_EQ(b, 7);
+    QByteArray buffer(4, 'x');
+    EXPECT_FALSE(m_mod.ReadBlock(510, buffer));
+    EXPECT_FALSE(m_mod.ReadBlock(0, buffer, 4, 1));
+    EXPECT_EQ(buffer, "xxxx");
+}
+
+// Encoding, as the writes reach the line.
+class EncodeTest : public LinkFixture {
+protected:
+    void SetUp() override {
+        open();
+        m_mod.InitTKL482(&m_sink, &link_);
+        peer_.respond = [this](const QByteArray& frame) {
+            // "C" address "," value checksum: acknowledge and remember.
+            const QByteArray text = frame.mid(1, frame.size() - 4);
+            const auto comma = text.indexOf(',');
+            m_writes.push_back({text.mid(1, comma - 1).toInt(nullptr, 16),
+                                static_cast<quint8>(text.mid(comma + 1).toUInt(nullptr, 16))});
+            return QByteArray("\x02"
+                              "A\r");
+        };
+    }
+    using Writes = std::vector<std::pair<int, quint8>>;
+    static Writes run(int addr, const QByteArray& bytes) {
+        Writes w;
+        for (int i = 0; i < bytes.size(); ++i)
+            w.push_back({addr + i, static_cast<quint8>(bytes[i])});
+        return w;
+    }
+
+    RecordingSink m_sink;
+    modTKL482 m_mod;
+    Writes m_writes;
+};
+
+TEST_F(EncodeTest, TextRunsWriteUpToTheirTerminator) {
+    struct Case {
+        QByteArray text;
+        Writes expected;
+    };
+    const Case cases[] = {
+        {"ABC", run(160, "ABC\xFF")},
+        {"", run(160, "\xFF")},
+        {"0123456789ABCDEFGHIJ", run(160, "0123456789ABCDEF")}, // cut to 16, no terminator
+        {QByteArray("AB\0CD", 5), run(160, QByteArray("AB\0", 3))},
+    };
+    for (const auto& c : cases) {
+        m_writes.clear();
+        EXPECT_TRUE(m_mod.SetPrefix(c.text));
+        EXPECT_EQ(m_writes, c.expected) << c.text.constData();
+    }
+}
+
+TEST_F(EncodeTest, SingleRegisterSettings) {
+    EXPECT_TRUE(m_mod.SetBaudrate(19200));
+    EXPECT_TRUE(m_mod.SetBaudrate(14400));
+    EXPECT_TRUE(m_mod.SetDisplayCardType(true));
+    EXPECT_TRUE(m_mod.SetUseRightKeypad(false));
+    EXPECT_TRUE(m_mod.SetLanguage(3));
+    EXPECT_EQ(m_writes, (Writes{{209, 0xFF}, {209, 7}, {212, 0}, {214, 0xFF}, {210, 3}}));
+}
+
+TEST_F(EncodeTest, ValuesThatDoNotFitAreRefusedWhole) {
+    EXPECT_FALSE(m_mod.SetLanguage(300));
+    EXPECT_FALSE(m_mod.SetCardNumericSeq(-1));
+    EXPECT_FALSE(m_mod.SetCardInfo(0, {1, "0102030405060708", "X"}));
+    EXPECT_FALSE(m_mod.SetCardInfo(0, {256, "01020304", "X"}));
+    EXPECT_TRUE(m_writes.empty());
+    ASSERT_EQ(m_sink.lines.size(), 4u);
+    EXPECT_TRUE(m_sink.lines[0].contains("Language") && m_sink.lines[0].contains("300"));
+    EXPECT_TRUE(m_sink.lines[1].contains("CardIDNumericSequence") &&
+                m_sink.lines[1].contains("-1"));
+    EXPECT_TRUE(m_sink.lines[2].contains("0102030405060708"));
+}
+
+TEST_F(EncodeTest, FiltersAreClampedInPlaceBeforeWriting) {
+    CardFilter a{9, 4};
+    CardFilter b{5, 10};
+    EXPECT_TRUE(m_mod.SetCardFilter(0, a));
+    EXPECT_TRUE(m_mod.SetCardFilter(6, b));
+    EXPECT_EQ(a, (CardFilter{1, 4}));
+    EXPECT_EQ(b, (CardFilter{5, 6}));
+    EXPECT_EQ(m_writes, (Writes{{224, 1}, {225, 4}, {146, 5}, {147, 6}}));
+}
+
+TEST_F(EncodeTest, CardRecordAndItsOutputText) {
+    EXPECT_TRUE(m_mod.SetCardInfo(1, {1, "0A1B2C3D", "Hi"}));
+    Writes expected = run(8, QByteArray("\x01\x0A\x1B\x2C\x3D\x00\x00\x00", 8));
+    const Writes text = run(256 + 16, "Hi\xFF");
+    expected.insert(expected.end(), text.begin(), text.end());
+    EXPECT_EQ(m_writes, expected);
+}
+} // namespace

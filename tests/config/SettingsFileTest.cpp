@@ -1,0 +1,175 @@
+#include "SettingsFile.h"
+
+#include "ConfigFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+namespace {
+
+using ConfigFixtures::FactoryConfig;
+using ConfigFixtures::ReadAll;
+using ConfigFixtures::WorkedExampleConfig;
+
+const QString kDataDir = QStringLiteral(TKL482_TEST_DATA_DIR);
+
+TEST(SettingsFile, WorkedExampleIsWrittenByteForByte) {
+    const ReaderConfig cfg = WorkedExampleConfig();
+    const QByteArray expected = ReadAll(kDataDir + "/worked_example.txt");
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(InfoFileText(cfg, StringTable::LinesFromConfig(cfg), true), expected);
+}
+
+TEST(SettingsFile, WorkedExampleReadsBackIntoTheSameRecord) {
+    ReaderConfig cfg; // all zero: every field must come from the file
+    bool autoRead = false;
+    ASSERT_TRUE(OpenInfoFile(kDataDir + "/worked_example.txt", cfg, autoRead));
+
+    ReaderConfig expected = WorkedExampleConfig();
+    // Each S/N comes back with the blanks that filled it to the list's column width.
+    expected.Convert[0].CardSN = "1A2B3C4D      ";
+    expected.Convert[1].CardSN = "0011223344    ";
+    EXPECT_EQ(cfg, expected);
+    EXPECT_TRUE(autoRead);
+
+    // Shown in the list again, the disabled entry is unticked and the file comes out the same.
+    const QList<StringTableEntryLine> lines = StringTable::LinesFromConfig(cfg);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].Ticked);
+    EXPECT_FALSE(lines[1].Ticked);
+    EXPECT_EQ(InfoFileText(cfg, lines, autoRead), ReadAll(kDataDir + "/worked_example.txt"));
+}
+
+TEST(SettingsFile, EveryByteOfASequenceSurvivesTheFile) {
+    ReaderConfig cfg = FactoryConfig();
+    for (int b = 0; b < 256; ++b) {
+        cfg.Prefix.append(static_cast<char>(b));
+    }
+    cfg.Postfix = QByteArray("\r\n\t\x00\xFF", 5);
+    cfg.OnRemove = "a=b[c]";
+    const QByteArray text = InfoFileText(cfg, {}, false);
+
+    ReaderConfig back = FactoryConfig();
+    bool autoRead = true;
+    ReadInfoText(text, back, autoRead);
+    EXPECT_EQ(back, cfg);
+    EXPECT_FALSE(autoRead);
+}
+
+TEST(SettingsFile, NegativeAndWideValuesAreWrittenAsTheyStand) {
+    ReaderConfig cfg = FactoryConfig();
+    cfg.Language = 300;
+    cfg.Filter[2] = {-1, -2147483647 - 1};
+    cfg.IDWithoutLeadingZeros = true;
+    cfg.DisplayCardType = true;
+    const QByteArray text = InfoFileText(cfg, {}, false);
+    EXPECT_TRUE(text.contains("\r\nLanguage=300\r\n"));
+    EXPECT_TRUE(text.contains("\r\nFilter_Start(3)=-1\r\nFilter_Length(3)=-2147483648\r\n"));
+    EXPECT_TRUE(text.contains("\r\nDisplayCardType=True\r\n"));
+    EXPECT_TRUE(text.endsWith("\r\nConvertCount=0\r\nAutoRead=0\r\nIDWithoutLeadingZeros=1\r\n"));
+
+    ReaderConfig back;
+    bool autoRead = true;
+    ReadInfoText(text, back, autoRead);
+    EXPECT_EQ(back, cfg);
+}
+
+TEST(SettingsFile, ShortListLineStillGetsBothCommas) {
+    const QByteArray text = InfoFileText(FactoryConfig(), {{"[1K ] 1A2B", false}}, true);
+    EXPECT_TRUE(text.contains("\r\nConvertCount=1\r\nConvert(1)=-[1K ],1A2B          ,\r\n"));
+}
+
+TEST(SettingsFile, FactoryFileHoldsTheErasedReaderSettings) {
+    const QByteArray expected = InfoFileText(FactoryConfig(), {}, true);
+    EXPECT_EQ(ReadAll(QStringLiteral(TKL482_DEFAULT_INI_SOURCE)), expected);
+    EXPECT_EQ(ReadAll(QStringLiteral(TKL482_DEFAULT_INI_BIN)), expected);
+
+    ReaderConfig cfg = WorkedExampleConfig();
+    bool autoRead = false;
+    ASSERT_TRUE(OpenInfoFile(QStringLiteral(TKL482_DEFAULT_INI_BIN), cfg, autoRead));
+    EXPECT_EQ(cfg, FactoryConfig());
+    EXPECT_TRUE(autoRead);
+}
+
+TEST(SettingsFile, SaveReplacesTheWholeOldFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("a.txt");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'x'));
+    }
+    const ReaderConfig cfg = WorkedExampleConfig();
+    const auto lines = StringTable::LinesFromConfig(cfg);
+    ASSERT_TRUE(SaveInfoFile(path, cfg, lines, true));
+    EXPECT_EQ(ReadAll(path), InfoFileText(cfg, lines, true));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.txt"});
+}
+
+TEST(SettingsFile, SaveIntoAFolderThatCannotExistFails) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString notAFolder = dir.filePath("plain");
+    {
+        QFile f(notAFolder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    QString error;
+    EXPECT_FALSE(SaveInfoFile(notAFolder + "/a.txt", FactoryConfig(), {}, true, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadAll(notAFolder), "keep");
+}
+
+// A file-size limit below the new file's size makes the write fail part way, as a full disk
+// does; the previous file must come through untouched and no temporary file may stay behind.
+TEST(SettingsFile, FailedWriteKeepsThePreviousFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("a.txt");
+    const QByteArray previous = InfoFileText(FactoryConfig(), {}, true);
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_EQ(old.write(previous), previous.size());
+    }
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    const ReaderConfig cfg = WorkedExampleConfig();
+    QString error;
+    const bool saved_ok = SaveInfoFile(path, cfg, StringTable::LinesFromConfig(cfg), true, &error);
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadAll(path), previous);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+}
+
+TEST(SettingsFile, OpenOfAMissingFileChangesNothing) {
+    ReaderConfig cfg = WorkedExampleConfig();
+    bool autoRead = true;
+    QString error;
+    EXPECT_FALSE(OpenInfoFile(kDataDir + "/no_such_file.txt", cfg, autoRead, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(cfg, WorkedExampleConfig());
+    EXPECT_TRUE(autoRead);
+
+    EXPECT_FALSE(OpenInfoFile(kDataDir, cfg, autoRead)); // a folder is no file
+    EXPECT_EQ(cfg, WorkedExampleConfig());
+}
+
+} // namespace
