@@ -36,7 +36,7 @@ int runDump(const CommonOptions& options) {
     log.line("Dump EEPROM OK");
     if (!options.output.isEmpty()) {
         QByteArray reason;
-        if (!writeFileAtomically(options.output, image, reason)) {
+        if (!writeOutputFile(options.output, image, reason)) {
             printError(reason);
             return kExitFailed;
         }

@@ -1,7 +1,8 @@
 #include "SettingsFile.h"
 
+#include "AtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -16,21 +17,9 @@ bool Fail(QString* error, const QString& message) {
 
 bool SaveInfoFile(const QString& szFileName, const ReaderConfig& cfg,
                   const QList<StringTableEntryLine>& lines, bool bAutoRead, QString* error) {
-    const QByteArray text = InfoFileText(cfg, lines, bAutoRead);
-    QSaveFile file(szFileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return Fail(error, file.errorString());
-    }
-    // The buffered data goes out only at flush; commit() does not look at a flush that fails
-    // inside it (a full disk would still replace the old file), so flush here and check.
-    if (file.write(text) != text.size() || !file.flush()) {
-        const QString message = file.errorString();
-        file.cancelWriting();
-        file.commit(); // drops the temporary file
+    QString message;
+    if (!writeFileAtomically(szFileName, InfoFileText(cfg, lines, bAutoRead), &message)) {
         return Fail(error, message);
-    }
-    if (!file.commit()) {
-        return Fail(error, file.errorString());
     }
     return true;
 }

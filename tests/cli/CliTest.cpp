@@ -99,6 +99,35 @@ TEST_F(CliTest, DumpGivesTheVerifiedImage) {
     EXPECT_EQ(lines[0], "0000: 00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF");
 }
 
+// -o /dev/stdout writes into the pipe the caller reads; a file that cannot be written
+// replaces nothing and says why.
+TEST_F(CliTest, OutputFileOnStandardOutputAndFailedSaves) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    ASSERT_TRUE(sim.ok("set 0 A1B2"));
+    const QString ports = "COM1=" + sim.linkPath();
+    const QStringList at = {"--port", "COM1", "--baud", "19200", "-q"};
+
+    CtlResult r = ctl(QStringList{"dump", "-o", "/dev/stdout"} + at, ports);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    ASSERT_EQ(r.out.size(), 512);
+    EXPECT_EQ(r.out.left(2), "\xA1\xB2");
+
+    r = ctl(QStringList{"read", "-o", "/dev/stdout"} + at, ports);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.startsWith("[General]\r\n")) << r.out.constData();
+
+    for (const char* command : {"dump", "read"}) {
+        SCOPED_TRACE(command);
+        const QString missing = file("gone/out.bin");
+        r = ctl(QStringList{command, "-o", missing} + at, ports);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.startsWith("tkl482ctl: cannot write " + missing.toLocal8Bit() + ": "))
+            << r.err.constData();
+        EXPECT_FALSE(QFile::exists(missing));
+    }
+}
+
 TEST_F(CliTest, DumpFailsWhenTheReadsDisagree) {
     SimProcess sim({"--dump-differ", "1"});
     const CtlResult r = ctl({"dump", "--port", "COM1"}, "COM1=" + sim.linkPath());
