@@ -33,9 +33,10 @@ void clsTextFMT::unbind() {
         disconnect(connection);
     }
     m_connections.clear();
-    if (m_editor) {
-        m_editor->removeEventFilter(this);
+    if (m_filtered) {
+        m_filtered->removeEventFilter(this);
     }
+    m_filtered = nullptr;
     m_TextBox = nullptr;
     m_ComboBox = nullptr;
     m_Control = nullptr;
@@ -60,7 +61,8 @@ void clsTextFMT::setFMTTextBox(QObject* objText) {
     m_Bound = true;
     m_Control = objText;
     if (m_editor) {
-        m_editor->installEventFilter(this);
+        m_filtered = m_editor.data();
+        m_filtered->installEventFilter(this);
     }
 }
 
@@ -281,7 +283,9 @@ bool clsTextFMT::FilterKeyAscii(QChar* keyAscii) {
 }
 
 bool clsTextFMT::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_editor) {
+    // Identity as QObject only: a box being destroyed still sends events from ~QWidget, when it
+    // is no longer a QLineEdit, and must not be taken for one.
+    if (watched != m_filtered || !qobject_cast<QLineEdit*>(watched)) {
         return QObject::eventFilter(watched, event);
     }
     if (event->type() == QEvent::KeyPress) {

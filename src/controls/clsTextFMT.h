@@ -74,6 +74,7 @@ private:
     QPointer<QComboBox> m_ComboBox;
     QPointer<QObject> m_Control;
     QPointer<QLineEdit> m_editor; // where keys and changes arrive, for both kinds of box
+    QPointer<QObject> m_filtered; // m_editor as the object the filter sits on, for identity
     bool m_Bound = false;
     int m_FMTType = Decimal;
     int m_ByteLen = 0;

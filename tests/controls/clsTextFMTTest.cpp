@@ -294,6 +294,26 @@ private slots:
         QTest::keyClicks(&second, "a123");
         QCOMPARE(second.text(), "12");
     }
+
+    // A window closing with a bound, focused box: the box's last events (focus loss among them)
+    // arrive while it is no longer a line edit; the binder must leave them alone and stay usable.
+    void boxDestroyedWhileBoundIsLeftAlone() {
+        QWidget window;
+        auto* doomed = new QLineEdit(&window);
+        clsTextFMT binder;
+        binder.setFMTTextBox(doomed);
+        binder.setFMTType(0);
+        binder.setByteLen(4);
+        binder.setHaveToFixLen(true);
+        window.show();
+        doomed->setFocus();
+        QTest::keyClicks(doomed, "7x");
+        QVERIFY(doomed->text().endsWith(QLatin1String("7")));
+        delete doomed;
+        QCOMPARE(binder.FMTTextBox(), nullptr);
+        binder.setText(QStringLiteral("12"));
+        QCOMPARE(binder.Text(), QString());
+    }
 };
 
 QTEST_MAIN(clsTextFMTTest)

@@ -66,7 +66,8 @@ TEST(ShellResultTest, TableOfResults) {
     for (const auto& oRow : aRows) {
         SCOPED_TRACE(oRow.lResult);
         EXPECT_EQ(ClassifyShellResult(oRow.lResult), oRow.eOutcome);
-        EXPECT_EQ(ShellResultMessage(oRow.lResult), oRow.szMessage);
+        // Texts, not pointers: equal texts need not share one address.
+        EXPECT_STREQ(ShellResultMessage(oRow.lResult), oRow.szMessage);
     }
 }
 
