@@ -162,6 +162,26 @@ TEST_F(ReadAllTest, WriteThenReadGivesTheSameConfiguration) {
     EXPECT_EQ(m_sim.ok("get 209"), QString("06"));
 }
 
+// An entry emptied on the reader (type byte 0xFF) keeps its old serial number and output text
+// in the EEPROM; neither may come back as part of the empty entry.
+TEST_F(ReadAllTest, AnEmptyStringTableRecordReadsBackWithoutItsOldOutput) {
+    ReaderConfig written = fullConfig();
+    ASSERT_TRUE(m_mod.SetTKL482Info(written, false));
+    constexpr int kEntry = 3;
+    ASSERT_TRUE(m_sim.ok("set " + QString::number(8 * kEntry) + " FF"));
+    ASSERT_EQ(m_sim.ok("get " + QString::number(256 + 16 * kEntry) + " 6"),
+              QString("446F6F722033")); // "Door 3" is still there
+
+    ReaderConfig expected = asReadBack(written);
+    expected.Convert[kEntry] = CardConvert{255, "", ""};
+    for (const bool quick : {true, false}) {
+        ReaderConfig read;
+        ASSERT_TRUE(m_mod.GetTKL482Info(read, quick));
+        EXPECT_EQ(read.Convert[kEntry], (CardConvert{255, "", ""})) << "quick " << quick;
+        EXPECT_EQ(read, expected) << "quick " << quick;
+    }
+}
+
 TEST_F(ReadAllTest, FiltersBeyondTheirMaximumAreClampedInTheRecordToo) {
     ReaderConfig c = fullConfig();
     c.Filter[0] = {9, 4};

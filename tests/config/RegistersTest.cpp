@@ -118,13 +118,16 @@ TEST_F(DecodeTest, CardRecords) {
         {QByteArray("\xF3\x01\x02\x03\x04\x05\x06\x07", 8), 240, ""},
         {QByteArray("\x07\x01\x02\x03\x04\x05\x06\x07", 8), 240, ""},
         {QByteArray("\x00\x01\x02\x03\x04\x05\x06\x07", 8), 240, ""},
+        // An empty entry has no output, whatever text is left in its output registers.
+        {QByteArray("\xFF\x01\x02\x03\x04\x05\x06\x07", 8), 255, ""},
     };
     poke(256 + 16 * 2, "OUT\xFF");
     for (const auto& c : cases) {
         poke(16, c.record);
         CardConvert entry;
         ASSERT_TRUE(m_mod.GetCardInfo(2, entry));
-        EXPECT_EQ(entry, (CardConvert{c.type, c.cardSN, "OUT"})) << c.type;
+        const QByteArray output = c.type == 255 ? "" : "OUT";
+        EXPECT_EQ(entry, (CardConvert{c.type, c.cardSN, output})) << c.type;
     }
     CardConvert untouched{9, "9", "9"};
     EXPECT_FALSE(m_mod.GetCardInfo(16, untouched));
