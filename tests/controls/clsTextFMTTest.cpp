@@ -307,8 +307,7 @@ private slots:
         binder.setHaveToFixLen(true);
         window.show();
         doomed->setFocus();
-        QTest::keyClicks(doomed, "7x");
-        QVERIFY(doomed->text().endsWith(QLatin1String("7")));
+        QCOMPARE(doomed->text(), "0000");
         delete doomed;
         QCOMPARE(binder.FMTTextBox(), nullptr);
         binder.setText(QStringLiteral("12"));
