@@ -134,16 +134,16 @@ TEST_F(ReadAllTest, QuickReadLogsEveryStepWithItsNumber) {
 // The progress bar only moves forward and ends full, whichever sequence runs.
 TEST_F(ReadAllTest, ProgressRisesToTheEndOfEverySequence) {
     const std::vector<std::pair<const char*, std::function<bool(ReaderConfig&)>>> runs = {
-        {"quick read", [&](ReaderConfig& c) { return mod_.GetTKL482Info(c, true); }},
-        {"full read", [&](ReaderConfig& c) { return mod_.GetTKL482Info(c, false); }},
-        {"quick write", [&](ReaderConfig& c) { return mod_.SetTKL482Info(c, true); }},
-        {"full write", [&](ReaderConfig& c) { return mod_.SetTKL482Info(c, false); }},
+        {"quick read", [&](ReaderConfig& c) { return m_mod.GetTKL482Info(c, true); }},
+        {"full read", [&](ReaderConfig& c) { return m_mod.GetTKL482Info(c, false); }},
+        {"quick write", [&](ReaderConfig& c) { return m_mod.SetTKL482Info(c, true); }},
+        {"full write", [&](ReaderConfig& c) { return m_mod.SetTKL482Info(c, false); }},
     };
     for (const auto& [name, run] : runs) {
         ReaderConfig c = fullConfig();
-        sink_.progress.clear();
+        m_sink.progress.clear();
         ASSERT_TRUE(run(c)) << name;
-        const auto& p = sink_.progress;
+        const auto& p = m_sink.progress;
         ASSERT_GE(p.size(), 10u) << name;
         EXPECT_TRUE(std::is_sorted(p.begin(), p.end())) << name;
         EXPECT_GE(p.front(), 0.0) << name;
