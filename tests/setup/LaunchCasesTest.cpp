@@ -104,23 +104,20 @@ std::map<std::string, std::string> ReadRecord(const fs::path& szFile) {
 class LaunchCaseTest : public ::testing::TestWithParam<LaunchCase> {
 protected:
     static void SetUpTestSuite() {
-        s_Layer = LayerFromEnvironment().release();
+        s_Layer = LayerFromEnvironment();
         s_Work = fs::path(EnvironmentValue("SETUP_TEST_WORK")) / s_Layer->Name();
         fs::remove_all(s_Work);
         fs::create_directories(s_Work);
         s_Facts = s_Layer->Facts(s_Work);
     }
-    static void TearDownTestSuite() {
-        delete s_Layer;
-        s_Layer = nullptr;
-    }
+    static void TearDownTestSuite() { s_Layer.reset(); }
 
-    static TestLayer* s_Layer;
+    static std::unique_ptr<TestLayer> s_Layer;
     static fs::path s_Work;
     static std::optional<PlatformFacts> s_Facts;
 };
 
-TestLayer* LaunchCaseTest::s_Layer = nullptr;
+std::unique_ptr<TestLayer> LaunchCaseTest::s_Layer;
 fs::path LaunchCaseTest::s_Work;
 std::optional<PlatformFacts> LaunchCaseTest::s_Facts;
 
