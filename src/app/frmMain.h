@@ -58,7 +58,7 @@ public:
 
     // The log.
     void ShowMsg(const QByteArray& szMsg) override;
-    void showProgress(double fraction);
+    void showProgress(double fraction) override;
 
     // Identity and the settings <-> controls mapping.
     void ShowInfo();
