@@ -32,3 +32,12 @@ QJsonObject configToJson(const ReaderConfig& cfg) {
             {"convert", table},
             {"idWithoutLeadingZeros", cfg.IDWithoutLeadingZeros}};
 }
+
+QJsonObject identityToJson(const ReaderIdentity& id) {
+    return {{"port", QString::fromLatin1(id.portName)},
+            {"device", id.device},
+            {"baud", id.baud},
+            {"product", QString::fromLatin1(id.productName)},
+            {"romSN", QString::fromLatin1(id.romSN)},
+            {"romVersion", QString::fromLatin1(id.romVersion)}};
+}

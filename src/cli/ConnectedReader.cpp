@@ -1,9 +1,7 @@
 #include "ConnectedReader.h"
 
 ConnectedReader::ConnectedReader(const CommonOptions& options)
-    : log(options.quiet), session(link, log) {
-    link.CommandInterval = 8;
-    link.ByteInterval = 0;
+    : log(options.quiet), session(link, &log) {
     log.follow(link);
     mod.InitTKL482(&log, &link);
 }

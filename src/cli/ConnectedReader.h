@@ -6,7 +6,7 @@
 #include "modTKL482.h"
 #include "ucCOMM.h"
 
-// The link with the register module on top, set up as the window sets them up, and the
+// The link with the register module on top, set up by the shared reader session, and the
 // progress log following the link's messages.
 struct ConnectedReader {
     explicit ConnectedReader(const CommonOptions& options);

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "ConfigJson.h"
 #include "ConnectedReader.h"
 #include "OutputFile.h"
 
@@ -10,7 +11,7 @@ int runScan(const CommonOptions& options) {
         return kExitFailed;
     const ReaderIdentity id = reader.session.identify();
     if (options.json) {
-        writeStdout(QJsonDocument(id.toJson()).toJson(QJsonDocument::Compact) + '\n');
+        writeStdout(QJsonDocument(identityToJson(id)).toJson(QJsonDocument::Compact) + '\n');
     } else {
         writeStdout("Port: " + id.portName + " (" + id.device.toLocal8Bit() + ")\n" + "BaudRate: " +
                     QByteArray::number(id.baud) + "\n" + "Product Name: " + id.productName + "\n" +

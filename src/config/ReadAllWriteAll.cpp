@@ -2,6 +2,7 @@
 #include "modTKL482.h"
 #include "ucCOMM.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -9,13 +10,46 @@ namespace {
 constexpr int kLastEntry = 15;
 constexpr double kEntryFraction = 1.0 / 31.0;
 
+// Last step numbers of the sequences, for the progress fraction.
+constexpr double kLastReadStepQuick = 16.5;
+constexpr double kLastReadStep = 16.0;
+constexpr double kLastWriteStep = 14.0;
+// Share of a Quick write's progress taken by reading what the reader holds.
+constexpr double kWritePreReadShare = 0.3;
+// A dump moves the image twice, ten bits a byte; most of a Quick read is spent there.
+constexpr double kDumpReads = 2.0;
+constexpr double kBitsPerByte = 10.0;
+
 struct Step {
     const char* name;
     std::function<bool()> run;
 };
 } // namespace
 
+void modTKL482::reportProgress(double nStep) {
+    if (!window_ || m_progressTotal <= 0.0)
+        return;
+    const double fraction = std::clamp(nStep / m_progressTotal, 0.0, 1.0);
+    window_->showProgress(m_progressBase + m_progressSpan * fraction);
+}
+
+bool modTKL482::dumpWithProgress() {
+    // The dump reports the time it has waited; against the wire time of the two images that
+    // gives how far it has come.
+    const qint32 baud = comm_->BaudRate();
+    const double expectedMs =
+        baud > 0 ? kDumpReads * EEPROMImage.size() * kBitsPerByte * 1000.0 / baud : 0.0;
+    const auto connection = QObject::connect(comm_, &ucCOMM::OnDumpWait, [&](qint32 lCount) {
+        if (expectedMs > 0.0)
+            reportProgress(0.5 + 0.45 * std::min(1.0, lCount / expectedMs));
+    });
+    const bool dumped = comm_->Dump(EEPROMImage);
+    QObject::disconnect(connection);
+    return dumped;
+}
+
 void modTKL482::ShowStep(double nStep, const QByteArray& szMessage, double nFraction) {
+    reportProgress(nStep + nFraction);
     if (!window_ || NoProgress)
         return;
     window_->ShowMsg("Step " + QByteArray::number(nStep + nFraction, 'f', 2) + " - " + szMessage);
@@ -26,6 +60,7 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     QuickMode = bQuick;
     ImageValid = false;
     double s = 0.5;
+    m_progressTotal = bQuick ? kLastReadStepQuick : kLastReadStep;
 
     // QuickMode is cleared on every way out.
     struct QuickModeReset {
@@ -35,9 +70,9 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
 
     if (bQuick) {
         ShowStep(s, "Quick GetTKL482Info...");
-        bool dumped = comm_ && comm_->Dump(EEPROMImage);
+        bool dumped = comm_ && dumpWithProgress();
         if (!dumped && comm_)
-            dumped = comm_->Dump(EEPROMImage);
+            dumped = dumpWithProgress();
         s = 1.0;
         ImageValid = dumped;
         ShowStep(s, dumped ? "Quick GetTKL482Info OK" : "Quick GetTKL482Info NG");
@@ -133,11 +168,24 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
 bool modTKL482::SetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     ReaderConfig current;
     bool compare = false;
+    // The bar's share of each phase goes back to the whole bar on every way out.
+    struct ProgressShare {
+        double& base;
+        double& span;
+        ~ProgressShare() {
+            base = 0.0;
+            span = 1.0;
+        }
+    } share{m_progressBase, m_progressSpan};
     if (bQuick) {
         NoProgress = true;
+        m_progressSpan = kWritePreReadShare;
         compare = GetTKL482Info(current, true) && current.Valid;
         NoProgress = false;
+        m_progressBase = kWritePreReadShare;
+        m_progressSpan = 1.0 - kWritePreReadShare;
     }
+    m_progressTotal = kLastWriteStep;
     double s = 0.5;
 
     // A setting equal to what the reader holds is not written again.

@@ -72,7 +72,14 @@ private:
     bool readTruthB(qint32 lAddr, bool& bValue);
     bool writeTruth(qint32 lAddr, bool bValue);
     void refuse(const QByteArray& szSetting, const QByteArray& szValue, const char* szWhy);
+    // Progress to the sink: step nStep of m_progressTotal, placed in the share of the whole
+    // bar that the running sequence covers.
+    void reportProgress(double nStep);
+    bool dumpWithProgress();
 
     MessageSink* window_ = nullptr;
+    double m_progressTotal = 0.0;
+    double m_progressBase = 0.0;
+    double m_progressSpan = 1.0;
     ucCOMM* comm_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "modTKL482.h"
 #include "ucCOMM.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -127,6 +128,26 @@ TEST_F(ReadAllTest, QuickReadLogsEveryStepWithItsNumber) {
     EXPECT_EQ(l[l.size() - 16], "Step 16.03 - GetCardInfo...1/15");
     EXPECT_EQ(l[l.size() - 2], "Step 16.48 - GetCardInfo...15/15");
     EXPECT_EQ(l.back(), "Step 16.50 - GetCardInfo OK");
+}
+
+// The progress bar only moves forward and ends full, whichever sequence runs.
+TEST_F(ReadAllTest, ProgressRisesToTheEndOfEverySequence) {
+    const std::vector<std::pair<const char*, std::function<bool(ReaderConfig&)>>> runs = {
+        {"quick read", [&](ReaderConfig& c) { return mod_.GetTKL482Info(c, true); }},
+        {"full read", [&](ReaderConfig& c) { return mod_.GetTKL482Info(c, false); }},
+        {"quick write", [&](ReaderConfig& c) { return mod_.SetTKL482Info(c, true); }},
+        {"full write", [&](ReaderConfig& c) { return mod_.SetTKL482Info(c, false); }},
+    };
+    for (const auto& [name, run] : runs) {
+        ReaderConfig c = fullConfig();
+        sink_.progress.clear();
+        ASSERT_TRUE(run(c)) << name;
+        const auto& p = sink_.progress;
+        ASSERT_GE(p.size(), 10u) << name;
+        EXPECT_TRUE(std::is_sorted(p.begin(), p.end())) << name;
+        EXPECT_GE(p.front(), 0.0) << name;
+        EXPECT_DOUBLE_EQ(p.back(), 1.0) << name;
+    }
 }
 
 TEST_F(ReadAllTest, FullReadStartsWithTheVersionAndAsksRegisterByRegister) {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "MessageSink.h"
+#include "ucCOMM.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Where and how to reach the reader: found by AutoScan, or named directly.
+struct ConnectOptions {
+    int port = 0; // 0: scan
+    qint32 baud = 0;
+};
+
+// Who answered on the line.
+struct ReaderIdentity {
+    QByteArray portName; // COM3
+    QString device;      // /dev/ttyUSB0
+    qint32 baud = 0;
+    QByteArray productName;
+    QByteArray romSN;
+    QByteArray romVersion;
+};
+
+// The one set-up of a reader connection that the window and the command line share: the
+// product pattern and speed list AutoScan looks for, the command spacing the reader needs,
+// packet mode, and who answered.
+class ReaderSession {
+public:
+    static constexpr char kPattern[] = "TKL*482*";
+    static constexpr char kSpeeds[] = "2400,4800,9600,14400,19200";
+    static constexpr char kNotFound[] = "not found TKL-482";
+    static constexpr qint32 kCommandInterval = 8;
+    static constexpr qint32 kByteInterval = 0;
+
+    // Sets the link's command and byte spacing for the reader.
+    explicit ReaderSession(ucCOMM& link, MessageSink* sink = nullptr);
+
+    // AutoScan over every port and speed, in packet mode; true when a reader answered.
+    bool scan();
+    // scan() when no port is given, else opens that port at the given speed (19200 when 0).
+    // False with a one-line reason when no reader could be reached.
+    bool connect(const ConnectOptions& options, QByteArray& reason);
+    // Asks the reader on the open port who it is: product from the polling answer, firmware
+    // serial number and version from the version answer. Logs the port line to the sink.
+    ReaderIdentity identify();
+    // "COM3 with 19200,N,8,1": the port and its line format.
+    QByteArray portLabel() const;
+
+private:
+    ucCOMM& m_link;
+    MessageSink* m_sink;
+};
