@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -260,6 +261,10 @@ QWidget* frmMain::buildConvertPage() {
     heading->setFont(listFont);
     layout->addWidget(heading);
     lstTable = named(new QListWidget, "lstTable");
+    // The heading's columns stand over the lines' text, past each line's check box.
+    heading->setIndent(lstTable->frameWidth() +
+                       lstTable->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                       2 * lstTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 2);
     lstTable->setFont(listFont);
     lstTable->setMinimumHeight(QFontMetrics(listFont).lineSpacing() * 6);
     layout->addWidget(lstTable, 1);

@@ -48,6 +48,11 @@ private slots:
         frmMain::StartInfo start = frmMain::currentStartInfo();
         start.arguments = {QStringLiteral("/diagnose")}; // every control visible
         frmMain window(start);
+        // Lines in the string table, to see them under their heading.
+        window.config().Convert[0] = {1, "0A1B2C3D", "Door 1"};
+        window.config().Convert[1] = {245, "0011223344", "Guest"};
+        window.config().Convert[2] = {3, "01020304050607", "Lift"};
+        QVERIFY(window.ShowTKL482());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.minimumSize(), window.maximumSize());
