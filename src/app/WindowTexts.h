@@ -28,8 +28,6 @@ inline constexpr const char* kFilterDigits[] = {
 inline constexpr const char* kFilterRows[] = {"Mifare 1K", "Mifare 4K", "Ultralight", "DESFire",
                                               "125KHz EM"};
 
-inline constexpr char kNotFound[] = "not found TKL-482";
-
 inline constexpr char kReadBegin[] = "Begin Get TKL482 Information...";
 inline constexpr char kReadOk[] = "Get TKL482 Information OK";
 inline constexpr char kReadNg[] = "Get TKL482 Information NG";

@@ -54,7 +54,7 @@ void frmMain::cmdAutoScan_Click() {
 
 void frmMain::showNotFound() {
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(kApplicationTitle),
-                    QString::fromLatin1(kNotFound), QMessageBox::Ok, this);
+                    QString::fromLatin1(ReaderSession::kNotFound), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("msgNotFound"));
     box.exec();
 }

@@ -344,8 +344,7 @@ void frmMain::buildLog() {
 }
 
 void frmMain::setTabOrder() {
-    // Settings first, then the commands top to bottom, then the log.
-    QWidget::setTabOrder(SSTab1, cmdAutoScan);
+    // The settings come first as built; then the commands top to bottom, then the log.
     const QList<QWidget*> chain = {cmdAutoScan, cmdOpen, cmdSave, cmdInitialize, cmdShowTKL482,
                                    cmdApply,    cmdTest, cmdExit, txtView};
     for (int i = 1; i < chain.size(); ++i)

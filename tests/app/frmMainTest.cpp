@@ -257,6 +257,16 @@ private slots:
         for (const auto& [button, key] : keys)
             QCOMPARE(QKeySequence::mnemonic(button->text()),
                      QKeySequence(QString::fromLatin1(key)));
+        // Tab runs through the settings, then the commands top to bottom, then the log.
+        QList<QWidget*> chain;
+        for (QWidget* next = w.nextInFocusChain(); next != &w; next = next->nextInFocusChain())
+            chain.append(next);
+        const QList<QWidget*> order = {w.SSTab1,  w.cboBaudRate,   w.cmdAutoScan,   w.cmdOpen,
+                                       w.cmdSave, w.cmdInitialize, w.cmdShowTKL482, w.cmdApply,
+                                       w.cmdTest, w.cmdExit,       w.txtView};
+        for (int i = 1; i < order.size(); ++i)
+            QVERIFY2(chain.indexOf(order[i - 1]) < chain.indexOf(order[i]),
+                     qPrintable(order[i]->objectName()));
         // Typing into the log changes nothing.
         w.txtView->setFocus();
         QTest::keyClicks(w.txtView, "abc");
@@ -343,7 +353,7 @@ private slots:
         frmMain& w = open();
         BoxDismisser boxes;
         w.cmdAutoScan->click();
-        QCOMPARE(boxes.texts, QStringList{QString::fromLatin1(kNotFound)});
+        QCOMPARE(boxes.texts, QStringList{QString::fromLatin1(ReaderSession::kNotFound)});
         QCOMPARE(boxes.titles, QStringList{QStringLiteral("TKL482")});
         for (QPushButton* b : {w.cmdAutoScan, w.cmdOpen, w.cmdSave, w.cmdExit})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
