@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +39,11 @@ frmMain::StartInfo frmMain::currentStartInfo() {
     info.minor = TKL482_VERSION_MINOR;
     info.revision = TKL482_VERSION_PATCH;
     info.defaultIniFolders = {QCoreApplication::applicationDirPath()};
+#ifdef TKL482_DATA_DIR_FROM_BIN
+    info.defaultIniFolders.append(QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                                  QLatin1Char('/') +
+                                                  QStringLiteral(TKL482_DATA_DIR_FROM_BIN)));
+#endif
 #ifdef TKL482_DATA_DIR
     info.defaultIniFolders.append(QStringLiteral(TKL482_DATA_DIR));
 #endif

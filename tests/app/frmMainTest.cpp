@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -517,6 +518,14 @@ private slots:
         QCOMPARE(w.CommandBusy, 0);
     }
 
+    void defaultIniIsLookedForBesideTheProgramThenInTheDataFolder() {
+        const QStringList folders = frmMain::currentStartInfo().defaultIniFolders;
+        const QString bin = QCoreApplication::applicationDirPath();
+        QVERIFY(folders.size() >= 2);
+        QCOMPARE(folders[0], bin);
+        QCOMPARE(folders[1], QDir::cleanPath(bin + QStringLiteral("/../share/tkl482")));
+    }
+
     void defaultWithoutTheFileChangesNothing() {
         QTemporaryDir folder;
         frmMain::StartInfo start = startWith();
@@ -559,6 +568,13 @@ private slots:
         QVERIFY(w.close());
         QCOMPARE(w.closesAccepted(), 1);
         QVERIFY(!w.isVisible());
+    }
+
+    void exitClosesTheWindow() {
+        frmMain& w = open();
+        w.cmdExit->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.closesAccepted(), 1);
     }
 
     void selectComboOnTheWindowLists_data() {
