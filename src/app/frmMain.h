@@ -77,6 +77,8 @@ public:
     bool testMode() const { return m_testMode; }
     // How often the close was accepted and hook D ran.
     int closesAccepted() const { return m_closesAccepted; }
+    // The status bar's bar that follows Read, Write and Default.
+    QProgressBar* progressBar() const { return m_progress; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -125,6 +127,8 @@ private:
     bool m_testMode = false;
     int m_closesAccepted = 0;
 
+    QProgressBar* m_progress = nullptr;
+
     ucCOMM m_comm;
     ReaderSession m_session;
     modTKL482 m_module;
@@ -148,7 +152,6 @@ public:
     QPushButton* cmdExit = nullptr;
 
     QTextEdit* txtView = nullptr;
-    QProgressBar* progress = nullptr;
 
     QTabWidget* SSTab1 = nullptr;
     QTabWidget* SSTab2 = nullptr;

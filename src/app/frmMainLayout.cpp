@@ -92,13 +92,13 @@ void frmMain::buildWindow() {
     outer->addWidget(txtView);
     setCentralWidget(central);
 
-    progress = named(new QProgressBar, "progress");
-    progress->setRange(0, 1000);
-    progress->setTextVisible(true);
-    progress->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 30);
-    progress->hide();
+    m_progress = named(new QProgressBar, "progressBar");
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(true);
+    m_progress->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 30);
+    m_progress->hide();
     statusBar()->setSizeGripEnabled(false);
-    statusBar()->addPermanentWidget(progress);
+    statusBar()->addPermanentWidget(m_progress);
 
     TimerAutoEnter.setObjectName(QStringLiteral("TimerAutoEnter"));
     TimerAutoEnter.setInterval(100);

@@ -35,16 +35,16 @@ void frmMain::ShowMsg(const QByteArray& szMsg) {
 }
 
 void frmMain::showProgress(double fraction) {
-    if (progress->isHidden())
+    if (m_progress->isHidden())
         return;
-    progress->setValue(static_cast<int>(qBound(0.0, fraction, 1.0) * progress->maximum()));
+    m_progress->setValue(static_cast<int>(qBound(0.0, fraction, 1.0) * m_progress->maximum()));
 }
 
 void frmMain::progressBegin() {
-    progress->setValue(0);
-    progress->show();
+    m_progress->setValue(0);
+    m_progress->show();
 }
 
 void frmMain::progressEnd() {
-    progress->hide();
+    m_progress->hide();
 }

@@ -148,7 +148,7 @@ private slots:
         QVERIFY(!w.Shape1->isVisible());
         QVERIFY(!w.chkWithoutLeadingZeros->isEnabled());
         QVERIFY(w.chkAutoRead->isChecked());
-        QVERIFY(!w.progress->isVisible());
+        QVERIFY(!w.progressBar()->isVisible());
         QCOMPARE(w.SSTab1->currentIndex(), 0);
         QCOMPARE(w.SSTab2->currentIndex(), 0);
         for (int i = 0; i < frmMain::kFilterCount; ++i) {
@@ -389,7 +389,8 @@ private slots:
         QTimer watch;
         watch.setInterval(5);
         connect(&watch, &QTimer::timeout, [&] {
-            progressSeen = progressSeen || (w.progress->isVisible() && w.progress->value() > 0);
+            progressSeen =
+                progressSeen || (w.progressBar()->isVisible() && w.progressBar()->value() > 0);
         });
         watch.start();
         w.cmdShowTKL482->click();
@@ -398,7 +399,7 @@ private slots:
         QVERIFY(logged(w, kReadBegin));
         QVERIFY(logged(w, kReadOk));
         QVERIFY(progressSeen);
-        QVERIFY(!w.progress->isVisible());
+        QVERIFY(!w.progressBar()->isVisible());
         QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("Germany"));
         QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("19200"));
         QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("LF"));
