@@ -53,6 +53,7 @@ frmMain::StartInfo frmMain::currentStartInfo() {
 frmMain::frmMain(StartInfo start, QWidget* parent)
     : QMainWindow(parent), m_start(std::move(start)), m_session(m_comm, this) {
     setObjectName(QStringLiteral("frmMain"));
+    m_comm.setObjectName(QStringLiteral("ucCOMM"));
     // A fixed window: no maximise button, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
