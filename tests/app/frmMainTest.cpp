@@ -386,15 +386,10 @@ private slots:
 
         // The progress bar follows the read and goes when it ends.
         bool progressSeen = false;
-        QTimer watch;
-        watch.setInterval(5);
-        connect(&watch, &QTimer::timeout, [&] {
-            progressSeen =
-                progressSeen || (w.progressBar()->isVisible() && w.progressBar()->value() > 0);
+        connect(w.progressBar(), &QProgressBar::valueChanged, [&](int value) {
+            progressSeen = progressSeen || (w.progressBar()->isVisible() && value > 0);
         });
-        watch.start();
         w.cmdShowTKL482->click();
-        watch.stop();
 
         QVERIFY(logged(w, kReadBegin));
         QVERIFY(logged(w, kReadOk));
