@@ -11,14 +11,8 @@ bool isTerminator(quint8 b) {
     return b == 0x00 || b == 0xFF;
 }
 
-// The filter's digit window must lie inside the ID: a start outside begins at the
-// first digit, a window running past the end runs to the end.
 void clampFilter(CardFilter& f, qint32 max) {
-    if (f.Start < 0 || f.Start > max)
-        f.Start = 1;
-    const qint64 last = static_cast<qint64>(f.Start) + f.Length - 1;
-    if (last < 0 || last > max)
-        f.Length = max - f.Start + 1;
+    clampFilterRange(f.Start, f.Length, max);
 }
 
 bool validIndex(int i, int count) {

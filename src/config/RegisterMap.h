@@ -36,6 +36,16 @@ constexpr qint32 kFilterMax[10] = {8, 8, 14, 14, 10, 10, 10, 18, 18, 14};
 // Serial-number bytes per card type 1..5.
 constexpr int kSerialBytes[6] = {0, 4, 4, 7, 7, 5};
 
+// The filter's digit window must lie inside the ID: a start outside begins at the first digit,
+// a window running past either end runs to the end.
+inline void clampFilterRange(qint32& start, qint32& length, qint32 max) {
+    if (start < 0 || start > max)
+        start = 1;
+    const qint64 last = static_cast<qint64>(start) + length - 1;
+    if (last < 0 || last > max)
+        length = max - start + 1;
+}
+
 inline qint32 filterAddress(int i) {
     return i < 5 ? kHexFilters + 2 * i : kDecFilters + 2 * (i - 5);
 }

@@ -1,0 +1,143 @@
+#include "WindowRules.h"
+
+#include "RegisterMap.h"
+
+namespace WindowRules {
+
+namespace {
+constexpr double kLeadingZerosFrom = 1.01004;
+constexpr double kNoneFromOnT1253 = 1.01005;
+constexpr double kNoneFrom = 1.01007;
+constexpr char kT1253[] = "ROM-T1253";
+// Version numbers are sums of decimals; compare with room for their rounding.
+constexpr double kVersionSlack = 1e-9;
+
+// The number at the start of text: optional blanks and sign, digits, one decimal point.
+double leadingNumber(const QByteArray& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    const qsizetype start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    bool point = false;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            ++i;
+        } else if (c == '.' && !point) {
+            point = true;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    bool ok = false;
+    const double value = text.mid(start, i - start).toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+double numberAfter(const QByteArray& text, char letter) {
+    const qsizetype at = text.toUpper().indexOf(letter);
+    return at < 0 ? 0.0 : leadingNumber(text.mid(at + 1));
+}
+
+std::optional<double> numericText(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+bool reaches(double version, double threshold) {
+    return version + kVersionSlack >= threshold;
+}
+} // namespace
+
+QString Caption(const QString& designCaption, int major, int minor, int revision) {
+    return designCaption + QStringLiteral(" - V") + QString::number(major) + QLatin1Char('.') +
+           QString::number(minor) + QLatin1Char('R') + QString::number(revision);
+}
+
+bool IsTestMode(const QStringList& arguments) {
+    return arguments.join(QLatin1Char(' ')).toUpper().contains(QStringLiteral("DIAGNOSE"));
+}
+
+double FirmwareVersionNumber(const QByteArray& szVersion) {
+    return numberAfter(szVersion, 'V') + numberAfter(szVersion, 'R') / 100000.0;
+}
+
+bool LeadingZerosOffered(double version) {
+    return reaches(version, kLeadingZerosFrom);
+}
+
+bool NoneDelimiterOffered(const QByteArray& romSN, double version) {
+    return reaches(version, romSN == kT1253 ? kNoneFromOnT1253 : kNoneFrom);
+}
+
+QByteArray PortLabel(short port, const QByteArray& settings) {
+    return "COM" + QByteArray::number(port) + " with " + settings;
+}
+
+LogColour MessageColour(const QByteArray& szMsg) {
+    const QByteArray upper = szMsg.toUpper();
+    if (upper.contains(" OK"))
+        return LogColour::Blue;
+    if (upper.contains(" NG"))
+        return LogColour::Red;
+    return LogColour::Black;
+}
+
+QRgb ColourValue(LogColour colour) {
+    switch (colour) {
+    case LogColour::Blue:
+        return qRgb(0, 0, 255);
+    case LogColour::Red:
+        return qRgb(255, 0, 0);
+    case LogColour::Black:
+        break;
+    }
+    return qRgb(0, 0, 0);
+}
+
+QString TimeStamp(const QTime& time) {
+    return time.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" - ");
+}
+
+ComboChoice SelectComboIndex(const QList<ComboEntry>& entries, int currentIndex, qint32 lItemData) {
+    if (entries.isEmpty())
+        return {currentIndex, false};
+    int fallback = -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        const auto number = numericText(entries[i].text);
+        if (entries[i].itemData == lItemData || (number && *number == lItemData))
+            return {i, true};
+        if (entries[i].itemData == 255)
+            fallback = i;
+    }
+    if (currentIndex == -1 && fallback != -1)
+        return {fallback, false};
+    return {currentIndex, false};
+}
+
+std::optional<qint32> ComboItemValue(const QList<ComboEntry>& entries, int currentIndex,
+                                     bool bFromList) {
+    if (entries.isEmpty() || currentIndex < 0 || currentIndex >= entries.size())
+        return std::nullopt;
+    const ComboEntry& entry = entries[currentIndex];
+    if (bFromList)
+        return static_cast<qint32>(leadingNumber(entry.text.toLatin1()));
+    return entry.itemData;
+}
+
+CardFilter PickerFilter(CardFilter filter, qint32 maxDigits) {
+    RegisterMap::clampFilterRange(filter.Start, filter.Length, maxDigits);
+    // A negative length that the clamp lets through is stored as 255 and read back as the run
+    // to the end of the ID.
+    if (filter.Length < 0)
+        filter.Length = maxDigits - filter.Start + 1;
+    return filter;
+}
+
+} // namespace WindowRules

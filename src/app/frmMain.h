@@ -1,0 +1,193 @@
+#pragma once
+
+#include "MessageSink.h"
+#include "ReaderConfig.h"
+#include "ReaderSession.h"
+#include "modTKL482.h"
+#include "ucCOMM.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+class TextBoxEx;
+class ucTextScroll;
+
+// The configuration window: identity of the connected reader along the top, the settings on
+// four tab pages, the commands in a column on the right and the log along the bottom.
+// A thin client: the reader session finds the reader, modTKL482 moves the settings, and the
+// window maps them to its controls and reports every step in its log.
+class frmMain : public QMainWindow, public MessageSink {
+    Q_OBJECT
+
+public:
+    // What the program learns from its surroundings at start.
+    struct StartInfo {
+        QStringList arguments; // the command line after the program
+        int major = 0;
+        int minor = 0;
+        int revision = 0;
+        QStringList defaultIniFolders; // where Default.ini is looked for, first found wins
+    };
+    // From the running application and the build.
+    static StartInfo currentStartInfo();
+
+    static constexpr char kDesignCaption[] = "TKL-482";
+    static constexpr char kApplicationTitle[] = "TKL482";
+    static constexpr int kFilterCount = ReaderConfig::kFilterCount;
+
+    explicit frmMain(StartInfo start = currentStartInfo(), QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // Shared routines of the window.
+    void ButtonsEnable(bool bEnabled);
+    bool SelectCombo(QComboBox* oCombo, qint32 lItemData);
+    bool GetComboItemData(QComboBox* oCombo, qint32& lItemData, bool bFromList);
+    void CheckCanWrite();
+    void ClearMsg(bool bNameOnly);
+
+    // The log.
+    void ShowMsg(const QByteArray& szMsg) override;
+    void showProgress(double fraction) override;
+
+    // Identity and the settings <-> controls mapping.
+    void ShowInfo();
+    bool ShowTKL482();
+    bool SaveTKL482();
+
+    // Window state.
+    int ShowUpdating = 0;
+    int CommandBusy = 0;
+    bool TestRunning = false;
+    bool TestCancel = false;
+    bool LogLineOpen = false;
+
+    ReaderConfig& config() { return m_config; }
+    ucCOMM& link() { return m_comm; }
+    bool testMode() const { return m_testMode; }
+    // How often the close was accepted and hook D ran.
+    int closesAccepted() const { return m_closesAccepted; }
+    // The status bar's bar that follows Read, Write and Default.
+    QProgressBar* progressBar() const { return m_progress; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Construction and layout (frmMainLayout.cpp).
+    void buildWindow();
+    QWidget* buildIdentity();
+    QWidget* buildMiscPage();
+    QWidget* buildFilterPage();
+    QWidget* buildFilterRows(int first);
+    QWidget* buildFormatPage();
+    QWidget* buildConvertPage();
+    QLayout* buildCommandColumn();
+    void buildLog();
+    void connectHandlers();
+    void setTabOrder();
+
+    // Start-up and shut-down (frmMainLifetime.cpp).
+    void Form_Load();
+    void hookStringTableBinders();  // A
+    void hookControlCharLists();    // B
+    void hookRestoreLastSettings(); // C
+    void hookKeepLastSettings();    // D
+    void cmdExit_Click();
+
+    // Reader commands (frmMainCommands.cpp).
+    void cmdAutoScan_Click();
+    void cmdShowTKL482_Click();
+    void cmdApply_Click();
+    void cmdInitialize_Click();
+    void showNotFound();
+    QString defaultIniPath() const;
+    void noteSpeedChange();
+    void progressBegin();
+    void progressEnd();
+    template <typename Body> void guarded(const char* szCommand, Body body);
+
+    // Small handlers (frmMainLifetime.cpp).
+    void oCardSNLen_Scroll(int index);
+
+    // Mapping (frmMainMapping.cpp).
+    QByteArray portLabel() const;
+
+    StartInfo m_start;
+    bool m_testMode = false;
+    int m_closesAccepted = 0;
+
+    QProgressBar* m_progress = nullptr;
+
+    ucCOMM m_comm;
+    ReaderSession m_session;
+    modTKL482 m_module;
+    ReaderConfig m_config;
+
+public:
+    // Controls, named as their objectName. Owned by the window through their parents.
+    QLabel* labProduct = nullptr;
+    QLabel* labROMSN = nullptr;
+    QLabel* labROMVersion = nullptr;
+    QLabel* labPort = nullptr;
+    QWidget* Shape1 = nullptr;
+
+    QPushButton* cmdAutoScan = nullptr;
+    QPushButton* cmdOpen = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdInitialize = nullptr;
+    QPushButton* cmdShowTKL482 = nullptr;
+    QPushButton* cmdApply = nullptr;
+    QPushButton* cmdTest = nullptr;
+    QPushButton* cmdExit = nullptr;
+
+    QTextEdit* txtView = nullptr;
+
+    QTabWidget* SSTab1 = nullptr;
+    QTabWidget* SSTab2 = nullptr;
+
+    QComboBox* cboBaudRate = nullptr;
+    QComboBox* cboLanguage = nullptr;
+    QCheckBox* chkUseRightKeypad = nullptr;
+    QCheckBox* chkQuickMode = nullptr;
+    QTimer TimerAutoEnter;
+
+    QCheckBox* chkWithoutLeadingZeros = nullptr;
+    std::array<ucTextScroll*, kFilterCount> oCardSNLen{};
+    std::array<QLabel*, kFilterCount> labCardLen{};
+
+    TextBoxEx* txtPrefix = nullptr;
+    TextBoxEx* txtPostfix = nullptr;
+    TextBoxEx* txtOnRemove = nullptr;
+    QComboBox* cboPrefix = nullptr;
+    QComboBox* cboPostfix = nullptr;
+    QComboBox* cboOnRemove = nullptr;
+    QComboBox* cboDelimiter = nullptr;
+    QComboBox* cboCardNumericSys = nullptr;
+    QComboBox* cboCardIDSequence = nullptr;
+    QComboBox* cboEMCardIDSequence = nullptr;
+    QCheckBox* chkCardType = nullptr;
+    QCheckBox* chkOutputByTable = nullptr;
+
+    QListWidget* lstTable = nullptr;
+    QCheckBox* chkEnabled = nullptr;
+    QLineEdit* txtOutputID = nullptr;
+    QComboBox* cboCardType = nullptr;
+    QLineEdit* txtOutputString = nullptr;
+    QPushButton* cmdAddOutput = nullptr;
+    QPushButton* cmdEditOutput = nullptr;
+    QPushButton* cmdRemove = nullptr;
+    QPushButton* cmdReadCardInfo = nullptr;
+    QCheckBox* chkAutoRead = nullptr;
+    QTimer TimerAutoRead;
+};

@@ -1,0 +1,142 @@
+// frmMain: the reader commands AutoScan, Read, Write and Default.
+#include "SettingsFile.h"
+#include "WindowTexts.h"
+#include "frmMain.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextEdit>
+#include <exception>
+
+using namespace WindowTexts;
+
+// Runs one command handler. A failure that escapes the handler (out of memory, a broken
+// invariant) must not leave the window without its buttons: they come back, the busy count
+// is restored and the log says what failed.
+template <typename Body> void frmMain::guarded(const char* szCommand, Body body) {
+    const int busyBefore = CommandBusy;
+    try {
+        body();
+    } catch (const std::exception& e) {
+        CommandBusy = busyBefore;
+        progressEnd();
+        ButtonsEnable(true);
+        ShowMsg(QByteArray(szCommand) + " NG - " + e.what());
+    } catch (...) {
+        CommandBusy = busyBefore;
+        progressEnd();
+        ButtonsEnable(true);
+        ShowMsg(QByteArray(szCommand) + " NG - unexpected failure");
+    }
+}
+
+void frmMain::cmdAutoScan_Click() {
+    guarded("AutoScan", [this] {
+        ClearMsg(true);
+        cmdShowTKL482->setEnabled(false);
+        cmdAutoScan->setEnabled(false);
+        cmdReadCardInfo->setEnabled(false);
+        ButtonsEnable(false);
+        const bool found = m_session.scan();
+        if (found) {
+            ShowInfo();
+        } else {
+            showNotFound();
+        }
+        ButtonsEnable(true);
+        cmdReadCardInfo->setEnabled(found);
+        txtView->setFocus();
+    });
+}
+
+void frmMain::showNotFound() {
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kApplicationTitle),
+                    QString::fromLatin1(ReaderSession::kNotFound), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("msgNotFound"));
+    box.exec();
+}
+
+void frmMain::cmdShowTKL482_Click() {
+    guarded("Read", [this] {
+        ++CommandBusy;
+        ShowMsg(kReadBegin);
+        ButtonsEnable(false);
+        progressBegin();
+        if (m_module.GetTKL482Info(m_config, chkQuickMode->isChecked())) {
+            ShowMsg(kReadOk);
+            ShowTKL482();
+        } else {
+            ShowMsg(kReadNg);
+        }
+        progressEnd();
+        ButtonsEnable(true);
+        --CommandBusy;
+    });
+}
+
+void frmMain::cmdApply_Click() {
+    guarded("Write", [this] {
+        ++CommandBusy;
+        ButtonsEnable(false);
+        progressBegin();
+        bool ok = false;
+        if (SaveTKL482() && m_module.SetTKL482Info(m_config, chkQuickMode->isChecked())) {
+            noteSpeedChange();
+            ok = ShowTKL482();
+        }
+        ShowMsg(ok ? kWriteOk : kWriteNg);
+        progressEnd();
+        ButtonsEnable(true);
+        txtView->setFocus();
+        --CommandBusy;
+    });
+}
+
+void frmMain::cmdInitialize_Click() {
+    guarded("Default", [this] {
+        ++CommandBusy;
+        bool autoRead = chkAutoRead->isChecked();
+        if (!OpenInfoFile(defaultIniPath(), m_config, autoRead)) {
+            ShowMsg(kDefaultOpenNg);
+            --CommandBusy;
+            return;
+        }
+        chkAutoRead->setChecked(autoRead);
+        ButtonsEnable(false);
+        progressBegin();
+        ShowMsg(kDefaultOpenOk);
+        // A value the window cannot show is reported, and written all the same.
+        ShowTKL482();
+        const bool ok = m_module.SetTKL482Info(m_config, chkQuickMode->isChecked());
+        if (ok)
+            noteSpeedChange();
+        ShowMsg(ok ? kDefaultWriteOk : kDefaultWriteNg);
+        progressEnd();
+        ButtonsEnable(true);
+        --CommandBusy;
+    });
+}
+
+QString frmMain::defaultIniPath() const {
+    // Beside the program first (the build tree, a copied folder), then the installed data.
+    const QString file = QString::fromLatin1(kDefaultFile);
+    for (const QString& folder : m_start.defaultIniFolders) {
+        const QString path = QDir(folder).filePath(file);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return m_start.defaultIniFolders.isEmpty()
+               ? file
+               : QDir(m_start.defaultIniFolders.first()).filePath(file);
+}
+
+void frmMain::noteSpeedChange() {
+    // The reader keeps its line speed until it powers up again.
+    if (m_config.BaudRate != m_comm.BaudRate())
+        ShowMsg("The reader uses " + QByteArray::number(m_config.BaudRate) +
+                " bit/s after its next power-up (now " + QByteArray::number(m_comm.BaudRate()) +
+                "); AutoScan finds it there");
+}

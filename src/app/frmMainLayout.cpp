@@ -1,0 +1,352 @@
+// frmMain: the controls and how they are laid out.
+#include "LampWidget.h"
+#include "TextBoxEx.h"
+#include "WindowTexts.h"
+#include "frmMain.h"
+#include "ucTextScroll.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+using namespace WindowTexts;
+
+namespace {
+constexpr int kKeySequenceBytes = 16;
+constexpr int kOutputIDLength = 14;
+constexpr int kLogLines = 9;
+constexpr int kLogColumns = 96;
+
+template <typename T> T* named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel* caption(const char* text, QWidget* parent = nullptr) {
+    return new QLabel(QString::fromLatin1(text), parent);
+}
+
+template <std::size_t N> QComboBox* listOf(const char* name, const ListEntry (&entries)[N]) {
+    auto* combo = named(new QComboBox, name);
+    for (const ListEntry& e : entries)
+        combo->addItem(QString::fromLatin1(e.text), e.itemData);
+    return combo;
+}
+
+// Identity values read as fields: selectable, framed, wide enough for a typical answer.
+QLabel* identityValue(const char* name) {
+    auto* label = named(new QLabel, name);
+    label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setMinimumWidth(
+        label->fontMetrics().horizontalAdvance(QStringLiteral("COM16 with 14400,N,8,1")) + 12);
+    return label;
+}
+
+QFont fixedFont(int points) {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSize(points);
+    return f;
+}
+
+// The control-character list beside a key-sequence box shows only its drop-down button.
+QComboBox* pickList(const char* name) {
+    auto* combo = named(new QComboBox, name);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(0);
+    combo->setFixedWidth(combo->minimumSizeHint().width());
+    return combo;
+}
+} // namespace
+
+void frmMain::buildWindow() {
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->addWidget(buildIdentity());
+
+    auto* middle = new QHBoxLayout;
+    SSTab1 = named(new QTabWidget, "SSTab1");
+    SSTab1->addTab(buildMiscPage(), QStringLiteral("MISC"));
+    SSTab1->addTab(buildFilterPage(), QStringLiteral("ID Filter"));
+    SSTab1->addTab(buildFormatPage(), QStringLiteral("Format"));
+    SSTab1->addTab(buildConvertPage(), QStringLiteral("Convert Table"));
+    middle->addWidget(SSTab1, 1);
+    middle->addLayout(buildCommandColumn());
+    outer->addLayout(middle);
+
+    buildLog();
+    outer->addWidget(txtView);
+    setCentralWidget(central);
+
+    m_progress = named(new QProgressBar, "progressBar");
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(true);
+    m_progress->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 30);
+    m_progress->hide();
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addPermanentWidget(m_progress);
+
+    TimerAutoEnter.setObjectName(QStringLiteral("TimerAutoEnter"));
+    TimerAutoEnter.setInterval(100);
+    TimerAutoEnter.setSingleShot(true);
+    TimerAutoRead.setObjectName(QStringLiteral("TimerAutoRead"));
+    TimerAutoRead.setInterval(100);
+    TimerAutoRead.setSingleShot(true);
+
+    setTabOrder();
+}
+
+QWidget* frmMain::buildIdentity() {
+    auto* box = new QWidget;
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    labProduct = identityValue("labProduct");
+    labROMSN = identityValue("labROMSN");
+    labROMVersion = identityValue("labROMVersion");
+    labPort = identityValue("labPort");
+    labProduct->setText(QStringLiteral("TKL482"));
+    labROMSN->setText(QStringLiteral("ROM-T0000"));
+    labROMVersion->setText(QStringLiteral("V1.0R0"));
+    labPort->setText(QStringLiteral("COM1"));
+    grid->addWidget(caption("Product Name"), 0, 0);
+    grid->addWidget(labProduct, 0, 1);
+    grid->addWidget(caption("Firmware Serial Number"), 0, 2);
+    grid->addWidget(labROMSN, 0, 3);
+    grid->addWidget(caption("Firmware Version"), 1, 0);
+    grid->addWidget(labROMVersion, 1, 1);
+    grid->addWidget(caption("COM Port"), 1, 2);
+    grid->addWidget(labPort, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    Shape1 = named(new LampWidget, "Shape1");
+    Shape1->hide();
+    grid->addWidget(Shape1, 0, 4, 2, 1, Qt::AlignCenter);
+    return box;
+}
+
+QWidget* frmMain::buildMiscPage() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    cboBaudRate = listOf("cboBaudRate", kBaudRates);
+    cboLanguage = listOf("cboLanguage", kLanguages);
+    form->addRow(caption("BaudRate"), cboBaudRate);
+    form->addRow(caption("Language"), cboLanguage);
+    chkUseRightKeypad = named(
+        new QCheckBox(QStringLiteral("Using code matching to right numeral part of keyboard.")),
+        "chkUseRightKeypad");
+    form->addRow(chkUseRightKeypad);
+    chkQuickMode = named(new QCheckBox(QStringLiteral("Quick Mode")), "chkQuickMode");
+    chkQuickMode->setChecked(true);
+    chkQuickMode->hide();
+    form->addRow(chkQuickMode);
+    return page;
+}
+
+QWidget* frmMain::buildFilterRows(int first) {
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* frame = new QGroupBox(QStringLiteral("Card ID Filter"));
+    auto* grid = new QGridLayout(frame);
+    grid->addWidget(caption("Card Type"), 0, 0);
+    grid->addWidget(caption("Range"), 0, 1);
+    grid->addWidget(caption("Length"), 0, 2);
+    for (int row = 0; row < 5; ++row) {
+        const int i = first + row;
+        const QByteArray index = QByteArray::number(i);
+        grid->addWidget(caption(kFilterRows[row]), row + 1, 0);
+        auto* picker = new ucTextScroll;
+        picker->setObjectName(QStringLiteral("oCardSNLen_") + QString::number(i));
+        picker->setFont(fixedFont(font().pointSize()));
+        picker->setText(QString::fromLatin1(kFilterDigits[i]));
+        picker->setSelStart(1);
+        picker->setSelLength(static_cast<int>(picker->Text().size()));
+        oCardSNLen[i] = picker;
+        grid->addWidget(picker, row + 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        auto* length = new QLabel(QString::number(picker->Text().size()));
+        length->setObjectName(QStringLiteral("labCardLen_") + QString::number(i));
+        length->setMinimumWidth(length->fontMetrics().horizontalAdvance(QStringLiteral("888")));
+        labCardLen[i] = length;
+        grid->addWidget(length, row + 1, 2);
+    }
+    grid->setColumnStretch(1, 1);
+    pageLayout->addWidget(frame);
+    pageLayout->addStretch(1);
+    return page;
+}
+
+QWidget* frmMain::buildFilterPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    SSTab2 = named(new QTabWidget, "SSTab2");
+    SSTab2->addTab(buildFilterRows(0), QStringLiteral("Hex Filter"));
+    SSTab2->addTab(buildFilterRows(5), QStringLiteral("Dec Filter"));
+    layout->addWidget(SSTab2);
+    chkWithoutLeadingZeros = named(new QCheckBox(QStringLiteral("ID without leading zero(s)")),
+                                   "chkWithoutLeadingZeros");
+    chkWithoutLeadingZeros->setEnabled(false);
+    layout->addWidget(chkWithoutLeadingZeros);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* frmMain::buildFormatPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+
+    auto* package = new QGroupBox(QStringLiteral("Package"));
+    auto* grid = new QGridLayout(package);
+    auto sequenceRow = [&](int row, const char* text, TextBoxEx*& box, const char* boxName,
+                           QComboBox*& pick, const char* pickName) {
+        box = named(new TextBoxEx, boxName);
+        box->setMaxLength(kKeySequenceBytes);
+        pick = pickList(pickName);
+        grid->addWidget(caption(text), row, 0);
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(0);
+        pair->addWidget(box, 1);
+        pair->addWidget(pick);
+        grid->addLayout(pair, row, 1, 1, 3);
+    };
+    sequenceRow(0, "Prefix", txtPrefix, "txtPrefix", cboPrefix, "cboPrefix");
+    sequenceRow(1, "Postfix", txtPostfix, "txtPostfix", cboPostfix, "cboPostfix");
+    sequenceRow(2, "OnRemove", txtOnRemove, "txtOnRemove", cboOnRemove, "cboOnRemove");
+    cboDelimiter = listOf("cboDelimiter", kDelimiters);
+    grid->addWidget(caption("Delimiter"), 3, 0);
+    grid->addWidget(cboDelimiter, 3, 1);
+    chkCardType = named(new QCheckBox(QStringLiteral("Display Card Type")), "chkCardType");
+    chkOutputByTable =
+        named(new QCheckBox(QStringLiteral("Output by String Table")), "chkOutputByTable");
+    grid->addWidget(chkCardType, 4, 1);
+    grid->addWidget(chkOutputByTable, 4, 2, 1, 2);
+    grid->setColumnStretch(3, 1);
+    layout->addWidget(package);
+
+    auto* idGrid = new QGridLayout;
+    cboCardNumericSys = listOf("cboCardNumericSys", kNumericSystems);
+    cboCardIDSequence = listOf("cboCardIDSequence", kSequences);
+    cboEMCardIDSequence = listOf("cboEMCardIDSequence", kSequences);
+    idGrid->addWidget(caption("Card ID Numeric System"), 0, 0);
+    idGrid->addWidget(cboCardNumericSys, 1, 0, Qt::AlignTop);
+    idGrid->addWidget(caption("Card ID Sequence"), 0, 1, 1, 2);
+    idGrid->addWidget(caption("Mifare"), 1, 1);
+    idGrid->addWidget(cboCardIDSequence, 2, 1);
+    idGrid->addWidget(caption("EM125K"), 1, 2);
+    idGrid->addWidget(cboEMCardIDSequence, 2, 2);
+    idGrid->setColumnStretch(3, 1);
+    layout->addLayout(idGrid);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* frmMain::buildConvertPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    const QFont listFont = fixedFont(font().pointSize());
+
+    auto* heading = caption("Type  Card S/N       Output");
+    heading->setFont(listFont);
+    layout->addWidget(heading);
+    lstTable = named(new QListWidget, "lstTable");
+    // The heading's columns stand over the lines' text, past each line's check box.
+    heading->setIndent(lstTable->frameWidth() +
+                       lstTable->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                       2 * lstTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 2);
+    lstTable->setFont(listFont);
+    lstTable->setMinimumHeight(QFontMetrics(listFont).lineSpacing() * 6);
+    layout->addWidget(lstTable, 1);
+
+    auto* grid = new QGridLayout;
+    chkEnabled = named(new QCheckBox(QStringLiteral("  Card ID")), "chkEnabled");
+    txtOutputID = named(new QLineEdit, "txtOutputID");
+    txtOutputID->setMaxLength(kOutputIDLength);
+    txtOutputID->setFont(listFont);
+    cboCardType = listOf("cboCardType", kCardTypes);
+    txtOutputString = named(new QLineEdit, "txtOutputString");
+    grid->addWidget(chkEnabled, 0, 0);
+    grid->addWidget(txtOutputID, 0, 1);
+    grid->addWidget(caption("Card Type"), 0, 2);
+    grid->addWidget(cboCardType, 0, 3);
+    grid->addWidget(caption("Output"), 1, 0);
+    grid->addWidget(txtOutputString, 1, 1, 1, 3);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    cmdAddOutput = named(new QPushButton(QStringLiteral("Add")), "cmdAddOutput");
+    cmdEditOutput = named(new QPushButton(QStringLiteral("Modify")), "cmdEditOutput");
+    cmdRemove = named(new QPushButton(QStringLiteral("Remove")), "cmdRemove");
+    cmdReadCardInfo = named(new QPushButton(QStringLiteral("Read")), "cmdReadCardInfo");
+    chkAutoRead = named(new QCheckBox(QStringLiteral("AutoRead")), "chkAutoRead");
+    for (QPushButton* b : {cmdAddOutput, cmdEditOutput, cmdRemove, cmdReadCardInfo})
+        b->setEnabled(false);
+    chkAutoRead->setChecked(true);
+    buttons->addWidget(cmdAddOutput);
+    buttons->addWidget(cmdEditOutput);
+    buttons->addWidget(cmdRemove);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdReadCardInfo);
+    buttons->addWidget(chkAutoRead);
+    layout->addLayout(buttons);
+    return page;
+}
+
+QLayout* frmMain::buildCommandColumn() {
+    auto* column = new QVBoxLayout;
+    auto button = [&](const char* text, const char* name) {
+        auto* b = named(new QPushButton(QString::fromLatin1(text)), name);
+        b->setAutoDefault(false);
+        column->addWidget(b);
+        return b;
+    };
+    cmdAutoScan = button("&AutoScan", "cmdAutoScan");
+    cmdOpen = button("&Open", "cmdOpen");
+    cmdSave = button("&Save", "cmdSave");
+    column->addSpacing(fontMetrics().height() / 2);
+    cmdInitialize = button("&Default", "cmdInitialize");
+    cmdShowTKL482 = button("&Read", "cmdShowTKL482");
+    cmdApply = button("&Write", "cmdApply");
+    cmdTest = button("&Test EEPROM", "cmdTest");
+    column->addStretch(1);
+    cmdExit = button("E&xit", "cmdExit");
+    cmdInitialize->setEnabled(false);
+    cmdShowTKL482->setEnabled(false);
+    cmdApply->setEnabled(false);
+    cmdTest->setEnabled(false);
+    cmdTest->hide();
+    return column;
+}
+
+void frmMain::buildLog() {
+    txtView = named(new QTextEdit, "txtView");
+    // The log is written by the program only; the user may select and copy.
+    txtView->setReadOnly(true);
+    txtView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtView->setAcceptRichText(false);
+    txtView->setLineWrapMode(QTextEdit::NoWrap);
+    txtView->setFont(fixedFont(10));
+    const QFontMetrics fm(txtView->font());
+    txtView->setMinimumHeight(fm.lineSpacing() * kLogLines + 2 * txtView->frameWidth() + 8);
+    txtView->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * kLogColumns / 2);
+}
+
+void frmMain::setTabOrder() {
+    // The settings come first as built; then the commands top to bottom, then the log.
+    const QList<QWidget*> chain = {cmdAutoScan, cmdOpen, cmdSave, cmdInitialize, cmdShowTKL482,
+                                   cmdApply,    cmdTest, cmdExit, txtView};
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}

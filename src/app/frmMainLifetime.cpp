@@ -1,0 +1,206 @@
+// frmMain: start-up, shut-down, the shared routines and the small handlers.
+#include "TextBoxEx.h"
+#include "WindowRules.h"
+#include "WindowTexts.h"
+#include "frmMain.h"
+#include "ucTextScroll.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#ifndef TKL482_VERSION_MAJOR
+#define TKL482_VERSION_MAJOR 0
+#define TKL482_VERSION_MINOR 0
+#define TKL482_VERSION_PATCH 0
+#endif
+
+namespace {
+QList<WindowRules::ComboEntry> entriesOf(const QComboBox* combo) {
+    QList<WindowRules::ComboEntry> entries;
+    entries.reserve(combo->count());
+    for (int i = 0; i < combo->count(); ++i)
+        entries.append({combo->itemText(i), combo->itemData(i).toInt()});
+    return entries;
+}
+} // namespace
+
+frmMain::StartInfo frmMain::currentStartInfo() {
+    StartInfo info;
+    info.arguments = QCoreApplication::arguments().mid(1);
+    info.major = TKL482_VERSION_MAJOR;
+    info.minor = TKL482_VERSION_MINOR;
+    info.revision = TKL482_VERSION_PATCH;
+    info.defaultIniFolders = {QCoreApplication::applicationDirPath()};
+#ifdef TKL482_DATA_DIR_FROM_BIN
+    info.defaultIniFolders.append(QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                                  QLatin1Char('/') +
+                                                  QStringLiteral(TKL482_DATA_DIR_FROM_BIN)));
+#endif
+#ifdef TKL482_DATA_DIR
+    info.defaultIniFolders.append(QStringLiteral(TKL482_DATA_DIR));
+#endif
+    return info;
+}
+
+frmMain::frmMain(StartInfo start, QWidget* parent)
+    : QMainWindow(parent), m_start(std::move(start)), m_session(m_comm, this) {
+    setObjectName(QStringLiteral("frmMain"));
+    m_comm.setObjectName(QStringLiteral("ucCOMM"));
+    // A fixed window: no maximise button, no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    buildWindow();
+    connectHandlers();
+    Form_Load();
+    adjustSize();
+    setFixedSize(sizeHint());
+}
+
+frmMain::~frmMain() {
+    // A wait still running further up the stack ends at its next check.
+    m_comm.Cancel = true;
+}
+
+void frmMain::connectHandlers() {
+    connect(&m_comm, &ucCOMM::OnError, this, [this](const QByteArray& m) { ShowMsg(m); });
+    connect(&m_comm, &ucCOMM::OnScan, this, [this](const QByteArray& m) { ShowMsg(m); });
+
+    connect(cmdAutoScan, &QPushButton::clicked, this, &frmMain::cmdAutoScan_Click);
+    connect(cmdShowTKL482, &QPushButton::clicked, this, &frmMain::cmdShowTKL482_Click);
+    connect(cmdApply, &QPushButton::clicked, this, &frmMain::cmdApply_Click);
+    connect(cmdInitialize, &QPushButton::clicked, this, &frmMain::cmdInitialize_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
+
+    // Edits that may make Write worth pressing. Number system, byte orders, the right keypad
+    // and AutoRead are left out on purpose.
+    for (QComboBox* c : {cboBaudRate, cboDelimiter, cboLanguage})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { CheckCanWrite(); });
+    for (QCheckBox* c : {chkCardType, chkOutputByTable})
+        connect(c, &QCheckBox::clicked, this, [this] { CheckCanWrite(); });
+    for (TextBoxEx* t : {txtPrefix, txtPostfix, txtOnRemove})
+        connect(t, &TextBoxEx::Change, this, [this] { CheckCanWrite(); });
+    for (int i = 0; i < kFilterCount; ++i)
+        connect(oCardSNLen[i], &ucTextScroll::Scroll, this, [this, i] { oCardSNLen_Scroll(i); });
+}
+
+void frmMain::Form_Load() {
+    SSTab1->setCurrentIndex(0);
+    SSTab2->setCurrentIndex(0);
+    setWindowTitle(WindowRules::Caption(QString::fromLatin1(kDesignCaption), m_start.major,
+                                        m_start.minor, m_start.revision));
+    ClearMsg(false);
+    // The reader session has set the link's intervals (CommandInterval 8, ByteInterval 0).
+    for (TextBoxEx* t : {txtPrefix, txtPostfix, txtOnRemove})
+        t->setText({});
+    txtOutputID->clear();
+    txtOutputString->clear();
+    m_module.InitTKL482(this, &m_comm);
+    hookStringTableBinders();
+    cboCardType->setCurrentIndex(0);
+    cboBaudRate->setCurrentIndex(4);
+    cboLanguage->setCurrentIndex(5);
+    cboDelimiter->setCurrentIndex(0);
+    cboCardNumericSys->setCurrentIndex(0);
+    cboCardIDSequence->setCurrentIndex(0);
+    cboEMCardIDSequence->setCurrentIndex(0);
+    // The record starts as the window shows it, so that showing it again before any Read
+    // (ShowInfo does) changes nothing.
+    SaveTKL482();
+    hookControlCharLists();
+    hookRestoreLastSettings();
+    ClearMsg(true);
+    chkQuickMode->setChecked(true);
+    m_testMode = WindowRules::IsTestMode(m_start.arguments);
+    if (m_testMode) {
+        chkQuickMode->show();
+        cmdTest->show();
+        Shape1->show();
+    }
+}
+
+// Hook A: the string-table field binders come with the string-table editor.
+void frmMain::hookStringTableBinders() {}
+
+// Hook B: the control-character pick lists come with the keystroke echo.
+void frmMain::hookControlCharLists() {}
+
+// Hook C: restoring the last configuration comes with the program's own settings file.
+void frmMain::hookRestoreLastSettings() {}
+
+// Hook D: keeping the configuration comes with the program's own settings file.
+void frmMain::hookKeepLastSettings() {}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (m_comm.Busy() || TestRunning) {
+        // The running operation stops at its next cancel check; the user closes again.
+        TestCancel = true;
+        m_comm.Cancel = true;
+        event->ignore();
+        return;
+    }
+    hookKeepLastSettings();
+    ++m_closesAccepted;
+    event->accept();
+}
+
+void frmMain::cmdExit_Click() {
+    m_comm.Cancel = true;
+    close();
+}
+
+void frmMain::ButtonsEnable(bool bEnabled) {
+    cmdAutoScan->setEnabled(bEnabled);
+    cmdExit->setEnabled(bEnabled);
+    if (!m_comm.PortOpen())
+        bEnabled = false;
+    cmdInitialize->setEnabled(bEnabled);
+    cmdShowTKL482->setEnabled(bEnabled);
+    cmdApply->setEnabled(bEnabled);
+    cmdTest->setEnabled(bEnabled);
+}
+
+bool frmMain::SelectCombo(QComboBox* oCombo, qint32 lItemData) {
+    const auto choice =
+        WindowRules::SelectComboIndex(entriesOf(oCombo), oCombo->currentIndex(), lItemData);
+    oCombo->setCurrentIndex(choice.index);
+    return choice.found;
+}
+
+bool frmMain::GetComboItemData(QComboBox* oCombo, qint32& lItemData, bool bFromList) {
+    const auto value =
+        WindowRules::ComboItemValue(entriesOf(oCombo), oCombo->currentIndex(), bFromList);
+    if (!value)
+        return false;
+    lItemData = *value;
+    return true;
+}
+
+void frmMain::CheckCanWrite() {
+    if (ShowUpdating == 0 && cmdAutoScan->isEnabled())
+        cmdApply->setEnabled(m_comm.PortOpen());
+}
+
+void frmMain::ClearMsg(bool bNameOnly) {
+    if (!bNameOnly) {
+        cboBaudRate->setCurrentIndex(-1);
+        cboLanguage->setCurrentIndex(-1);
+        cboDelimiter->setCurrentIndex(-1);
+    }
+    for (QLabel* l : {labPort, labROMSN, labROMVersion, labProduct})
+        l->clear();
+    txtView->clear();
+}
+
+void frmMain::oCardSNLen_Scroll(int index) {
+    labCardLen[index]->setText(QString::number(oCardSNLen[index]->SelLength()));
+    CheckCanWrite();
+}

@@ -1,0 +1,144 @@
+// frmMain: who the reader is, and the settings record <-> controls.
+#include "Cp1252.h"
+#include "RegisterMap.h"
+#include "StringTableLine.h"
+#include "TextBoxEx.h"
+#include "WindowRules.h"
+#include "WindowTexts.h"
+#include "frmMain.h"
+#include "ucTextScroll.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+
+using namespace WindowTexts;
+
+namespace {
+constexpr int kDelimitersWithNone = 5;
+
+QString text(const QByteArray& bytes) {
+    return Cp1252::decode(bytes);
+}
+} // namespace
+
+QByteArray frmMain::portLabel() const {
+    return m_session.portLabel();
+}
+
+void frmMain::ShowInfo() {
+    labPort->setText(text(portLabel()));
+    const auto identity = m_comm.Polling(0, true).split(',');
+    chkWithoutLeadingZeros->setEnabled(false);
+    if (identity.size() < 2)
+        return;
+    labProduct->setText(text(identity[0]));
+    const QByteArray version = m_comm.GetVersion();
+    if (m_comm.IsTimeout())
+        return;
+    const auto fields = version.split(',');
+    if (fields.size() != 2)
+        return;
+    labROMSN->setText(text(fields[0]));
+    labROMVersion->setText(text(fields[1]));
+    const double number = WindowRules::FirmwareVersionNumber(fields[1]);
+    if (WindowRules::LeadingZerosOffered(number))
+        chkWithoutLeadingZeros->setEnabled(true);
+    if (WindowRules::NoneDelimiterOffered(fields[0], number) &&
+        cboDelimiter->count() < kDelimitersWithNone) {
+        cboDelimiter->addItem(QString::fromLatin1(kNoneDelimiter.text), kNoneDelimiter.itemData);
+        ShowTKL482();
+    }
+}
+
+bool frmMain::ShowTKL482() {
+    const ReaderConfig& c = m_config;
+    if (!c.ProductName.isEmpty())
+        labPort->setText(text(portLabel()));
+    ++ShowUpdating;
+    if (!c.ProductName.isEmpty()) {
+        labProduct->setText(text(c.ProductName));
+        labROMSN->setText(text(c.ROMSN));
+        labROMVersion->setText(text(c.ROMVersion));
+    }
+    const struct {
+        QComboBox* list;
+        qint32 value;
+        const char* notFound;
+    } lists[] = {
+        {cboLanguage, c.Language, kLanguageNotFound},
+        {cboBaudRate, c.BaudRate, kBaudRateNotFound},
+        {cboDelimiter, c.Delimiter, kDelimiterNotFound},
+        {cboCardNumericSys, c.CardIDNumericSystem, kNumericSystemNotFound},
+        {cboCardIDSequence, c.CardIDNumericSequence, kSequenceNotFound},
+        {cboEMCardIDSequence, c.EMCardIDNumericSequence, kSequenceNotFound},
+    };
+    for (const auto& l : lists) {
+        if (!SelectCombo(l.list, l.value)) {
+            ShowMsg(l.notFound);
+            --ShowUpdating;
+            // The string-table button checks come with the string-table editor.
+            return false;
+        }
+    }
+    chkCardType->setChecked(c.DisplayCardType);
+    chkOutputByTable->setChecked(c.CardSNConvert);
+    chkUseRightKeypad->setChecked(c.UseRightKeypad);
+    for (int i = 0; i < kFilterCount; ++i) {
+        const CardFilter f = WindowRules::PickerFilter(c.Filter[i], RegisterMap::kFilterMax[i]);
+        oCardSNLen[i]->setSelStart(f.Start);
+        oCardSNLen[i]->setSelLength(f.Length);
+    }
+    txtPrefix->setText(c.Prefix);
+    txtPostfix->setText(c.Postfix);
+    txtOnRemove->setText(c.OnRemove);
+    lstTable->clear();
+    for (const StringTableEntryLine& line : StringTable::LinesFromConfig(c)) {
+        auto* item = new QListWidgetItem(text(line.Text), lstTable);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(line.Ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    chkWithoutLeadingZeros->setChecked(c.IDWithoutLeadingZeros);
+    --ShowUpdating;
+    return true;
+}
+
+bool frmMain::SaveTKL482() {
+    ReaderConfig& c = m_config;
+    const struct {
+        QComboBox* list;
+        qint32* field;
+        bool fromList;
+        const char* notFound;
+    } lists[] = {
+        {cboLanguage, &c.Language, false, kLanguageNotFound},
+        {cboBaudRate, &c.BaudRate, true, kBaudRateNotFound},
+        {cboDelimiter, &c.Delimiter, false, kDelimiterNotFound},
+        {cboCardNumericSys, &c.CardIDNumericSystem, false, kNumericSystemNotFound},
+        {cboCardIDSequence, &c.CardIDNumericSequence, false, kSequenceNotFound},
+        {cboEMCardIDSequence, &c.EMCardIDNumericSequence, false, kSequenceNotFound},
+    };
+    for (const auto& l : lists) {
+        if (!GetComboItemData(l.list, *l.field, l.fromList)) {
+            ShowMsg(l.notFound);
+            return false;
+        }
+    }
+    c.DisplayCardType = chkCardType->isChecked();
+    c.CardSNConvert = chkOutputByTable->isChecked();
+    c.UseRightKeypad = chkUseRightKeypad->isChecked();
+    for (int i = 0; i < kFilterCount; ++i)
+        c.Filter[i] = {oCardSNLen[i]->SelStart(), oCardSNLen[i]->SelLength()};
+    c.Prefix = txtPrefix->Text();
+    c.Postfix = txtPostfix->Text();
+    c.OnRemove = txtOnRemove->Text();
+    QList<StringTableEntryLine> lines;
+    for (int n = 0; n < lstTable->count(); ++n) {
+        const QListWidgetItem* item = lstTable->item(n);
+        lines.append({Cp1252::encode(item->text()), item->checkState() == Qt::Checked});
+    }
+    StringTable::ConvertFromLines(lines, c);
+    c.IDWithoutLeadingZeros = chkWithoutLeadingZeros->isChecked();
+    return true;
+}

@@ -1,0 +1,729 @@
+// The configuration window driven as a user drives it, against the virtual reader.
+#include "frmMain.h"
+
+#include "LampWidget.h"
+#include "SimProcess.h"
+#include "TextBoxEx.h"
+#include "WindowTestMain.h"
+#include "WindowTexts.h"
+#include "ucTextScroll.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <memory>
+
+using tkl482::test::ScopedPorts;
+using tkl482::test::SimProcess;
+using namespace WindowTexts;
+
+namespace {
+
+// A virtual reader mapped as COM1, with its EEPROM in its own folder.
+struct Reader {
+    explicit Reader(QStringList arguments = {}) {
+        arguments << QStringLiteral("--eeprom") << sim.dir() + QStringLiteral("/eeprom.bin");
+        started = sim.start(arguments);
+        if (started)
+            ports = std::make_unique<ScopedPorts>(QStringLiteral("COM1=") + sim.linkPath());
+    }
+    // EEPROM bytes as upper-case hex.
+    QString get(int address, int count = 1) const {
+        return sim.ok(QStringLiteral("get %1 %2").arg(address).arg(count)).value_or(QString());
+    }
+
+    SimProcess sim;
+    std::unique_ptr<ScopedPorts> ports;
+    bool started = false;
+};
+
+QStringList logLines(const frmMain& w) {
+    QStringList lines = w.txtView->toPlainText().split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The messages of the log without their time stamps.
+QStringList messages(const frmMain& w) {
+    QStringList out;
+    for (const QString& line : logLines(w))
+        out << line.mid(11);
+    return out;
+}
+
+bool logged(const frmMain& w, const char* message) {
+    return messages(w).contains(QString::fromLatin1(message));
+}
+
+QStringList toStrings(const QList<int>& values) {
+    QStringList out;
+    for (int v : values)
+        out << QString::number(v);
+    return out;
+}
+
+// Closes every message box that opens while the object lives, and remembers what it said.
+struct BoxDismisser {
+    BoxDismisser() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                titles << box->windowTitle();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer.start();
+    }
+    QTimer timer;
+    QStringList texts;
+    QStringList titles;
+};
+
+frmMain::StartInfo startWith(QStringList arguments = {}) {
+    frmMain::StartInfo start = frmMain::currentStartInfo();
+    start.arguments = std::move(arguments);
+    return start;
+}
+
+} // namespace
+
+class frmMainTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<frmMain> m_window;
+
+    frmMain& open(frmMain::StartInfo start = startWith()) {
+        m_window = std::make_unique<frmMain>(std::move(start));
+        m_window->show();
+        return *m_window;
+    }
+
+    // AutoScan must find the reader; the identity is then on show.
+    static bool scan(frmMain& w) {
+        BoxDismisser boxes;
+        w.cmdAutoScan->click();
+        return boxes.texts.isEmpty() && w.cmdShowTKL482->isEnabled();
+    }
+
+private slots:
+    void cleanup() { m_window.reset(); }
+
+    void startsWithTheDesignedDefaults() {
+        frmMain& w = open();
+        QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("19200"));
+        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("USA"));
+        QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("CR+LF"));
+        QCOMPARE(w.cboCardNumericSys->currentText(), QStringLiteral("Hex"));
+        QCOMPARE(w.cboCardIDSequence->currentText(), QStringLiteral("MSB First(Default)"));
+        QCOMPARE(w.cboEMCardIDSequence->currentText(), QStringLiteral("MSB First(Default)"));
+        QCOMPARE(w.cboCardType->currentText(), QStringLiteral("Mifare 1K"));
+        for (TextBoxEx* t : {w.txtPrefix, w.txtPostfix, w.txtOnRemove})
+            QVERIFY(t->Text().isEmpty());
+        QCOMPARE(w.lstTable->count(), 0);
+        QVERIFY(w.txtView->toPlainText().isEmpty());
+        for (QLabel* l : {w.labProduct, w.labROMSN, w.labROMVersion, w.labPort})
+            QVERIFY2(l->text().isEmpty(), qPrintable(l->objectName()));
+        for (QPushButton* b : {w.cmdAutoScan, w.cmdOpen, w.cmdSave, w.cmdExit})
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+        for (QPushButton* b : {w.cmdInitialize, w.cmdShowTKL482, w.cmdApply, w.cmdTest})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        QVERIFY(w.chkQuickMode->isChecked());
+        QVERIFY(!w.chkQuickMode->isVisible());
+        QVERIFY(!w.cmdTest->isVisible());
+        QVERIFY(!w.Shape1->isVisible());
+        QVERIFY(!w.chkWithoutLeadingZeros->isEnabled());
+        QVERIFY(w.chkAutoRead->isChecked());
+        QVERIFY(!w.progressBar()->isVisible());
+        QCOMPARE(w.SSTab1->currentIndex(), 0);
+        QCOMPARE(w.SSTab2->currentIndex(), 0);
+        for (int i = 0; i < frmMain::kFilterCount; ++i) {
+            const int digits = static_cast<int>(qstrlen(kFilterDigits[i]));
+            QCOMPARE(w.oCardSNLen[i]->SelStart(), 1);
+            QCOMPARE(w.oCardSNLen[i]->SelLength(), digits);
+            QCOMPARE(w.labCardLen[i]->text(), QString::number(digits));
+        }
+        // A fixed window.
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w.txtView->isReadOnly());
+    }
+
+    void everyControlCarriesItsNameAndCaption_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        const std::pair<const char*, const char*> rows[] = {
+            {"cmdAutoScan", "&AutoScan"},
+            {"cmdOpen", "&Open"},
+            {"cmdSave", "&Save"},
+            {"cmdInitialize", "&Default"},
+            {"cmdShowTKL482", "&Read"},
+            {"cmdApply", "&Write"},
+            {"cmdTest", "&Test EEPROM"},
+            {"cmdExit", "E&xit"},
+            {"chkUseRightKeypad", "Using code matching to right numeral part of keyboard."},
+            {"chkQuickMode", "Quick Mode"},
+            {"chkWithoutLeadingZeros", "ID without leading zero(s)"},
+            {"chkCardType", "Display Card Type"},
+            {"chkOutputByTable", "Output by String Table"},
+            {"chkEnabled", "  Card ID"},
+            {"cmdAddOutput", "Add"},
+            {"cmdEditOutput", "Modify"},
+            {"cmdRemove", "Remove"},
+            {"cmdReadCardInfo", "Read"},
+            {"chkAutoRead", "AutoRead"},
+            {"oCardSNLen_0", "12345678"},
+            {"oCardSNLen_2", "123456789ABCDE"},
+            {"oCardSNLen_4", "123456789A"},
+            {"oCardSNLen_5", "1234567890"},
+            {"oCardSNLen_7", "123456789012345678"},
+            {"oCardSNLen_9", "12345678901234"},
+            {"labCardLen_3", "14"},
+            {"labCardLen_9", "14"},
+        };
+        for (const auto& [name, caption] : rows)
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(caption);
+    }
+    void everyControlCarriesItsNameAndCaption() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        frmMain& w = open();
+        QWidget* control = w.findChild<QWidget*>(name);
+        QVERIFY2(control, qPrintable(name));
+        if (auto* picker = qobject_cast<ucTextScroll*>(control))
+            QCOMPARE(picker->Text(), caption);
+        else
+            QCOMPARE(control->property("text").toString(), caption);
+    }
+
+    void listsHoldTheirEntriesAndCodes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("cboBaudRate")
+            << "cboBaudRate" << QStringList{"2400=4", "4800=5", "9600=6", "14400=7", "19200=8"};
+        QTest::newRow("cboLanguage")
+            << "cboLanguage" << QStringList{"Japan=0",       "France=1",  "Germany=2",
+                                            "English(UK)=3", "Spanish=4", "USA=255"};
+        QTest::newRow("cboDelimiter")
+            << "cboDelimiter" << QStringList{"CR+LF=255", "CR=0", "LF=1", "TAB=2"};
+        QTest::newRow("cboCardNumericSys")
+            << "cboCardNumericSys" << QStringList{"Hex=255", "Dec=0"};
+        QTest::newRow("cboCardIDSequence")
+            << "cboCardIDSequence" << QStringList{"MSB First(Default)=255", "LSB First=0"};
+        QTest::newRow("cboEMCardIDSequence")
+            << "cboEMCardIDSequence" << QStringList{"MSB First(Default)=255", "LSB First=0"};
+        QTest::newRow("cboCardType")
+            << "cboCardType"
+            << QStringList{"Mifare 1K=1", "Mifare 4K=2", "UltraLight=3", "DESFire=4", "EM125K=5"};
+    }
+    void listsHoldTheirEntriesAndCodes() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, entries);
+        frmMain& w = open();
+        auto* combo = w.findChild<QComboBox*>(name);
+        QVERIFY(combo);
+        QStringList actual;
+        for (int i = 0; i < combo->count(); ++i)
+            actual << combo->itemText(i) + QLatin1Char('=') +
+                          QString::number(combo->itemData(i).toInt());
+        QCOMPARE(actual, entries);
+    }
+
+    void tabPagesAndAccelerators() {
+        frmMain& w = open();
+        QCOMPARE(w.SSTab1->count(), 4);
+        const QStringList pages = {"MISC", "ID Filter", "Format", "Convert Table"};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(w.SSTab1->tabText(i), pages[i]);
+        QCOMPARE(w.SSTab2->tabText(0), QStringLiteral("Hex Filter"));
+        QCOMPARE(w.SSTab2->tabText(1), QStringLiteral("Dec Filter"));
+        const std::pair<QPushButton*, const char*> keys[] = {
+            {w.cmdAutoScan, "Alt+A"},   {w.cmdOpen, "Alt+O"},       {w.cmdSave, "Alt+S"},
+            {w.cmdInitialize, "Alt+D"}, {w.cmdShowTKL482, "Alt+R"}, {w.cmdApply, "Alt+W"},
+            {w.cmdTest, "Alt+T"},       {w.cmdExit, "Alt+X"}};
+        for (const auto& [button, key] : keys)
+            QCOMPARE(QKeySequence::mnemonic(button->text()),
+                     QKeySequence(QString::fromLatin1(key)));
+        // Tab runs through the settings, then the commands top to bottom, then the log.
+        QList<QWidget*> chain;
+        for (QWidget* next = w.nextInFocusChain(); next != &w; next = next->nextInFocusChain())
+            chain.append(next);
+        const QList<QWidget*> order = {w.SSTab1,  w.cboBaudRate,   w.cmdAutoScan,   w.cmdOpen,
+                                       w.cmdSave, w.cmdInitialize, w.cmdShowTKL482, w.cmdApply,
+                                       w.cmdTest, w.cmdExit,       w.txtView};
+        for (int i = 1; i < order.size(); ++i)
+            QVERIFY2(chain.indexOf(order[i - 1]) < chain.indexOf(order[i]),
+                     qPrintable(order[i]->objectName()));
+        // Typing into the log changes nothing.
+        w.txtView->setFocus();
+        QTest::keyClicks(w.txtView, "abc");
+        QVERIFY(w.txtView->toPlainText().isEmpty());
+    }
+
+    void testModeFromTheCommandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("testMode");
+        QTest::newRow("none") << QStringList{} << false;
+        QTest::newRow("/diagnose") << QStringList{"/diagnose"} << true;
+        QTest::newRow("DIAG NOSE split in two") << QStringList{"DIAG", "NOSE"} << false;
+    }
+    void testModeFromTheCommandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, testMode);
+        frmMain& w = open(startWith(arguments));
+        QCOMPARE(w.chkQuickMode->isVisible(), testMode);
+        QCOMPARE(w.cmdTest->isVisible(), testMode);
+        QCOMPARE(w.Shape1->isVisible(), testMode);
+        QVERIFY(w.chkQuickMode->isChecked());
+        QVERIFY(!w.cmdTest->isEnabled());
+    }
+
+    void captionCarriesTheProgramVersion() {
+        frmMain::StartInfo start = startWith();
+        start.major = 2;
+        start.minor = 0;
+        start.revision = 0;
+        frmMain& w = open(start);
+        QCOMPARE(w.windowTitle(), QStringLiteral("TKL-482 - V2.0R0"));
+    }
+
+    void autoScanShowsTheReaderAndEnablesItsCommands() {
+        Reader reader;
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        w.ShowMsg("before the scan");
+        QVERIFY(scan(w));
+        QVERIFY(w.link().Settings().startsWith("19200,"));
+        QCOMPARE(w.labPort->text(), "COM1 with " + QString::fromLatin1(w.link().Settings()));
+        QCOMPARE(w.labProduct->text(), QStringLiteral("TKL-482"));
+        QCOMPARE(w.labROMSN->text(), QStringLiteral("ROM-T1253"));
+        QCOMPARE(w.labROMVersion->text(), QStringLiteral("V1.01R5"));
+        for (QPushButton* b : {w.cmdAutoScan, w.cmdExit, w.cmdInitialize, w.cmdShowTKL482,
+                               w.cmdApply, w.cmdReadCardInfo})
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+        QVERIFY(w.chkWithoutLeadingZeros->isEnabled());
+        const QStringList m = messages(w);
+        QVERIFY(!m.contains(QStringLiteral("before the scan"))); // the log was emptied first
+        QVERIFY(m.first().startsWith(QStringLiteral("Scan COM1, BaudRate=")));
+        QCOMPARE(m.last(), QStringLiteral("Found a reader"));
+        QVERIFY(w.txtView->hasFocus());
+    }
+
+    void noneDelimiterComesWithNewerFirmware() {
+        // Another serial number needs V1.01R7; the stored delimiter 3 waits for it.
+        Reader reader({"--rom-sn", "ROM-T2000", "--rom-version", "V1.01R5", "--do", "set 208 03"});
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scan(w));
+        QCOMPARE(w.cboDelimiter->count(), 4);
+        QVERIFY(w.chkWithoutLeadingZeros->isEnabled());
+        w.cmdShowTKL482->click();
+        QVERIFY(logged(w, kReadOk));
+        QVERIFY(logged(w, kDelimiterNotFound));
+
+        QVERIFY(reader.sim.ok(QStringLiteral("rom-version V1.01R7")));
+        QVERIFY(scan(w));
+        QCOMPARE(w.cboDelimiter->count(), 5);
+        QCOMPARE(w.cboDelimiter->itemText(4), QStringLiteral("None"));
+        QCOMPARE(w.cboDelimiter->itemData(4).toInt(), 3);
+        QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("None"));
+
+        // The entry stays when older firmware is met later.
+        QVERIFY(reader.sim.ok(QStringLiteral("rom-version V1.00R1")));
+        QVERIFY(scan(w));
+        QCOMPARE(w.cboDelimiter->count(), 5);
+        QVERIFY(!w.chkWithoutLeadingZeros->isEnabled());
+    }
+
+    void autoScanWithoutReaderSaysSo() {
+        ScopedPorts ports(QStringLiteral("COM1=/nonexistent/tkl482-reader"));
+        frmMain& w = open();
+        BoxDismisser boxes;
+        w.cmdAutoScan->click();
+        QCOMPARE(boxes.texts, QStringList{QString::fromLatin1(ReaderSession::kNotFound)});
+        QCOMPARE(boxes.titles, QStringList{QStringLiteral("TKL482")});
+        for (QPushButton* b : {w.cmdAutoScan, w.cmdOpen, w.cmdSave, w.cmdExit})
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+        for (QPushButton* b : {w.cmdInitialize, w.cmdShowTKL482, w.cmdApply, w.cmdReadCardInfo})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        QVERIFY(!w.link().PortOpen());
+    }
+
+    void readFillsEveryControl() {
+        // A reader set up by hand, register by register.
+        Reader reader({"--do", "set 160 0249443AFF", // prefix STX "ID:"
+                       "--do", "set 176 0D0AFF",     // postfix CR LF
+                       "--do", "set 192 4142FF",     // on remove "AB"
+                       "--do", "set 208 01",         // delimiter LF
+                       "--do", "set 210 02",         // Germany
+                       "--do", "set 212 00000000",   // card type, string table, right keypad, Dec
+                       "--do", "set 217 00",         // without leading zeros
+                       "--do", "set 136 0000",       // LSB first, both
+                       "--do", "set 224 0205",       // filter 0: from 2, 5 digits
+                       "--do", "set 232 0304",       // filter 4
+                       "--do", "set 144 0203",       // filter 5
+                       "--do", "set 152 010A",       // filter 9
+                       "--do", "set 0 010A1B2C3D000000F5", // entry 0 Mifare 1K, entry 1 disabled
+                       "--do", "set 256 446F6F72FF",       // "Door"
+                       "--do", "set 272 4775657374FF"});   // "Guest"
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scan(w));
+
+        // The progress bar follows the read and goes when it ends.
+        bool progressSeen = false;
+        connect(w.progressBar(), &QProgressBar::valueChanged, [&](int value) {
+            progressSeen = progressSeen || (w.progressBar()->isVisible() && value > 0);
+        });
+        w.cmdShowTKL482->click();
+
+        QVERIFY(logged(w, kReadBegin));
+        QVERIFY(logged(w, kReadOk));
+        QVERIFY(progressSeen);
+        QVERIFY(!w.progressBar()->isVisible());
+        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("Germany"));
+        QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("19200"));
+        QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("LF"));
+        QCOMPARE(w.cboCardNumericSys->currentText(), QStringLiteral("Dec"));
+        QCOMPARE(w.cboCardIDSequence->currentText(), QStringLiteral("LSB First"));
+        QCOMPARE(w.cboEMCardIDSequence->currentText(), QStringLiteral("LSB First"));
+        QVERIFY(w.chkCardType->isChecked());
+        QVERIFY(w.chkOutputByTable->isChecked());
+        QVERIFY(w.chkUseRightKeypad->isChecked());
+        QVERIFY(w.chkWithoutLeadingZeros->isChecked());
+        QCOMPARE(w.txtPrefix->Text(), QByteArray("\x02ID:"));
+        QCOMPARE(w.txtPostfix->Text(), QByteArray("\r\n"));
+        QCOMPARE(w.txtOnRemove->Text(), QByteArray("AB"));
+        const std::tuple<int, int, int> filters[] = {{0, 2, 5}, {1, 1, 8},  {4, 3, 4},
+                                                     {5, 2, 3}, {7, 1, 18}, {9, 1, 10}};
+        for (const auto& [i, start, length] : filters) {
+            QCOMPARE(w.oCardSNLen[i]->SelStart(), start);
+            QCOMPARE(w.oCardSNLen[i]->SelLength(), length);
+            QCOMPARE(w.labCardLen[i]->text(), QString::number(length));
+        }
+        QCOMPARE(w.lstTable->count(), 2);
+        QCOMPARE(w.lstTable->item(0)->text(), QStringLiteral("[1K ] 0A1B2C3D       Door"));
+        QCOMPARE(w.lstTable->item(0)->checkState(), Qt::Checked);
+        QVERIFY(w.lstTable->item(1)->text().endsWith(QStringLiteral("Guest")));
+        QCOMPARE(w.lstTable->item(1)->checkState(), Qt::Unchecked);
+        QVERIFY(w.cmdApply->isEnabled());
+        QCOMPARE(w.CommandBusy, 0);
+    }
+
+    void writeSendsTheEditedSettings() {
+        Reader reader;
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scan(w));
+        w.cboLanguage->setCurrentIndex(1); // France
+        w.cboBaudRate->setCurrentIndex(2); // 9600
+        w.chkCardType->click();
+        w.txtPrefix->setText("X\r");
+        w.oCardSNLen[2]->setSelStart(3);
+        w.oCardSNLen[2]->setSelLength(4);
+        QVERIFY(w.cmdApply->isEnabled());
+        w.cmdApply->click();
+
+        QCOMPARE(messages(w).last(), QString::fromLatin1(kWriteOk));
+        QCOMPARE(reader.get(210), QStringLiteral("01"));
+        QCOMPARE(reader.get(209), QStringLiteral("06"));
+        QCOMPARE(reader.get(212), QStringLiteral("00"));
+        QCOMPARE(reader.get(160, 3), QStringLiteral("580DFF"));
+        QCOMPARE(reader.get(228, 2), QStringLiteral("0304"));
+        QCOMPARE(w.labCardLen[2]->text(), QStringLiteral("4"));
+        for (QPushButton* b : {w.cmdAutoScan, w.cmdShowTKL482, w.cmdApply, w.cmdInitialize})
+            QVERIFY(b->isEnabled());
+        QCOMPARE(w.CommandBusy, 0);
+
+        // The new speed holds from the reader's next power-up, and AutoScan finds it there.
+        QVERIFY(messages(w).filter(QStringLiteral("after its next power-up")).size() == 1);
+        QVERIFY(reader.sim.ok(QStringLiteral("power-cycle")));
+        QVERIFY(scan(w));
+        QVERIFY(w.link().Settings().startsWith("9600,"));
+        QCOMPARE(w.labPort->text(), "COM1 with " + QString::fromLatin1(w.link().Settings()));
+    }
+
+    void writeWithAListWithoutSelectionSendsNothing_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("language") << "cboLanguage" << kLanguageNotFound;
+        QTest::newRow("baud rate") << "cboBaudRate" << kBaudRateNotFound;
+        QTest::newRow("delimiter") << "cboDelimiter" << kDelimiterNotFound;
+        QTest::newRow("numeric system") << "cboCardNumericSys" << kNumericSystemNotFound;
+        QTest::newRow("sequence") << "cboCardIDSequence" << kSequenceNotFound;
+        QTest::newRow("EM sequence") << "cboEMCardIDSequence" << kSequenceNotFound;
+    }
+    void writeWithAListWithoutSelectionSendsNothing() {
+        QFETCH(QString, list);
+        QFETCH(QString, message);
+        Reader reader;
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scan(w));
+        QVERIFY(reader.sim.resetLog());
+        w.findChild<QComboBox*>(list)->setCurrentIndex(-1);
+        w.cmdApply->click();
+        const QStringList m = messages(w);
+        QCOMPARE(m.mid(m.size() - 2), (QStringList{message, QString::fromLatin1(kWriteNg)}));
+        QCOMPARE(toStrings(reader.sim.writes()), QStringList{});
+        QVERIFY(w.cmdApply->isEnabled());
+    }
+
+    void defaultWritesTheFactoryFile() {
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QString::fromLatin1(kDefaultFile)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\r\nFileVersion=1.1\r\nBaudrate=19200\r\nLanguage=1\r\n"
+                   "Filter_Start(1)=1\r\nFilter_Length(1)=-3\r\nDelimiter=2\r\n"
+                   "DisplayCardType=True\r\nAutoRead=0\r\n");
+        file.close();
+        Reader reader;
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain::StartInfo start = startWith();
+        start.defaultIniFolders = {folder.filePath(QStringLiteral("missing")), folder.path()};
+        frmMain& w = open(start);
+        QVERIFY(scan(w));
+        w.cmdInitialize->click();
+
+        const QStringList m = messages(w);
+        QVERIFY(m.contains(QString::fromLatin1(kDefaultOpenOk)));
+        QCOMPARE(m.last(), QString::fromLatin1(kDefaultWriteOk));
+        QCOMPARE(reader.get(210), QStringLiteral("01"));
+        QCOMPARE(reader.get(208), QStringLiteral("02"));
+        QCOMPARE(reader.get(212), QStringLiteral("00"));
+        QCOMPARE(reader.get(224, 2), QStringLiteral("0108")); // the negative length clamped
+        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("France"));
+        QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("TAB"));
+        QCOMPARE(w.labCardLen[0]->text(), QStringLiteral("8"));
+        QVERIFY(!w.chkAutoRead->isChecked());
+        QVERIFY(w.cmdInitialize->isEnabled());
+        QCOMPARE(w.CommandBusy, 0);
+    }
+
+    void defaultIniIsLookedForBesideTheProgramThenInTheDataFolder() {
+        const QStringList folders = frmMain::currentStartInfo().defaultIniFolders;
+        const QString bin = QCoreApplication::applicationDirPath();
+        QVERIFY(folders.size() >= 2);
+        QCOMPARE(folders[0], bin);
+        QCOMPARE(folders[1], QDir::cleanPath(bin + QStringLiteral("/../share/tkl482")));
+    }
+
+    void defaultWithoutTheFileChangesNothing() {
+        QTemporaryDir folder;
+        frmMain::StartInfo start = startWith();
+        start.defaultIniFolders = {folder.path()};
+        frmMain& w = open(start);
+        w.cmdInitialize->setEnabled(true); // as with a reader found
+        w.cmdInitialize->click();
+        QCOMPARE(messages(w), QStringList{QString::fromLatin1(kDefaultOpenNg)});
+        QVERIFY(w.cmdInitialize->isEnabled());
+        QVERIFY(w.cmdAutoScan->isEnabled());
+        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("USA"));
+        QCOMPARE(w.CommandBusy, 0);
+    }
+
+    void closeIsRefusedWhileReadingAndAcceptedAfter() {
+        Reader reader({"--pace"}); // at wire speed, so the read lasts
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scan(w));
+        bool closedDuringRead = true;
+        bool tried = false;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, [&] {
+            if (!tried && w.link().Busy() && w.CommandBusy > 0) {
+                tried = true;
+                closedDuringRead = w.close();
+            }
+        });
+        closer.start();
+        w.cmdShowTKL482->click();
+        closer.stop();
+        QVERIFY(tried);
+        QVERIFY(!closedDuringRead);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.closesAccepted(), 0);
+        QVERIFY(logged(w, kReadOk) || logged(w, kReadNg));
+        QCOMPARE(w.CommandBusy, 0);
+
+        QVERIFY(w.close());
+        QCOMPARE(w.closesAccepted(), 1);
+        QVERIFY(!w.isVisible());
+    }
+
+    void exitClosesTheWindow() {
+        frmMain& w = open();
+        w.cmdExit->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.closesAccepted(), 1);
+    }
+
+    void selectComboOnTheWindowLists_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("baud by code 6") << "cboBaudRate" << 0 << 6 << "9600" << true;
+        QTest::newRow("baud by number 9600") << "cboBaudRate" << 0 << 9600 << "9600" << true;
+        QTest::newRow("baud 38400 keeps") << "cboBaudRate" << 3 << 38400 << "14400" << false;
+        QTest::newRow("language 7, none selected") << "cboLanguage" << -1 << 7 << "USA" << false;
+        QTest::newRow("language 7, Japan selected") << "cboLanguage" << 0 << 7 << "Japan" << false;
+        QTest::newRow("delimiter LF") << "cboDelimiter" << 0 << 1 << "LF" << true;
+        QTest::newRow("delimiter TAB") << "cboDelimiter" << 0 << 2 << "TAB" << true;
+    }
+    void selectComboOnTheWindowLists() {
+        QFETCH(QString, list);
+        QFETCH(int, before);
+        QFETCH(int, value);
+        QFETCH(QString, after);
+        QFETCH(bool, found);
+        frmMain& w = open();
+        auto* combo = w.findChild<QComboBox*>(list);
+        combo->setCurrentIndex(before);
+        QCOMPARE(w.SelectCombo(combo, value), found);
+        QCOMPARE(combo->currentText(), after);
+    }
+
+    void getComboItemDataOnTheWindowLists_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("fromList");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("value");
+        QTest::newRow("14400 from the text") << "cboBaudRate" << 3 << true << true << 14400;
+        QTest::newRow("14400 by code") << "cboBaudRate" << 3 << false << true << 7;
+        QTest::newRow("USA") << "cboLanguage" << 5 << false << true << 255;
+        QTest::newRow("no selection") << "cboDelimiter" << -1 << false << false << -99;
+    }
+    void getComboItemDataOnTheWindowLists() {
+        QFETCH(QString, list);
+        QFETCH(int, index);
+        QFETCH(bool, fromList);
+        QFETCH(bool, result);
+        QFETCH(int, value);
+        frmMain& w = open();
+        auto* combo = w.findChild<QComboBox*>(list);
+        combo->setCurrentIndex(index);
+        qint32 data = -99;
+        QCOMPARE(w.GetComboItemData(combo, data, fromList), result);
+        QCOMPARE(data, value);
+    }
+
+    void clearMsgKeepsOrClearsTheSelections() {
+        frmMain& w = open();
+        w.ShowMsg("x");
+        w.ClearMsg(true);
+        QVERIFY(w.txtView->toPlainText().isEmpty());
+        QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("19200"));
+        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("USA"));
+        QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("CR+LF"));
+        w.ClearMsg(false);
+        for (QComboBox* c : {w.cboBaudRate, w.cboLanguage, w.cboDelimiter})
+            QCOMPARE(c->currentIndex(), -1);
+        QCOMPARE(w.cboCardNumericSys->currentIndex(), 0);
+    }
+
+    void logLinesAreStampedAndColoured_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("OK blue") << QByteArray("Step 8.00 - SetCardConvert OK")
+                                 << QColor(0, 0, 255);
+        QTest::newRow("NG red") << QByteArray("Step 8.00 - SetCardConvert NG") << QColor(255, 0, 0);
+        QTest::newRow("plain black")
+            << QByteArray("Step 7.50 - SetCardConvert...") << QColor(0, 0, 0);
+        QTest::newRow("lower-case ok blue") << QByteArray("Done ok") << QColor(0, 0, 255);
+        QTest::newRow("OKAY black") << QByteArray("OKAY") << QColor(0, 0, 0);
+    }
+    void logLinesAreStampedAndColoured() {
+        QFETCH(QByteArray, message);
+        QFETCH(QColor, colour);
+        frmMain& w = open();
+        w.ShowMsg("first");
+        w.ShowMsg(message);
+        const QStringList lines = logLines(w);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d - "))
+                    .match(lines[1])
+                    .hasMatch());
+        QCOMPARE(lines[1].mid(11), QString::fromLatin1(message));
+        // The colour of each character: the stamp black, the message in its colour.
+        const QTextBlock block = w.txtView->document()->findBlockByNumber(1);
+        QTextCursor at(w.txtView->document());
+        for (int k = 0; k < lines[1].size(); ++k) {
+            at.setPosition(block.position() + k + 1);
+            const QColor expected = k < 11 ? QColor(0, 0, 0) : colour;
+            QCOMPARE(at.charFormat().foreground().color(), expected);
+        }
+    }
+
+    void logStartsAMessageOnANewLineAndFollowsTheEnd() {
+        frmMain& w = open();
+        // The reader's echo left "1234" on an open line.
+        QTextCursor cursor(w.txtView->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("1234"));
+        w.LogLineOpen = true;
+        w.ShowMsg("Write OK");
+        QCOMPARE(logLines(w).size(), 2);
+        QCOMPARE(logLines(w)[0], QStringLiteral("1234"));
+        QVERIFY(!w.LogLineOpen);
+        for (int i = 0; i < 200; ++i)
+            w.ShowMsg("line " + QByteArray::number(i));
+        QCoreApplication::processEvents();
+        QScrollBar* bar = w.txtView->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void delimiterLfIsWrittenAndReadBackAsLf() {
+        Reader reader;
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scan(w));
+        w.cboDelimiter->setCurrentIndex(w.cboDelimiter->findText(QStringLiteral("LF")));
+        w.cmdApply->click();
+        QVERIFY(logged(w, kWriteOk));
+        QCOMPARE(reader.get(208), QStringLiteral("01"));
+        w.cboDelimiter->setCurrentIndex(w.cboDelimiter->findText(QStringLiteral("CR")));
+        w.cmdShowTKL482->click();
+        QVERIFY(logged(w, kReadOk));
+        QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("LF"));
+    }
+
+    void editsEnableWriteOnlyWhereTheyShould() {
+        Reader reader;
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scan(w));
+        w.cmdApply->setEnabled(false);
+        w.cboCardNumericSys->setCurrentIndex(1);
+        w.cboCardIDSequence->setCurrentIndex(1);
+        w.chkUseRightKeypad->click();
+        QVERIFY(!w.cmdApply->isEnabled());
+        w.cboLanguage->setCurrentIndex(0);
+        QVERIFY(w.cmdApply->isEnabled());
+        w.cmdApply->setEnabled(false);
+        w.oCardSNLen[0]->setSelLength(3);
+        QVERIFY(w.cmdApply->isEnabled());
+        QCOMPARE(w.labCardLen[0]->text(), QStringLiteral("3"));
+    }
+};
+
+TKL482_WINDOW_TEST_MAIN(frmMainTest)
+#include "frmMainTest.moc"
