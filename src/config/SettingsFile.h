@@ -18,8 +18,9 @@ QByteArray InfoFileText(const ReaderConfig& cfg, const QList<StringTableEntryLin
 // value unless the file sets it. bAutoRead changes only when the file has an AutoRead line.
 void ReadInfoText(const QByteArray& text, ReaderConfig& cfg, bool& bAutoRead);
 
-// Writes the file through a temporary file beside it that replaces the old one only once it is
-// complete, so a failed save leaves the previous file as it was. False (and *error) on failure.
+// Writes the file through AtomicFile: a temporary file beside it replaces the old one only once it
+// is complete, so a failed save leaves the previous file as it was (a special file such as a FIFO
+// is written in place). False (and *error) on failure.
 bool SaveInfoFile(const QString& szFileName, const ReaderConfig& cfg,
                   const QList<StringTableEntryLine>& lines, bool bAutoRead,
                   QString* error = nullptr);
