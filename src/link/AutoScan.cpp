@@ -29,15 +29,15 @@ QList<QByteArray> candidateSpeeds(const QByteArray& list, qint32 lastSpeed) {
 } // namespace
 
 bool ucCOMM::AutoScan(const QByteArray& szChkValue, bool bNoID, const QByteArray& szBaudRateList) {
-    if (!active_)
+    if (!m_active)
         return false;
     const QByteArray pattern = szChkValue.toUpper();
     qint32 lastPort = leadingLong(SettingsStore::GetSetting(pattern, kLastPort, "1"));
     qint32 lastSpeed = leadingLong(SettingsStore::GetSetting(pattern, kLastBaudRate, "19200"));
     const QList<QByteArray> speeds = candidateSpeeds(szBaudRateList, lastSpeed);
 
-    const qint32 savedTimeout = vexaTimeout_;
-    vexaTimeout_ = kScanTimeout;
+    const qint32 savedTimeout = m_vexaTimeout;
+    m_vexaTimeout = kScanTimeout;
     bool found = false;
 
     for (short i = lastPort != 0 ? -1 : 0; i <= kLastListIndex && !found; ++i) {
@@ -57,7 +57,7 @@ bool ucCOMM::AutoScan(const QByteArray& szChkValue, bool bNoID, const QByteArray
                     const QByteArray reply = Polling(0, bNoID).toUpper();
                     if (reply.contains(pattern) || Wildcard::Like(reply, pattern)) {
                         lastPort = port;
-                        lastSpeed = baudRate_;
+                        lastSpeed = m_baudRate;
                         SettingsStore::SaveSetting(pattern, kLastPort,
                                                    QByteArray::number(lastPort));
                         SettingsStore::SaveSetting(pattern, kLastBaudRate,
@@ -77,6 +77,6 @@ bool ucCOMM::AutoScan(const QByteArray& szChkValue, bool bNoID, const QByteArray
             break;
     }
 
-    vexaTimeout_ = savedTimeout;
+    m_vexaTimeout = savedTimeout;
     return found;
 }

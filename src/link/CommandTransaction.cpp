@@ -21,28 +21,28 @@ quint8 ucCOMM::CalcChkSum(const QByteArray& szData, qint32 lngLen) const {
 }
 
 int ucCOMM::elapsedSince(quint32 t0) const {
-    const auto diff = static_cast<qint32>(ticks_->GetTickCount() - t0);
+    const auto diff = static_cast<qint32>(m_ticks->GetTickCount() - t0);
     return std::abs(diff);
 }
 
 QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRxChkSum,
                                qint32 lngCMDTimeout) {
-    const bool savedMode = msCommMode_;
-    inPacket_ = false;
-    packetDone_ = false;
-    timedOut_ = false;
+    const bool savedMode = m_msCommMode;
+    m_inPacket = false;
+    m_packetDone = false;
+    m_timedOut = false;
     Cancel = false;
-    msCommMode_ = false;
+    m_msCommMode = false;
     QByteArray result;
 
-    if (active_) {
+    if (m_active) {
         if (CommandInterval > 0) {
-            const qint32 e = static_cast<qint32>(ticks_->GetTickCount() - lastCommandTick_);
+            const qint32 e = static_cast<qint32>(m_ticks->GetTickCount() - m_lastCommandTick);
             if (e < CommandInterval && CommandInterval - e < kSpacingPauseLimit)
-                ticks_->Sleep(static_cast<quint32>(CommandInterval - e));
+                m_ticks->Sleep(static_cast<quint32>(CommandInterval - e));
         }
-        rxCount_ = 0;
-        if (!comm_.PortOpen()) {
+        m_rxCount = 0;
+        if (!m_comm.PortOpen()) {
             emit OnError(kPortClosed);
         } else {
             QByteArray frame;
@@ -52,20 +52,20 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
                 frame.append(VexaFrame::Hex(CalcChkSum(szCMD, 0)));
             frame.append(char(VexaFrame::CR));
 
-            waitingReply_ = true;
-            dataArrived_ = false;
+            m_waitingReply = true;
+            m_dataArrived = false;
             if (ByteInterval < 1) {
-                comm_.Output(frame);
+                m_comm.Output(frame);
             } else {
                 for (qsizetype i = 0; i < frame.size(); ++i) {
-                    comm_.Output(frame.mid(i, 1));
+                    m_comm.Output(frame.mid(i, 1));
                     if (i + 1 < frame.size())
-                        ticks_->Sleep(static_cast<quint32>(ByteInterval));
+                        m_ticks->Sleep(static_cast<quint32>(ByteInterval));
                 }
             }
 
             const qint32 t =
-                lngCMDTimeout == -1 || lngCMDTimeout < 0 ? vexaTimeout_ : lngCMDTimeout;
+                lngCMDTimeout == -1 || lngCMDTimeout < 0 ? m_vexaTimeout : lngCMDTimeout;
             if (t != 0) {
                 const QByteArray reply = WaitPacket(t);
                 if (!bRxChkSum) {
@@ -77,40 +77,40 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
                         result = reply.left(body);
                 }
             }
-            waitingReply_ = false;
+            m_waitingReply = false;
         }
-        lastCommandTick_ = ticks_->GetTickCount();
+        m_lastCommandTick = m_ticks->GetTickCount();
     }
 
-    inPacket_ = false;
-    packetDone_ = false;
-    msCommMode_ = savedMode;
+    m_inPacket = false;
+    m_packetDone = false;
+    m_msCommMode = savedMode;
     return result;
 }
 
 QByteArray ucCOMM::WaitPacket(qint32 t) {
-    quint32 t0 = ticks_->GetTickCount();
+    quint32 t0 = m_ticks->GetTickCount();
     Cancel = false;
     if (t <= 0)
-        t = vexaTimeout_;
-    ++waitDepth_;
+        t = m_vexaTimeout;
+    ++m_waitDepth;
     QByteArray result;
     for (;;) {
-        ticks_->DoEvents(t);
-        if (inPacket_ && packetDone_) {
+        m_ticks->DoEvents(t);
+        if (m_inPacket && m_packetDone) {
             result = TakeRxText();
             break;
         }
         t -= elapsedSince(t0);
-        if (dataArrived_) {
-            dataArrived_ = false;
+        if (m_dataArrived) {
+            m_dataArrived = false;
             t = kArrivalGraceMs;
         }
-        t0 = ticks_->GetTickCount();
+        t0 = m_ticks->GetTickCount();
         if (t <= 0 || Cancel)
             break;
     }
-    --waitDepth_;
-    timedOut_ = !packetDone_;
+    --m_waitDepth;
+    m_timedOut = !m_packetDone;
     return result;
 }

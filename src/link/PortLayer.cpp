@@ -13,17 +13,17 @@ constexpr int kReopenPauseMs = 50;
 } // namespace
 
 ucCOMM::ucCOMM(QObject* parent, bool active, std::shared_ptr<TickSource> ticks)
-    : QObject(parent), ticks_(ticks ? std::move(ticks) : std::make_shared<SystemTickSource>()),
-      active_(active) {
+    : QObject(parent), m_ticks(ticks ? std::move(ticks) : std::make_shared<SystemTickSource>()),
+      m_active(active) {
     TimerOnPacket.setInterval(100);
     TimerOnPacket.setSingleShot(false);
     TimerOnPacket.setTimerType(Qt::PreciseTimer); // silence is measured, not estimated
     connect(&TimerOnPacket, &QTimer::timeout, this, &ucCOMM::packetTimeout);
-    connect(&comm_, &MSComm::OnComm, this, &ucCOMM::onCommNotification);
+    connect(&m_comm, &MSComm::OnComm, this, &ucCOMM::onCommNotification);
 
-    msCommMode_ = true;
-    setSettings(comm_.Settings());
-    vexaTimeout_ = 500;
+    m_msCommMode = true;
+    setSettings(m_comm.Settings());
+    m_vexaTimeout = 500;
     ByteInterval = 0;
 }
 
@@ -45,77 +45,77 @@ QByteArray ucCOMM::EnumCommPort(short iInx) const {
 
 void ucCOMM::setVexaTimeout(qint32 ms) {
     if (ms > kMinVexaTimeout)
-        vexaTimeout_ = ms;
+        m_vexaTimeout = ms;
 }
 
 void ucCOMM::setDTREnable(bool on) {
-    if (comm_.PortOpen())
-        comm_.setDTREnable(on);
+    if (m_comm.PortOpen())
+        m_comm.setDTREnable(on);
 }
 
 void ucCOMM::setRTSEnable(bool on) {
-    if (comm_.PortOpen())
-        comm_.setRTSEnable(on);
+    if (m_comm.PortOpen())
+        m_comm.setRTSEnable(on);
 }
 
 void ucCOMM::setCommPort(short port) {
-    if (comm_.PortOpen())
-        comm_.setPortOpen(false);
-    comm_.setCommPort(port);
+    if (m_comm.PortOpen())
+        m_comm.setPortOpen(false);
+    m_comm.setCommPort(port);
 }
 
 void ucCOMM::setPortOpen(bool b) {
-    if (!active_)
+    if (!m_active)
         return;
     // Any refusal of the serial control ends the sequence where it stands; callers
     // learn the outcome from PortOpen.
-    if (comm_.PortOpen() == b)
+    if (m_comm.PortOpen() == b)
         return;
-    if (comm_.PortOpen()) {
-        comm_.setPortOpen(false);
-        ticks_->Sleep(kReopenPauseMs);
+    if (m_comm.PortOpen()) {
+        m_comm.setPortOpen(false);
+        m_ticks->Sleep(kReopenPauseMs);
     }
-    if (!comm_.setSettings(kOpenSpeed + lineParams_))
+    if (!m_comm.setSettings(kOpenSpeed + m_lineParams))
         return;
-    comm_.setInputMode(MSComm::comInputModeBinary);
-    comm_.setRThreshold(1);
-    comm_.setDTREnable(true);
-    comm_.setRTSEnable(true);
-    if (comm_.PortOpen() != b && !comm_.setPortOpen(b))
+    m_comm.setInputMode(MSComm::comInputModeBinary);
+    m_comm.setRThreshold(1);
+    m_comm.setDTREnable(true);
+    m_comm.setRTSEnable(true);
+    if (m_comm.PortOpen() != b && !m_comm.setPortOpen(b))
         return;
     // The line runs at the stored speed, not at the 19200 of the control's string;
     // a speed the port does not accept leaves BaudRate at 0.
-    if (comm_.PortOpen())
-        SetBaudRate(baudRate_);
+    if (m_comm.PortOpen())
+        SetBaudRate(m_baudRate);
 }
 
 void ucCOMM::setBaudRate(qint32 n) {
-    if (comm_.PortOpen()) {
+    if (m_comm.PortOpen()) {
         qint32 speed = n;
         if (SetBaudRate(speed))
-            baudRate_ = GetPortBaudRate();
+            m_baudRate = GetPortBaudRate();
         return;
     }
-    const QByteArray old = comm_.Settings();
+    const QByteArray old = m_comm.Settings();
     const auto comma = old.indexOf(',');
     const QByteArray rest = comma >= 0 ? old.mid(comma) : QByteArray();
-    comm_.setSettings(QByteArray::number(n) + rest);
-    baudRate_ = n;
+    m_comm.setSettings(QByteArray::number(n) + rest);
+    m_baudRate = n;
 }
 
 QByteArray ucCOMM::Settings() const {
-    return QByteArray::number(baudRate_) + ',' + lineParams_;
+    return QByteArray::number(m_baudRate) + ',' + m_lineParams;
 }
 
 void ucCOMM::setSettings(const QByteArray& s) {
     QByteArray r;
-    if (comm_.PortOpen()) {
+    if (m_comm.PortOpen()) {
         if (!SetCOMMSettings(s))
             return;
         r = GetCOMMSettings();
     } else {
-        comm_.setSettings(s);
-        r = comm_.Settings();
+        m_comm.setSettings(s);
+        r = m_comm.Settings();
     }
     applySettingsResult(r);
 }
@@ -124,38 +124,38 @@ void ucCOMM::applySettingsResult(const QByteArray& r) {
     const auto comma = r.indexOf(',');
     if (comma < 0)
         return;
-    baudRate_ = NumberText::RoundToLong(NumberText::Val(r.left(comma)));
-    lineParams_ = r.mid(comma + 1);
+    m_baudRate = NumberText::RoundToLong(NumberText::Val(r.left(comma)));
+    m_lineParams = r.mid(comma + 1);
 }
 
 qint32 ucCOMM::RxCount() const {
-    if (rxCount_ == 0 && msCommMode_)
-        return comm_.InBufferCount();
-    return rxCount_;
+    if (m_rxCount == 0 && m_msCommMode)
+        return m_comm.InBufferCount();
+    return m_rxCount;
 }
 
 QByteArray ucCOMM::Text() {
-    if (rxCount_ != 0)
+    if (m_rxCount != 0)
         return TakeRxText();
-    if (!msCommMode_)
+    if (!m_msCommMode)
         return {};
-    if (comm_.PortOpen()) {
-        comm_.setInputMode(MSComm::comInputModeText);
-        QByteArray waiting = comm_.Input();
-        comm_.setInputMode(MSComm::comInputModeBinary);
+    if (m_comm.PortOpen()) {
+        m_comm.setInputMode(MSComm::comInputModeText);
+        QByteArray waiting = m_comm.Input();
+        m_comm.setInputMode(MSComm::comInputModeBinary);
         return waiting;
     }
     return {};
 }
 
 void ucCOMM::setText(const QByteArray& s) {
-    if (comm_.PortOpen())
-        comm_.Output(s);
+    if (m_comm.PortOpen())
+        m_comm.Output(s);
 }
 
 bool ucCOMM::SetBaudRate(qint32& lBaud) {
     CommState state;
-    if (!comm_.GetCommState(state))
+    if (!m_comm.GetCommState(state))
         return false;
     const bool accepted = (lBaud >= 75 && lBaud <= 256000) || lBaud % 300 == 0;
     if (!accepted)
@@ -163,26 +163,26 @@ bool ucCOMM::SetBaudRate(qint32& lBaud) {
     if (lBaud == 0)
         return false;
     state.BaudRate = lBaud;
-    return comm_.SetCommState(state);
+    return m_comm.SetCommState(state);
 }
 
 qint32 ucCOMM::GetPortBaudRate() const {
     CommState state;
-    if (!comm_.GetCommState(state))
+    if (!m_comm.GetCommState(state))
         return 0;
     return state.BaudRate;
 }
 
 QByteArray ucCOMM::GetCOMMSettings() const {
     CommState state;
-    if (!comm_.GetCommState(state))
+    if (!m_comm.GetCommState(state))
         return {};
     return LineFormat::portSettingsText(state);
 }
 
 bool ucCOMM::SetCOMMSettings(const QByteArray& s) {
     CommState state;
-    if (!comm_.GetCommState(state))
+    if (!m_comm.GetCommState(state))
         return false;
     bool taken = false;
     for (const QByteArray& raw : s.split(',')) {
@@ -212,5 +212,5 @@ bool ucCOMM::SetCOMMSettings(const QByteArray& s) {
     }
     if (!taken)
         return false;
-    return comm_.SetCommState(state);
+    return m_comm.SetCommState(state);
 }

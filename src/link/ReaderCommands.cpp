@@ -39,8 +39,8 @@ QByteArray ucCOMM::Polling(quint8 bID, bool bNoID) {
     const QByteArray reply = SendVexaCMD(command);
     if (!reply.startsWith('A'))
         return {};
-    autoScanReceive_ = acceptedText(reply);
-    return autoScanReceive_;
+    m_autoScanReceive = acceptedText(reply);
+    return m_autoScanReceive;
 }
 
 bool ucCOMM::GetRegister(qint32 lAddr, quint8& bValue) {
@@ -54,7 +54,7 @@ bool ucCOMM::GetRegister(qint32 lAddr, quint8& bValue) {
         emit OnError("GetRegister - Reg=" + QByteArray::number(lAddr) + ", Err=" + reply);
         if (reply.startsWith('N'))
             return false;
-        ticks_->Sleep(kRetryPauseMs);
+        m_ticks->Sleep(kRetryPauseMs);
     }
     return false;
 }
@@ -74,7 +74,7 @@ bool ucCOMM::SetRegister(qint32 lAddr, quint8 bValue) {
         } else {
             emit OnError(prefix + "Timeout");
         }
-        ticks_->Sleep(kRetryPauseMs);
+        m_ticks->Sleep(kRetryPauseMs);
     }
     return false;
 }
@@ -134,33 +134,33 @@ bool ucCOMM::GotoISP() {
 
 bool ucCOMM::Dump(QByteArray& bBuffer) {
     const auto n = static_cast<qint32>(bBuffer.size());
-    dumpLength_ = n;
+    m_dumpLength = n;
     if (n <= 0)
         return false;
-    dumpBuffer_ = QByteArray(n, '\0');
-    dumpActive_ = true;
-    dumpDone_ = false;
-    dumpOffset_ = 0;
+    m_dumpBuffer = QByteArray(n, '\0');
+    m_dumpActive = true;
+    m_dumpDone = false;
+    m_dumpOffset = 0;
 
-    comm_.setInBufferCount(0);
-    dataArrived_ = false;
-    comm_.Output(kDumpRequest);
-    dumpElapsed_ = 0;
+    m_comm.setInBufferCount(0);
+    m_dataArrived = false;
+    m_comm.Output(kDumpRequest);
+    m_dumpElapsed = 0;
 
     bool result = false;
     if (WaitDump(kDumpWaitMs)) {
-        bBuffer = dumpBuffer_;
-        dumpBuffer_.fill('\0');
-        dumpOffset_ = 0;
-        dumpDone_ = false;
-        dumpActive_ = true;
-        comm_.setInBufferCount(0);
-        dataArrived_ = false;
-        comm_.Output(kDumpRequest);
+        bBuffer = m_dumpBuffer;
+        m_dumpBuffer.fill('\0');
+        m_dumpOffset = 0;
+        m_dumpDone = false;
+        m_dumpActive = true;
+        m_comm.setInBufferCount(0);
+        m_dataArrived = false;
+        m_comm.Output(kDumpRequest);
         if (WaitDump(kDumpWaitMs)) {
             result = true;
             for (qint32 i = 0; i < n; ++i) {
-                if (dumpBuffer_[i] == bBuffer[i])
+                if (m_dumpBuffer[i] == bBuffer[i])
                     continue;
                 bool bAllow = false;
                 emit OnDumpDifference(i, bAllow);
@@ -171,40 +171,40 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
             }
         }
     }
-    dumpActive_ = false;
+    m_dumpActive = false;
     return result;
 }
 
 bool ucCOMM::WaitDump(qint32 t) {
-    quint32 t0 = ticks_->GetTickCount();
+    quint32 t0 = m_ticks->GetTickCount();
     Cancel = false;
     if (t < 1)
-        t = vexaTimeout_;
-    ++waitDepth_;
+        t = m_vexaTimeout;
+    ++m_waitDepth;
     qint32 lastReport = 0;
     bool result = false;
     for (;;) {
         // Wake for the next progress report too, not only for data or the deadline.
-        ticks_->DoEvents(qMin(t, kDumpReportStep + 1));
-        if (dumpDone_) {
+        m_ticks->DoEvents(qMin(t, kDumpReportStep + 1));
+        if (m_dumpDone) {
             result = true;
             break;
         }
         const int diff = elapsedSince(t0);
-        dumpElapsed_ += diff;
-        if (dumpElapsed_ - lastReport > kDumpReportStep) {
-            emit OnDumpWait(dumpElapsed_);
-            lastReport = dumpElapsed_;
+        m_dumpElapsed += diff;
+        if (m_dumpElapsed - lastReport > kDumpReportStep) {
+            emit OnDumpWait(m_dumpElapsed);
+            lastReport = m_dumpElapsed;
         }
         t -= diff;
-        if (dataArrived_) {
-            dataArrived_ = false;
+        if (m_dataArrived) {
+            m_dataArrived = false;
             t = kDumpGraceMs;
         }
-        t0 = ticks_->GetTickCount();
+        t0 = m_ticks->GetTickCount();
         if (t < 1 || Cancel)
             break;
     }
-    --waitDepth_;
+    --m_waitDepth;
     return result;
 }

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "Options.h"
 
 #include <cstdio>
 #include <cstring>

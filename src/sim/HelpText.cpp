@@ -1,4 +1,4 @@
-#include "options.h"
+#include "Options.h"
 
 namespace sim {
 
