@@ -140,6 +140,14 @@ std::string SimServer::command(std::string_view line) {
         m_writeTime = std::chrono::milliseconds(*ms);
         return ok();
     }
+    if (name == "reply-ms") {
+        const auto ms = words.size() == 2 ? number<int>(words[1]) : std::nullopt;
+        if (!ms || *ms < 0) {
+            return err("usage: reply-ms N");
+        }
+        m_replyTime = std::chrono::milliseconds(*ms);
+        return ok();
+    }
     if (name == "rom-sn" || name == "rom-version" || name == "product") {
         const std::string text = restOfLine(line);
         if (text.empty()) {
@@ -269,7 +277,8 @@ std::string SimServer::statusText() const {
            " baud=" + std::to_string(m_powerUpBaud) +
            " line=" + (m_line ? std::to_string(m_line->speed()) : std::string("-")) +
            " card=" + (card ? hex2(card->type) + "," + card->serial : std::string("none")) +
-           " pace=" + (m_pace ? "on" : "off") + " write-ms=" + std::to_string(m_writeTime.count());
+           " pace=" + (m_pace ? "on" : "off") + " write-ms=" + std::to_string(m_writeTime.count()) +
+           " reply-ms=" + std::to_string(m_replyTime.count());
 }
 
 } // namespace sim

@@ -45,6 +45,11 @@ std::optional<Reply> Reader::handle(std::string_view text) {
     const std::string_view args = text.substr(1);
     switch (text.front()) {
     case 'V':
+        // Commands without arguments take none: anything after the letter makes another,
+        // unknown command, as on the reader.
+        if (!args.empty()) {
+            return error(ReaderError::UnknownCommand);
+        }
         return Reply{frame("A," + m_identity.romSn + "," + m_identity.romVersion)};
     case 'D':
         // "D" alone or with a two-digit device id; every id reaches this reader.
@@ -62,10 +67,14 @@ std::optional<Reply> Reader::handle(std::string_view text) {
         }
         return dump();
     case 'J':
+        if (!args.empty()) {
+            return error(ReaderError::UnknownCommand);
+        }
         return cardInfo();
     case 'X':
-        // The loader is not modelled: the reader acknowledges with a true value and carries on.
-        return Reply{frame("1")};
+        // The loader is not modelled, so the reader refuses to go there like any command it
+        // does not know, rather than claim a switch it cannot make.
+        return error(ReaderError::UnknownCommand);
     default:
         return error(ReaderError::UnknownCommand);
     }

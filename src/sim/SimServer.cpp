@@ -58,6 +58,7 @@ void SimServer::powerUp() {
     m_parser.reset();
     m_input.clear();
     m_delayedReply.clear();
+    m_lateReplies.clear();
     m_output.clear();
     m_stallAt = std::string::npos;
     m_busyUntil = m_stallUntil = m_nextByteAt = {};
@@ -134,6 +135,10 @@ void SimServer::readLine() {
 }
 
 void SimServer::processInput(Clock::time_point now) {
+    while (!m_lateReplies.empty() && m_lateReplies.front().first <= now) {
+        sendToLine(std::move(m_lateReplies.front().second));
+        m_lateReplies.pop_front();
+    }
     if (now < m_busyUntil) {
         return;
     }
@@ -167,7 +172,15 @@ void SimServer::handleFrame(const std::string& text, Clock::time_point now) {
         m_delayedReply = reply->bytes;
         return;
     }
-    sendToLine(reply->bytes);
+    sendReply(reply->bytes, now);
+}
+
+void SimServer::sendReply(std::string bytes, Clock::time_point now) {
+    if (m_replyTime.count() > 0) {
+        m_lateReplies.emplace_back(now + m_replyTime, std::move(bytes));
+        return;
+    }
+    sendToLine(std::move(bytes));
 }
 
 void SimServer::sendToLine(std::string bytes) {
@@ -229,6 +242,9 @@ std::optional<SimServer::Clock::time_point> SimServer::nextWakeUp(Clock::time_po
     };
     if (m_busyUntil > now) {
         consider(m_busyUntil);
+    }
+    if (!m_lateReplies.empty()) {
+        consider(m_lateReplies.front().first);
     }
     if (m_line && !m_output.empty()) {
         if (m_stallUntil > now) {

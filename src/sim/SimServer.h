@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,7 @@ private:
     bool outputBlocked(Clock::time_point now) const;
     std::optional<Clock::time_point> nextWakeUp(Clock::time_point now) const;
     void sendToLine(std::string bytes);
+    void sendReply(std::string bytes, Clock::time_point now);
     void log(const std::string& text) const;
 
     // ControlCommands.cpp
@@ -72,12 +74,14 @@ private:
     int m_powerUpBaud = 19200;
     bool m_pace = false;
     std::chrono::milliseconds m_writeTime{0};
+    std::chrono::milliseconds m_replyTime{0}; // every answer leaves this long after its command
     std::string m_cardLineEnd = "\r\n";
 
-    std::string m_input;                       // received at the right speed, not yet handled
-    Clock::time_point m_busyUntil{};           // EEPROM write in progress
-    std::string m_delayedReply;                // sent when the write is done
-    std::string m_output;                      // waiting for the line
+    std::string m_input;             // received at the right speed, not yet handled
+    Clock::time_point m_busyUntil{}; // EEPROM write in progress
+    std::string m_delayedReply;      // sent when the write is done
+    std::deque<std::pair<Clock::time_point, std::string>> m_lateReplies; // reply-ms answers
+    std::string m_output;                                                // waiting for the line
     std::size_t m_stallAt = std::string::npos; // index in m_output where a dump pauses
     Clock::time_point m_stallUntil{};
     Clock::time_point m_nextByteAt{}; // pacing
