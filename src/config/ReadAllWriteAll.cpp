@@ -26,31 +26,44 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     QuickMode = bQuick;
     ImageValid = false;
     double s = 0.5;
+    // Looked at after every link call: once it is null, this module may be gone too.
+    const QPointer<ucCOMM> link = comm_;
+    const bool linked = !link.isNull();
+    auto linkGone = [&] { return linked && link.isNull(); };
 
-    // QuickMode is cleared on every way out.
+    // QuickMode is cleared on every way out (unless the module went with its link).
     struct QuickModeReset {
         bool& flag;
-        ~QuickModeReset() { flag = false; }
-    } reset{QuickMode};
+        const QPointer<ucCOMM>& link;
+        bool linked;
+        ~QuickModeReset() {
+            if (!linked || link)
+                flag = false;
+        }
+    } reset{QuickMode, link, linked};
 
     if (bQuick) {
         ShowStep(s, "Quick GetTKL482Info...");
-        bool dumped = comm_ && comm_->Dump(EEPROMImage);
-        if (!dumped && comm_)
-            dumped = comm_->Dump(EEPROMImage);
+        bool dumped = link && link->Dump(EEPROMImage);
+        if (!dumped && link)
+            dumped = link->Dump(EEPROMImage);
+        if (linkGone())
+            return false;
         s = 1.0;
         ImageValid = dumped;
         ShowStep(s, dumped ? "Quick GetTKL482Info OK" : "Quick GetTKL482Info NG");
     }
-    if (!comm_)
+    if (!link)
         return false;
 
     // Version: exactly two fields, serial number and version text.
     ShowStep(s, "GetVersion...");
-    const QByteArray version = comm_->GetVersion();
+    const QByteArray version = link->GetVersion();
+    if (linkGone())
+        return false;
     s += 0.5;
     const auto versionFields = version.split(',');
-    const bool versionOk = !comm_->IsTimeout() && versionFields.size() == 2;
+    const bool versionOk = !link->IsTimeout() && versionFields.size() == 2;
     if (versionOk) {
         oConfig.ROMSN = versionFields[0];
         oConfig.ROMVersion = versionFields[1];
@@ -62,11 +75,13 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     // Product name: what AutoScan's polling left, or a fresh polling.
     s += 0.5;
     ShowStep(s, "GetProductName...");
-    QByteArray identity = comm_->AutoScanReceive();
+    QByteArray identity = link->AutoScanReceive();
     bool productOk = true;
     if (identity.isEmpty()) {
-        identity = comm_->Polling(0, true);
-        productOk = !comm_->IsTimeout();
+        identity = link->Polling(0, true);
+        if (linkGone())
+            return false;
+        productOk = !link->IsTimeout();
     }
     const auto identityFields = identity.split(',');
     productOk = productOk && identityFields.size() >= 2;
@@ -121,6 +136,8 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
         s += 0.5;
         ShowStep(s, QByteArray(step.name) + "...");
         const bool ok = step.run();
+        if (linkGone())
+            return false;
         s += 0.5;
         ShowStep(s, QByteArray(step.name) + (ok ? " OK" : " NG"));
         if (!ok)
@@ -133,9 +150,14 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
 bool modTKL482::SetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     ReaderConfig current;
     bool compare = false;
+    const QPointer<ucCOMM> link = comm_;
+    const bool linked = !link.isNull();
+    auto linkGone = [&] { return linked && link.isNull(); };
     if (bQuick) {
         NoProgress = true;
         compare = GetTKL482Info(current, true) && current.Valid;
+        if (linkGone())
+            return false;
         NoProgress = false;
     }
     double s = 0.5;
@@ -194,6 +216,8 @@ bool modTKL482::SetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     for (const auto& step : steps) {
         ShowStep(s, QByteArray(step.name) + "...");
         const bool ok = step.run();
+        if (linkGone())
+            return false;
         s += 0.5;
         ShowStep(s, QByteArray(step.name) + (ok ? " OK" : " NG"));
         s += 0.5;

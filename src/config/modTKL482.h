@@ -5,6 +5,7 @@
 #include "RegisterMap.h"
 
 #include <QByteArray>
+#include <QPointer>
 
 class ucCOMM;
 
@@ -74,5 +75,8 @@ private:
     void refuse(const QByteArray& szSetting, const QByteArray& szValue, const char* szWhy);
 
     MessageSink* window_ = nullptr;
-    ucCOMM* comm_ = nullptr;
+    // Null once the link is destroyed. A link routine that fails may have lost the link
+    // together with whatever holds this module: the sequences then return at once,
+    // touching nothing, looking only at their own copy of this pointer.
+    QPointer<ucCOMM> comm_;
 };

@@ -3,10 +3,19 @@
 #include "VexaFrame.h"
 #include "ucCOMM.h"
 
+#include <QPointer>
 #include <cstdlib>
 
 namespace {
 constexpr qint32 kArrivalGraceMs = 500; // any arrival leaves the reader this long again
+// Arrivals re-arm the window so that a reply that starts late can still finish; they must
+// not hold a command for as long as a device keeps talking. One wait therefore ends at the
+// latest this long after its own time has run out, arrivals or not. The longest reply (a
+// few dozen bytes) takes under 0.2 s even at 2400 bit/s.
+constexpr qint32 kReplyStretchMs = 1000;
+// A reply that missed its window may still come this long after the wait ended; the next
+// command lets it arrive first, so that it is never taken for that command's answer.
+constexpr qint32 kLateReplyWindowMs = kArrivalGraceMs;
 constexpr qint32 kSpacingPauseLimit = 10;
 constexpr char kPortClosed[] = "SendVexaCMD - Port is Close!";
 } // namespace
@@ -25,8 +34,41 @@ int ucCOMM::elapsedSince(quint32 t0) const {
     return std::abs(diff);
 }
 
+bool ucCOMM::eventPass(int maxWaitMs) {
+    const QPointer<ucCOMM> self(this);
+    // The clock must outlive this pass even when the link (its other owner) does not.
+    const std::shared_ptr<TickSource> ticks = m_ticks;
+    ticks->DoEvents(maxWaitMs);
+    return !self.isNull();
+}
+
+void ucCOMM::noteMissedReply() {
+    m_lateReplyPending = true;
+    m_lateReplySince = m_ticks->GetTickCount();
+}
+
+bool ucCOMM::settleLateReply() {
+    // Whatever comes now is no command's answer: the receive engine hands it on as data
+    // outside a command. A complete packet ends the quiet period early.
+    m_lateReplyPending = false;
+    m_packetDone = false;
+    ++m_waitDepth;
+    for (;;) {
+        const qint32 left = kLateReplyWindowMs - elapsedSince(m_lateReplySince);
+        if (left <= 0 || m_packetDone || Cancel)
+            break;
+        if (!eventPass(left))
+            return false;
+    }
+    --m_waitDepth;
+    if (Cancel) // the reply may still come: the next command waits for it too
+        noteMissedReply();
+    return true;
+}
+
 QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRxChkSum,
                                qint32 lngCMDTimeout) {
+    const QPointer<ucCOMM> self(this);
     const bool savedMode = m_msCommMode;
     m_inPacket = false;
     m_packetDone = false;
@@ -41,10 +83,23 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
             if (e < CommandInterval && CommandInterval - e < kSpacingPauseLimit)
                 m_ticks->Sleep(static_cast<quint32>(CommandInterval - e));
         }
+        if (m_lateReplyPending && m_comm.PortOpen() && !settleLateReply())
+            return {};
+        const bool cancelled = Cancel; // during the quiet period: the command is not sent
+        m_inPacket = false;
+        m_packetDone = false;
         m_rxCount = 0;
+        // A packet timer armed by data before this command would cut its reply.
+        TimerOnPacket.stop();
         if (!m_comm.PortOpen()) {
             emit OnError(kPortClosed);
+            if (!self)
+                return {};
+        } else if (cancelled) {
+            m_timedOut = true;
         } else {
+            // Nothing that came before the command can be part of its answer.
+            m_comm.setInBufferCount(0);
             QByteArray frame;
             frame.reserve(szCMD.size() + 4);
             frame.append(char(VexaFrame::STX)).append(szCMD);
@@ -68,6 +123,10 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
                 lngCMDTimeout == -1 || lngCMDTimeout < 0 ? m_vexaTimeout : lngCMDTimeout;
             if (t != 0) {
                 const QByteArray reply = WaitPacket(t);
+                if (!self)
+                    return {};
+                if (m_timedOut)
+                    noteMissedReply();
                 if (!bRxChkSum) {
                     result = reply;
                 } else if (reply.size() >= 3) {
@@ -90,13 +149,16 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
 
 QByteArray ucCOMM::WaitPacket(qint32 t) {
     quint32 t0 = m_ticks->GetTickCount();
+    const quint32 start = t0;
     Cancel = false;
     if (t <= 0)
         t = m_vexaTimeout;
+    const qint32 bound = t + kReplyStretchMs;
     ++m_waitDepth;
     QByteArray result;
     for (;;) {
-        m_ticks->DoEvents(t);
+        if (!eventPass(qMin(t, bound - elapsedSince(start))))
+            return {};
         if (m_inPacket && m_packetDone) {
             result = TakeRxText();
             break;
@@ -107,7 +169,7 @@ QByteArray ucCOMM::WaitPacket(qint32 t) {
             t = kArrivalGraceMs;
         }
         t0 = m_ticks->GetTickCount();
-        if (t <= 0 || Cancel)
+        if (t <= 0 || Cancel || elapsedSince(start) >= bound)
             break;
     }
     --m_waitDepth;

@@ -14,18 +14,28 @@ MSComm::~MSComm() = default;
 
 void MSComm::setCommPort(short port) {
     if (m_port.isOpen())
-        m_port.close();
+        closePort();
     m_commPort = port;
 }
 
 QString MSComm::Device() const {
-    return CommDeviceMap::deviceFor(m_commPort);
+    return CommDeviceMap::deviceFor(m_commPort, DeviceList());
+}
+
+QList<CommDeviceEntry> MSComm::DeviceList() const {
+    return m_deviceList ? *m_deviceList : CommDeviceMap::current();
+}
+
+void MSComm::closePort() {
+    m_port.close();
+    // Break is a state of the open line; it ends with it.
+    m_breakOn = false;
 }
 
 bool MSComm::setPortOpen(bool open) {
     if (!open) {
         if (m_port.isOpen())
-            m_port.close();
+            closePort();
         return true;
     }
     if (m_port.isOpen())
@@ -37,7 +47,7 @@ bool MSComm::setPortOpen(bool open) {
     if (!m_port.open(QIODevice::ReadWrite))
         return false;
     if (!applySettings(m_settings)) {
-        m_port.close();
+        closePort();
         return false;
     }
     // Pseudo-terminals and some adapters have no modem lines; the port works without.
@@ -229,5 +239,5 @@ void MSComm::onPortError(QSerialPort::SerialPortError error) {
     // which reads as a read error): close it, or the dead descriptor would keep the
     // event loop busy with one error after another.
     if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && m_port.isOpen())
-        m_port.close();
+        closePort();
 }

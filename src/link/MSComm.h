@@ -1,8 +1,11 @@
 #pragma once
 
+#include "CommDeviceMap.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
+#include <optional>
 
 // Line parameters of an open port, as the operating system holds them.
 // Parity code: 0 none, 1 odd, 2 even, 3 mark, 4 space. Stop-bit code: 0 one, 1 one and
@@ -75,6 +78,13 @@ public:
     // The device the current port number maps to ("" when none).
     QString Device() const;
 
+    // The system's port list as of now, or the list fixed with setDeviceList.
+    QList<CommDeviceEntry> DeviceList() const;
+    // Fixes the port list (a scan looks once); nullopt looks at the system again each time.
+    void setDeviceList(std::optional<QList<CommDeviceEntry>> list) {
+        m_deviceList = std::move(list);
+    }
+
     // Bytes that went out and came in since the control was made, for diagnostics.
     qint64 BytesOut() const { return m_bytesOut; }
     qint64 BytesIn() const { return m_bytesIn; }
@@ -87,6 +97,7 @@ private:
     void deliverNotification();
     void onPortError(QSerialPort::SerialPortError error);
     bool applySettings(const QByteArray& settings);
+    void closePort();
 
     mutable QSerialPort m_port; // reading the modem lines is a non-const call
     short m_commPort = 1;
@@ -98,6 +109,7 @@ private:
     bool m_rts = false;
     bool m_breakOn = false;
     bool m_notificationPending = false;
+    std::optional<QList<CommDeviceEntry>> m_deviceList;
     qint64 m_bytesOut = 0;
     qint64 m_bytesIn = 0;
 };

@@ -28,12 +28,13 @@ ucCOMM::ucCOMM(QObject* parent, bool active, std::shared_ptr<TickSource> ticks)
 }
 
 ucCOMM::~ucCOMM() {
-    // A wait loop still running further up the stack ends at its next check.
+    // A wait still running further up the stack notices the destruction after its event
+    // pass and unwinds without touching the link.
     Cancel = true;
 }
 
 QByteArray ucCOMM::EnumCommPort(short iInx) const {
-    const auto entries = CommDeviceMap::current();
+    const auto entries = m_comm.DeviceList();
     if (iInx < 0 || iInx >= entries.size())
         return {};
     const QByteArray& name = entries[iInx].name;
@@ -58,7 +59,14 @@ void ucCOMM::setRTSEnable(bool on) {
         m_comm.setRTSEnable(on);
 }
 
+void ucCOMM::setBreak(bool on) {
+    // A line signal of the open port, like DTR and RTS: nothing to keep while closed.
+    if (m_comm.PortOpen())
+        m_comm.setBreak(on);
+}
+
 void ucCOMM::setCommPort(short port) {
+    forgetMissedReply(); // a reply on another line is not this line's
     if (m_comm.PortOpen())
         m_comm.setPortOpen(false);
     m_comm.setCommPort(port);
@@ -71,6 +79,7 @@ void ucCOMM::setPortOpen(bool b) {
     // learn the outcome from PortOpen.
     if (m_comm.PortOpen() == b)
         return;
+    forgetMissedReply(); // what the line owed goes with it
     if (m_comm.PortOpen()) {
         m_comm.setPortOpen(false);
         m_ticks->Sleep(kReopenPauseMs);
@@ -92,8 +101,13 @@ void ucCOMM::setPortOpen(bool b) {
 void ucCOMM::setBaudRate(qint32 n) {
     if (m_comm.PortOpen()) {
         qint32 speed = n;
+        const qint32 before = GetPortBaudRate();
         if (SetBaudRate(speed))
             m_baudRate = GetPortBaudRate();
+        // A reply owed at the old speed reads as noise at the new one: no reason to wait for
+        // it (AutoScan changes speed after every candidate that stayed silent).
+        if (GetPortBaudRate() != before)
+            forgetMissedReply();
         return;
     }
     const QByteArray old = m_comm.Settings();
@@ -114,7 +128,10 @@ void ucCOMM::setSettings(const QByteArray& s) {
             return;
         r = GetCOMMSettings();
     } else {
-        m_comm.setSettings(s);
+        // A string the control refuses changes nothing, not even by re-reading the
+        // control's own string, whose speed may differ from ours.
+        if (!m_comm.setSettings(s))
+            return;
         r = m_comm.Settings();
     }
     applySettingsResult(r);
@@ -184,33 +201,7 @@ bool ucCOMM::SetCOMMSettings(const QByteArray& s) {
     CommState state;
     if (!m_comm.GetCommState(state))
         return false;
-    bool taken = false;
-    for (const QByteArray& raw : s.split(',')) {
-        const QByteArray field = raw.trimmed();
-        bool numeric = false;
-        const double v = field.toDouble(&numeric);
-        if (numeric) {
-            if (v >= 75 && v <= 256000) {
-                state.BaudRate = NumberText::RoundToLong(v);
-                taken = true;
-            } else if (v >= 4 && v <= 8) {
-                state.ByteSize = static_cast<int>(v);
-                taken = true;
-            } else if (v == 1 || v == 1.5 || v == 2) {
-                state.StopBits = v == 1 ? 0 : (v == 1.5 ? 1 : 2);
-                taken = true;
-            }
-            continue;
-        }
-        if (field.isEmpty())
-            continue;
-        const int parity = LineFormat::parityCode(field[0]);
-        if (parity >= 0) {
-            state.Parity = parity;
-            taken = true;
-        }
-    }
-    if (!taken)
+    if (!LineFormat::applySettingsFields(s, state))
         return false;
     return m_comm.SetCommState(state);
 }

@@ -3,6 +3,8 @@
 #include "VexaFrame.h"
 #include "ucCOMM.h"
 
+#include <QPointer>
+
 using namespace VexaFrame;
 
 namespace {
@@ -70,22 +72,32 @@ void ucCOMM::onCommNotification() {
         s = k;
     }
 
+    // A handler may destroy the link; then the rest of the bytes go with it.
     if (m_msCommMode) {
         for (qint32 i = s; i < n; ++i)
             AppendRxByte(static_cast<quint8>(bytes[i]));
+        const QPointer<ucCOMM> self(this);
         emit OnComm();
+        if (!self)
+            return;
     } else {
-        for (qint32 i = s; i < n; ++i)
-            feedPacketByte(static_cast<quint8>(bytes[i]));
+        for (qint32 i = s; i < n; ++i) {
+            if (!feedPacketByte(static_cast<quint8>(bytes[i])))
+                return;
+        }
     }
     m_comm.setRThreshold(1);
 }
 
-void ucCOMM::feedPacketByte(quint8 c) {
+bool ucCOMM::feedPacketByte(quint8 c) {
+    const QPointer<ucCOMM> self(this);
     switch (c) {
     case STX:
-        if (m_rxCount > 0)
+        if (m_rxCount > 0) {
             packetTimeout();
+            if (!self)
+                return false;
+        }
         m_inPacket = true;
         m_packetDone = false;
         m_rxCount = 0;
@@ -97,12 +109,16 @@ void ucCOMM::feedPacketByte(quint8 c) {
         if (m_waitingReply && m_inPacket)
             break; // the waiting command takes the reply from the buffer
         emit OnPacket(TakeRxText(), CR);
+        if (!self)
+            return false;
         m_rxCount = 0;
         break;
     case TAB:
     case LF:
         if (m_inPacket) {
             emit OnPacket(TakeRxText(), c);
+            if (!self)
+                return false;
             m_rxCount = 0;
         } else {
             emit OnChar(c);
@@ -118,4 +134,5 @@ void ucCOMM::feedPacketByte(quint8 c) {
         }
         break;
     }
+    return !self.isNull();
 }

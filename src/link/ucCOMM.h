@@ -13,7 +13,9 @@
 // set and AutoScan. Every reader operation of the suite goes through one instance.
 //
 // Texts bound for or coming from the line are byte strings. Everything runs on the
-// thread that owns the object; the waits let that thread's events run.
+// thread that owns the object; the waits let that thread's events run. A handler run by
+// a wait may destroy the link (or its owner): the wait then unwinds without touching it
+// and the routine that waited fails ("", false).
 class ucCOMM : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +32,7 @@ public:
     void setVexaTimeout(qint32 ms);
 
     bool Break() const { return m_comm.Break(); }
-    void setBreak(bool on) { m_comm.setBreak(on); }
+    void setBreak(bool on);
 
     qint32 BaudRate() const { return m_baudRate; }
     void setBaudRate(qint32 n);
@@ -130,13 +132,24 @@ private:
     void AppendRxByte(quint8 b);
     QByteArray TakeRxText();
     void packetTimeout();
-    void feedPacketByte(quint8 c);
+    // False when a handler destroyed the link; nothing may be touched then.
+    bool feedPacketByte(quint8 c);
     void restartPacketTimer();
 
-    // Waits.
+    // Waits. Each returns at once, touching nothing, when the link was destroyed during
+    // one of its event passes; callers check a QPointer to themselves after every call.
     QByteArray WaitPacket(qint32 t);
     bool WaitDump(qint32 t);
     int elapsedSince(quint32 t0) const;
+    // One event pass of at most maxWaitMs; false when the link did not survive it.
+    bool eventPass(int maxWaitMs);
+
+    // Late replies: a wait that ended without its reply leaves the reply free to come
+    // later. Before the next frame goes out it may arrive, as data outside a command.
+    void noteMissedReply();
+    void forgetMissedReply() { m_lateReplyPending = false; }
+    // False when the link was destroyed meanwhile.
+    bool settleLateReply();
 
     std::shared_ptr<TickSource> m_ticks;
     MSComm m_comm;
@@ -165,4 +178,7 @@ private:
     qint32 m_dumpOffset = 0;
     QByteArray m_dumpBuffer;
     qint32 m_dumpElapsed = 0;
+
+    bool m_lateReplyPending = false;
+    quint32 m_lateReplySince = 0; // tick at which the missed wait ended
 };

@@ -123,6 +123,33 @@ TEST_F(CommandsTest, GetRegisterExStopsAskingAtTheTerminator) {
                           QByteArray(12, '\0'));
 }
 
+TEST_F(CommandsTest, GetRegisterExTerminators) {
+    struct Case {
+        const char* name;
+        QByteArray third;
+        bool terminal;
+        size_t reads;
+        QByteArray values;
+    };
+    const Case cases[] = {
+        {"00 ends the text", "A00", true, 3, QByteArray("AB\0\0\0\0", 6)},
+        {"FF ends the text", "AFF", true, 3, QByteArray("AB\xFF\0\0\0", 6)},
+        {"without the flag 00 is a value", "A00", false, 6, QByteArray("AB\0CDE", 6)},
+        {"other values go on", "A20", true, 6, QByteArray("AB CDE", 6)},
+    };
+    for (const auto& c : cases) {
+        m_frames.clear();
+        m_replies.clear();
+        for (const QByteArray v : {QByteArray("A41"), QByteArray("A42"), c.third, QByteArray("A43"),
+                                   QByteArray("A44"), QByteArray("A45")})
+            m_replies.push_back(frame(withChecksum(v)));
+        QByteArray values(6, '\x55');
+        EXPECT_TRUE(link_.GetRegisterEx(48, values, -1, 0, c.terminal)) << c.name;
+        EXPECT_EQ(m_frames.size(), c.reads) << c.name;
+        EXPECT_EQ(values, c.values) << c.name;
+    }
+}
+
 TEST_F(CommandsTest, GetRegisterExKeepsWhatWasReadBeforeAFailure) {
     m_replies = {frame(withChecksum("A41")), frame(withChecksum("N01"))};
     QByteArray values(4, '\x55');
@@ -240,5 +267,23 @@ TEST_F(DumpTest, AStalledImageFailsAfterHalfASecondOfSilence) {
     // Progress about every 128 ms, in rising order.
     ASSERT_GE(progress.count(), 3);
     EXPECT_LT(progress[0][0].toInt(), progress[1][0].toInt());
+}
+// The pause between register attempts, on a hand-set clock.
+class RetryPauseTest : public LinkFixture {
+protected:
+    RetryPauseTest() : LinkFixture(std::make_shared<TestClock>()) {}
+    TestClock& clock() { return static_cast<TestClock&>(*clock_); }
+};
+
+TEST_F(RetryPauseTest, GetRegisterPauses50MsAfterEachFailedAttempt) {
+    open();
+    std::vector<size_t> pausesAtMessage;
+    QObject::connect(&link_, &ucCOMM::OnError,
+                     [&](const QByteArray&) { pausesAtMessage.push_back(clock().sleeps.size()); });
+    quint8 value = 0;
+    EXPECT_FALSE(link_.GetRegister(209, value)); // nobody answers
+    EXPECT_EQ(clock().sleeps, (std::vector<quint32>{50, 50, 50}));
+    // Each message comes before its pause.
+    EXPECT_EQ(pausesAtMessage, (std::vector<size_t>{0, 1, 2}));
 }
 } // namespace

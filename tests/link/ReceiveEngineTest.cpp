@@ -125,6 +125,23 @@ TEST_F(ReceiveTest, TheTimerDoesNotCutAnAwaitedReply) {
     EXPECT_TRUE(m_events.empty());
 }
 
+TEST_F(ReceiveTest, AStalePacketTimerDoesNotCutTheNextCommandsReply) {
+    // STX X Y with nothing after it arms the packet timer; a command starting at once
+    // empties the buffer, and with it goes the timer.
+    m_events.clear();
+    peer_.write("\x02"
+                "XY");
+    ASSERT_TRUE(waitFor([&] { return !m_events.empty(); }));
+    peer_.respond = [this](const QByteArray&) {
+        peer_.writeLater(200, "BC\r");
+        return QByteArray("\x02"
+                          "A");
+    };
+    m_events.clear();
+    EXPECT_EQ(link_.SendVexaCMD("V"), "ABC");
+    EXPECT_TRUE(m_events.empty());
+}
+
 class RawModeTest : public LinkFixture {};
 
 TEST_F(RawModeTest, BytesAreKeptUnchangedWithOneOnCommPerArrival) {

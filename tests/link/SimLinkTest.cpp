@@ -108,6 +108,44 @@ TEST_F(SimLinkTest, IdentityAnswers) {
     EXPECT_EQ(m_link.GetVersion(), "ROM-T1253,V1.01R5");
 }
 
+// A reader that answers just past the 500 ms reply window: a late answer must never pass
+// for the answer of a retry or of the next register.
+TEST_F(SimLinkTest, ALateReplyIsNeverTakenForALaterCommandsAnswer) {
+    m_link.setVexaTimeout(500);
+    m_link.CommandInterval = 8;
+    const QByteArray values = QByteArray::fromHex("112233");
+    ASSERT_TRUE(m_sim.ok("set 160 112233"));
+    for (const char* delay : {"550", "620"}) {
+        ASSERT_TRUE(m_sim.ok(QString("reply-ms ") + delay));
+        for (int i = 0; i < values.size(); ++i) {
+            quint8 value = 0;
+            if (m_link.GetRegister(160 + i, value))
+                EXPECT_EQ(value, static_cast<quint8>(values[i])) << delay << " " << 160 + i;
+        }
+        // Quick again: nothing left over from the slow answers is taken either.
+        ASSERT_TRUE(m_sim.ok("reply-ms 0"));
+        for (int i = 0; i < values.size(); ++i) {
+            quint8 value = 0;
+            EXPECT_TRUE(m_link.GetRegister(160 + i, value)) << delay << " " << 160 + i;
+            EXPECT_EQ(value, static_cast<quint8>(values[i])) << delay << " " << 160 + i;
+        }
+    }
+}
+
+// A reply just late for its window reaches the holder as data outside a command.
+TEST_F(SimLinkTest, ALateReplyIsHandedOnAsAPacket) {
+    m_link.setVexaTimeout(500);
+    ASSERT_TRUE(m_sim.ok("reply-ms 800"));
+    QSignalSpy packets(&m_link, &ucCOMM::OnPacket);
+    EXPECT_EQ(m_link.SendVexaCMD("V"), "");
+    EXPECT_TRUE(m_link.IsTimeout());
+    ASSERT_TRUE(m_sim.ok("reply-ms 0"));
+    EXPECT_EQ(m_link.GetVersion(), "ROM-T1253,V1.01R5");
+    ASSERT_EQ(packets.count(), 1);
+    EXPECT_EQ(packets[0][0].toByteArray(), "A,ROM-T1253,V1.01R5");
+    EXPECT_EQ(packets[0][1].value<qint16>(), 13);
+}
+
 class SimAutoScanTest : public ::testing::Test {
 protected:
     void SetUp() override {
