@@ -123,4 +123,27 @@ TEST_F(AutoScanTest, CancelDuringAPollEndsTheScan) {
     EXPECT_EQ(m_messages, std::vector<QByteArray>{"Scan COM1, BaudRate=19200"});
     EXPECT_FALSE(m_link.PortOpen());
 }
+TEST_F(AutoScanTest, AChatteringPortDoesNotHoldTheScan) {
+    // A device on COM1 sends a byte every 100 ms for 10 s; the reader is on COM2.
+    PtyPeer chatty;
+    Reader reader(19200);
+    ScopedPorts map(entry(1, chatty) + ";" + entry(2, reader.peer));
+    int sent = 0;
+    QTimer chatter;
+    QObject::connect(&chatter, &QTimer::timeout, [&] {
+        if (++sent > 100)
+            chatter.stop();
+        else
+            chatty.write("x");
+    });
+    chatter.start(100);
+    SystemTickSource real;
+    const quint32 start = real.GetTickCount();
+    EXPECT_TRUE(m_link.AutoScan("TKL*482*", true, "19200"));
+    const quint32 took = real.GetTickCount() - start;
+    chatter.stop();
+    EXPECT_EQ(m_link.CommPort(), 2);
+    // One bounded poll on COM1 (1.5 s), with a margin for a loaded machine.
+    EXPECT_LT(took, 5000u);
+}
 } // namespace
