@@ -79,14 +79,14 @@ bool ucCOMM::AutoScan(const QByteArray& szChkValue, bool bNoID, const QByteArray
                         found = true;
                         break;
                     }
-                    if (Cancel)
+                    if (Cancel || m_stopRequested)
                         break;
                 }
                 if (!found)
                     setPortOpen(false);
             }
         }
-        if (Cancel)
+        if (Cancel || m_stopRequested)
             break;
     }
 

@@ -83,9 +83,10 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
             if (e < CommandInterval && CommandInterval - e < kSpacingPauseLimit)
                 m_ticks->Sleep(static_cast<quint32>(CommandInterval - e));
         }
-        if (m_lateReplyPending && m_comm.PortOpen() && !settleLateReply())
+        if (m_lateReplyPending && m_comm.PortOpen() && !m_stopRequested && !settleLateReply())
             return {};
-        const bool cancelled = Cancel; // during the quiet period: the command is not sent
+        // Cancelled during the quiet period, or the operation stopped: the command is not sent.
+        const bool cancelled = Cancel || m_stopRequested;
         m_inPacket = false;
         m_packetDone = false;
         m_rxCount = 0;

@@ -64,7 +64,7 @@ bool ucCOMM::GetRegister(qint32 lAddr, quint8& bValue) {
             return true;
         }
         emit OnError("GetRegister - Reg=" + QByteArray::number(lAddr) + ", Err=" + reply);
-        if (!self || reply.startsWith('N'))
+        if (!self || reply.startsWith('N') || m_stopRequested)
             return false;
         m_ticks->Sleep(kRetryPauseMs);
     }
@@ -84,11 +84,11 @@ bool ucCOMM::SetRegister(qint32 lAddr, quint8 bValue) {
         if (reply.startsWith('N')) {
             emit OnError(prefix + reply);
             const auto code = NumberText::HexVal(reply.mid(1, 2));
-            if (!self || code != kRetriedWriteError || attempt != 1)
+            if (!self || code != kRetriedWriteError || attempt != 1 || m_stopRequested)
                 return false;
         } else {
             emit OnError(prefix + "Timeout");
-            if (!self)
+            if (!self || m_stopRequested)
                 return false;
         }
         m_ticks->Sleep(kRetryPauseMs);
@@ -153,7 +153,7 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
     const QPointer<ucCOMM> self(this);
     const auto n = static_cast<qint32>(bBuffer.size());
     m_dumpLength = n;
-    if (n <= 0)
+    if (n <= 0 || m_stopRequested)
         return false;
     // A reply that missed its command's window must not land in the image.
     if (m_lateReplyPending && m_comm.PortOpen()) {
@@ -175,6 +175,12 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
     bool completed = WaitDump(kDumpWaitMs);
     if (!self)
         return false;
+    if (completed && m_stopRequested) {
+        // The operation ends before the second request; the first image is kept.
+        bBuffer = m_dumpBuffer;
+        m_dumpActive = false;
+        return false;
+    }
     if (completed) {
         bBuffer = m_dumpBuffer;
         m_dumpBuffer.fill('\0');

@@ -97,6 +97,18 @@ public:
     bool AutoScan(const QByteArray& szChkValue, bool bNoID = false,
                   const QByteArray& szBaudRateList = "19200");
 
+    // Ends the holder's whole operation, not only the wait in progress (Cancel does that, and
+    // the next wait clears it, so a register access simply tries again): until clearStop(),
+    // commands and dumps return at once without sending, register accesses do not retry and
+    // AutoScan tries no further candidate. The window asks for it when it is closed during a
+    // Read or Write.
+    void requestStop() {
+        m_stopRequested = true;
+        Cancel = true;
+    }
+    void clearStop() { m_stopRequested = false; }
+    bool stopRequested() const { return m_stopRequested; }
+
     // Public variables.
     bool Cancel = false;
     qint32 CommandInterval = 0;
@@ -180,5 +192,6 @@ private:
     qint32 m_dumpElapsed = 0;
 
     bool m_lateReplyPending = false;
+    bool m_stopRequested = false;
     quint32 m_lateReplySince = 0; // tick at which the missed wait ended
 };

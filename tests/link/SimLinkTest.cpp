@@ -4,6 +4,7 @@
 #include "SimProcess.h"
 #include "ucCOMM.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -68,6 +69,36 @@ TEST_F(SimLinkTest, ASilentReaderGivesThreeMessages) {
     quint8 value = 1;
     EXPECT_FALSE(m_link.GetRegister(209, value));
     EXPECT_EQ(m_errors, std::vector<QByteArray>(3, "GetRegister - Reg=209, Err="));
+}
+
+// Cancel only ends the wait in progress and a register access then tries again; a stop ends
+// the whole operation until it is cleared.
+TEST_F(SimLinkTest, AStopEndsTheWholeOperationUntilCleared) {
+    ASSERT_TRUE(m_sim.ok("silent on"));
+    QTimer::singleShot(100, [this] { m_link.requestStop(); });
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray block(16, '\x11');
+    EXPECT_FALSE(m_link.GetRegisterEx(0, block));
+    // Without the stop: 16 registers, three 200 ms attempts each, about 12 s.
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(m_errors, std::vector<QByteArray>{"GetRegister - Reg=0, Err="});
+    EXPECT_EQ(block, QByteArray(16, '\x11'));
+
+    // Nothing more goes out while the stop holds.
+    ASSERT_TRUE(m_sim.ok("silent off"));
+    ASSERT_TRUE(m_sim.resetLog());
+    QByteArray image(512, '\0');
+    EXPECT_FALSE(m_link.Dump(image));
+    EXPECT_FALSE(m_link.SetRegister(300, 1));
+    EXPECT_TRUE(m_link.GetVersion().isEmpty());
+    EXPECT_TRUE(m_sim.writes().isEmpty());
+
+    m_link.clearStop();
+    quint8 value = 0;
+    EXPECT_TRUE(m_link.SetRegister(300, 0x22));
+    EXPECT_TRUE(m_link.GetRegister(300, value));
+    EXPECT_EQ(value, 0x22);
 }
 
 TEST_F(SimLinkTest, BadReplyChecksumsAreRetried) {
