@@ -18,6 +18,12 @@ using namespace WindowTexts;
 // is restored and the log says what failed.
 template <typename Body> void frmMain::guarded(const char* szCommand, Body body) {
     const int busyBefore = CommandBusy;
+    // A stop asked for by a refused close belongs to the operation it ended.
+    m_comm.clearStop();
+    struct StopReset {
+        ucCOMM& link;
+        ~StopReset() { link.clearStop(); }
+    } stopReset{m_comm};
     try {
         body();
     } catch (const std::exception& e) {

@@ -66,8 +66,8 @@ frmMain::frmMain(StartInfo start, QWidget* parent)
 }
 
 frmMain::~frmMain() {
-    // A wait still running further up the stack ends at its next check.
-    m_comm.Cancel = true;
+    // An operation still running further up the stack ends at its next check.
+    m_comm.requestStop();
 }
 
 void frmMain::connectHandlers() {
@@ -142,8 +142,10 @@ void frmMain::hookKeepLastSettings() {}
 void frmMain::closeEvent(QCloseEvent* event) {
     if (m_comm.Busy() || TestRunning) {
         // The running operation stops at its next cancel check; the user closes again.
+        // Cancel alone would end only the wait in progress and the Read would go on.
         TestCancel = true;
         m_comm.Cancel = true;
+        m_comm.requestStop();
         event->ignore();
         return;
     }

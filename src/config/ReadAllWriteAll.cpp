@@ -61,31 +61,44 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     ImageValid = false;
     double s = 0.5;
     m_progressTotal = bQuick ? kLastReadStepQuick : kLastReadStep;
+    // Looked at after every link call: once it is null, this module may be gone too.
+    const QPointer<ucCOMM> link = comm_;
+    const bool linked = !link.isNull();
+    auto linkGone = [&] { return linked && link.isNull(); };
 
-    // QuickMode is cleared on every way out.
+    // QuickMode is cleared on every way out (unless the module went with its link).
     struct QuickModeReset {
         bool& flag;
-        ~QuickModeReset() { flag = false; }
-    } reset{QuickMode};
+        const QPointer<ucCOMM>& link;
+        bool linked;
+        ~QuickModeReset() {
+            if (!linked || link)
+                flag = false;
+        }
+    } reset{QuickMode, link, linked};
 
     if (bQuick) {
         ShowStep(s, "Quick GetTKL482Info...");
-        bool dumped = comm_ && dumpWithProgress();
-        if (!dumped && comm_)
+        bool dumped = link && dumpWithProgress();
+        if (!dumped && link)
             dumped = dumpWithProgress();
+        if (linkGone())
+            return false;
         s = 1.0;
         ImageValid = dumped;
         ShowStep(s, dumped ? "Quick GetTKL482Info OK" : "Quick GetTKL482Info NG");
     }
-    if (!comm_)
+    if (!link)
         return false;
 
     // Version: exactly two fields, serial number and version text.
     ShowStep(s, "GetVersion...");
-    const QByteArray version = comm_->GetVersion();
+    const QByteArray version = link->GetVersion();
+    if (linkGone())
+        return false;
     s += 0.5;
     const auto versionFields = version.split(',');
-    const bool versionOk = !comm_->IsTimeout() && versionFields.size() == 2;
+    const bool versionOk = !link->IsTimeout() && versionFields.size() == 2;
     if (versionOk) {
         oConfig.ROMSN = versionFields[0];
         oConfig.ROMVersion = versionFields[1];
@@ -97,11 +110,13 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     // Product name: what AutoScan's polling left, or a fresh polling.
     s += 0.5;
     ShowStep(s, "GetProductName...");
-    QByteArray identity = comm_->AutoScanReceive();
+    QByteArray identity = link->AutoScanReceive();
     bool productOk = true;
     if (identity.isEmpty()) {
-        identity = comm_->Polling(0, true);
-        productOk = !comm_->IsTimeout();
+        identity = link->Polling(0, true);
+        if (linkGone())
+            return false;
+        productOk = !link->IsTimeout();
     }
     const auto identityFields = identity.split(',');
     productOk = productOk && identityFields.size() >= 2;
@@ -156,6 +171,8 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
         s += 0.5;
         ShowStep(s, QByteArray(step.name) + "...");
         const bool ok = step.run();
+        if (linkGone())
+            return false;
         s += 0.5;
         ShowStep(s, QByteArray(step.name) + (ok ? " OK" : " NG"));
         if (!ok)
@@ -168,19 +185,29 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
 bool modTKL482::SetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     ReaderConfig current;
     bool compare = false;
-    // The bar's share of each phase goes back to the whole bar on every way out.
+    const QPointer<ucCOMM> link = comm_;
+    const bool linked = !link.isNull();
+    auto linkGone = [&] { return linked && link.isNull(); };
+    // The bar's share of each phase goes back to the whole bar on every way out (unless the
+    // module went with its link).
     struct ProgressShare {
         double& base;
         double& span;
+        const QPointer<ucCOMM>& link;
+        bool linked;
         ~ProgressShare() {
+            if (linked && !link)
+                return;
             base = 0.0;
             span = 1.0;
         }
-    } share{m_progressBase, m_progressSpan};
+    } share{m_progressBase, m_progressSpan, link, linked};
     if (bQuick) {
         NoProgress = true;
         m_progressSpan = kWritePreReadShare;
         compare = GetTKL482Info(current, true) && current.Valid;
+        if (linkGone())
+            return false;
         NoProgress = false;
         m_progressBase = kWritePreReadShare;
         m_progressSpan = 1.0 - kWritePreReadShare;
@@ -242,6 +269,8 @@ bool modTKL482::SetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     for (const auto& step : steps) {
         ShowStep(s, QByteArray(step.name) + "...");
         const bool ok = step.run();
+        if (linkGone())
+            return false;
         s += 0.5;
         ShowStep(s, QByteArray(step.name) + (ok ? " OK" : " NG"));
         s += 0.5;

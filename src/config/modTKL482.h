@@ -5,6 +5,7 @@
 #include "RegisterMap.h"
 
 #include <QByteArray>
+#include <QPointer>
 
 class ucCOMM;
 
@@ -81,5 +82,8 @@ private:
     double m_progressTotal = 0.0;
     double m_progressBase = 0.0;
     double m_progressSpan = 1.0;
-    ucCOMM* comm_ = nullptr;
+    // Null once the link is destroyed. A link routine that fails may have lost the link
+    // together with whatever holds this module: the sequences then return at once,
+    // touching nothing, looking only at their own copy of this pointer.
+    QPointer<ucCOMM> comm_;
 };

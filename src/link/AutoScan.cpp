@@ -1,8 +1,11 @@
 // ucCOMM: finding the reader on any port and speed.
+#include "CommDeviceMap.h"
 #include "NumberText.h"
 #include "SettingsStore.h"
 #include "Wildcard.h"
 #include "ucCOMM.h"
+
+#include <QPointer>
 
 namespace {
 constexpr qint32 kScanTimeout = 500;
@@ -29,15 +32,19 @@ QList<QByteArray> candidateSpeeds(const QByteArray& list, qint32 lastSpeed) {
 } // namespace
 
 bool ucCOMM::AutoScan(const QByteArray& szChkValue, bool bNoID, const QByteArray& szBaudRateList) {
-    if (!active_)
+    if (!m_active)
         return false;
+    const QPointer<ucCOMM> self(this);
     const QByteArray pattern = szChkValue.toUpper();
     qint32 lastPort = leadingLong(SettingsStore::GetSetting(pattern, kLastPort, "1"));
     qint32 lastSpeed = leadingLong(SettingsStore::GetSetting(pattern, kLastBaudRate, "19200"));
     const QList<QByteArray> speeds = candidateSpeeds(szBaudRateList, lastSpeed);
 
-    const qint32 savedTimeout = vexaTimeout_;
-    vexaTimeout_ = kScanTimeout;
+    const qint32 savedTimeout = m_vexaTimeout;
+    m_vexaTimeout = kScanTimeout;
+    // One look at the system's ports for the whole scan: each look costs tens of ms, and
+    // the scan would otherwise look again for every candidate and every open.
+    m_comm.setDeviceList(CommDeviceMap::current());
     bool found = false;
 
     for (short i = lastPort != 0 ? -1 : 0; i <= kLastListIndex && !found; ++i) {
@@ -54,29 +61,36 @@ bool ucCOMM::AutoScan(const QByteArray& szChkValue, bool bNoID, const QByteArray
                 for (const QByteArray& speed : speeds) {
                     setBaudRate(leadingLong(speed));
                     emit OnScan("Scan COM" + QByteArray::number(port) + ", BaudRate=" + speed);
+                    if (!self)
+                        return false;
                     const QByteArray reply = Polling(0, bNoID).toUpper();
+                    if (!self)
+                        return false;
                     if (reply.contains(pattern) || Wildcard::Like(reply, pattern)) {
                         lastPort = port;
-                        lastSpeed = baudRate_;
+                        lastSpeed = m_baudRate;
                         SettingsStore::SaveSetting(pattern, kLastPort,
                                                    QByteArray::number(lastPort));
                         SettingsStore::SaveSetting(pattern, kLastBaudRate,
                                                    QByteArray::number(lastSpeed));
                         emit OnScan(kFound);
+                        if (!self)
+                            return false;
                         found = true;
                         break;
                     }
-                    if (Cancel)
+                    if (Cancel || m_stopRequested)
                         break;
                 }
                 if (!found)
                     setPortOpen(false);
             }
         }
-        if (Cancel)
+        if (Cancel || m_stopRequested)
             break;
     }
 
-    vexaTimeout_ = savedTimeout;
+    m_comm.setDeviceList(std::nullopt);
+    m_vexaTimeout = savedTimeout;
     return found;
 }

@@ -1,7 +1,7 @@
 #include "CommDeviceMap.h"
 
-#include <QCollator>
 #include <QSerialPortInfo>
+#include <QStringView>
 #include <QtGlobal>
 #include <algorithm>
 
@@ -12,7 +12,44 @@ bool isUsbSerial(const QString& path) {
     return path.contains(QLatin1String("ttyUSB")) || path.contains(QLatin1String("ttyACM"));
 }
 
+// A run of digits from i on, without its leading zeros (one zero stays).
+QStringView digitRun(const QString& s, qsizetype& i) {
+    const qsizetype from = i;
+    while (i < s.size() && s[i].isDigit())
+        ++i;
+    QStringView run = QStringView(s).mid(from, i - from);
+    while (run.size() > 1 && run.front() == u'0')
+        run = run.mid(1);
+    return run;
+}
+
+// Runs of digits compare as numbers (ttyS2 before ttyS10), everything else by character.
+// By hand: the collator's numeric mode depends on how Qt was built and is not always there.
+bool naturalLess(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            const QStringView na = digitRun(a, i);
+            const QStringView nb = digitRun(b, j);
+            if (na.size() != nb.size())
+                return na.size() < nb.size();
+            if (na != nb)
+                return na < nb;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+int systemReadCount = 0; // diagnostics: how often the system was asked
+
 QList<CommDeviceEntry> fromSystem() {
+    ++systemReadCount;
     QList<CommDeviceEntry> entries;
     const auto ports = QSerialPortInfo::availablePorts();
 #ifdef Q_OS_WIN
@@ -22,20 +59,26 @@ QList<CommDeviceEntry> fromSystem() {
     QStringList paths;
     for (const auto& info : ports)
         paths.append(info.systemLocation());
-    QCollator natural;
-    natural.setNumericMode(true);
-    std::sort(paths.begin(), paths.end(), [&](const QString& a, const QString& b) {
-        if (isUsbSerial(a) != isUsbSerial(b))
-            return isUsbSerial(a);
-        return natural.compare(a, b) < 0;
-    });
     int number = 1;
-    for (const auto& path : paths)
+    for (const auto& path : CommDeviceMap::systemOrder(paths))
         entries.append({"COM" + QByteArray::number(number++), path});
 #endif
     return entries;
 }
 } // namespace
+
+QStringList CommDeviceMap::systemOrder(QStringList paths) {
+    std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
+        if (isUsbSerial(a) != isUsbSerial(b))
+            return isUsbSerial(a);
+        return naturalLess(a, b);
+    });
+    return paths;
+}
+
+int CommDeviceMap::systemReads() {
+    return systemReadCount;
+}
 
 QList<CommDeviceEntry> CommDeviceMap::parse(const QString& value) {
     QList<CommDeviceEntry> entries;
@@ -59,8 +102,12 @@ QList<CommDeviceEntry> CommDeviceMap::current() {
 }
 
 QString CommDeviceMap::deviceFor(int port) {
+    return deviceFor(port, current());
+}
+
+QString CommDeviceMap::deviceFor(int port, const QList<CommDeviceEntry>& entries) {
     const QByteArray wanted = "COM" + QByteArray::number(port);
-    for (const auto& entry : current()) {
+    for (const auto& entry : entries) {
         if (entry.name.compare(wanted, Qt::CaseInsensitive) == 0)
             return entry.device;
     }

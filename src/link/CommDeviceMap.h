@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The system's list of serial ports, as names "COMn" with the device behind each.
 //
@@ -26,4 +27,12 @@ public:
 
     // The device mapped to COMn, or an empty string.
     static QString deviceFor(int port);
+    static QString deviceFor(int port, const QList<CommDeviceEntry>& entries);
+
+    // Device paths in the order they are numbered on Linux: USB serial devices first, then
+    // the rest, each group in natural order.
+    static QStringList systemOrder(QStringList paths);
+
+    // How often the system's list has been read so far (each read costs tens of ms).
+    static int systemReads();
 };

@@ -3,10 +3,19 @@
 #include "VexaFrame.h"
 #include "ucCOMM.h"
 
+#include <QPointer>
 #include <cstdlib>
 
 namespace {
 constexpr qint32 kArrivalGraceMs = 500; // any arrival leaves the reader this long again
+// Arrivals re-arm the window so that a reply that starts late can still finish; they must
+// not hold a command for as long as a device keeps talking. One wait therefore ends at the
+// latest this long after its own time has run out, arrivals or not. The longest reply (a
+// few dozen bytes) takes under 0.2 s even at 2400 bit/s.
+constexpr qint32 kReplyStretchMs = 1000;
+// A reply that missed its window may still come this long after the wait ended; the next
+// command lets it arrive first, so that it is never taken for that command's answer.
+constexpr qint32 kLateReplyWindowMs = kArrivalGraceMs;
 constexpr qint32 kSpacingPauseLimit = 10;
 constexpr char kPortClosed[] = "SendVexaCMD - Port is Close!";
 } // namespace
@@ -21,30 +30,77 @@ quint8 ucCOMM::CalcChkSum(const QByteArray& szData, qint32 lngLen) const {
 }
 
 int ucCOMM::elapsedSince(quint32 t0) const {
-    const auto diff = static_cast<qint32>(ticks_->GetTickCount() - t0);
+    const auto diff = static_cast<qint32>(m_ticks->GetTickCount() - t0);
     return std::abs(diff);
+}
+
+bool ucCOMM::eventPass(int maxWaitMs) {
+    const QPointer<ucCOMM> self(this);
+    // The clock must outlive this pass even when the link (its other owner) does not.
+    const std::shared_ptr<TickSource> ticks = m_ticks;
+    ticks->DoEvents(maxWaitMs);
+    return !self.isNull();
+}
+
+void ucCOMM::noteMissedReply() {
+    m_lateReplyPending = true;
+    m_lateReplySince = m_ticks->GetTickCount();
+}
+
+bool ucCOMM::settleLateReply() {
+    // Whatever comes now is no command's answer: the receive engine hands it on as data
+    // outside a command. A complete packet ends the quiet period early.
+    m_lateReplyPending = false;
+    m_packetDone = false;
+    ++m_waitDepth;
+    for (;;) {
+        const qint32 left = kLateReplyWindowMs - elapsedSince(m_lateReplySince);
+        if (left <= 0 || m_packetDone || Cancel)
+            break;
+        if (!eventPass(left))
+            return false;
+    }
+    --m_waitDepth;
+    if (Cancel) // the reply may still come: the next command waits for it too
+        noteMissedReply();
+    return true;
 }
 
 QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRxChkSum,
                                qint32 lngCMDTimeout) {
-    const bool savedMode = msCommMode_;
-    inPacket_ = false;
-    packetDone_ = false;
-    timedOut_ = false;
+    const QPointer<ucCOMM> self(this);
+    const bool savedMode = m_msCommMode;
+    m_inPacket = false;
+    m_packetDone = false;
+    m_timedOut = false;
     Cancel = false;
-    msCommMode_ = false;
+    m_msCommMode = false;
     QByteArray result;
 
-    if (active_) {
+    if (m_active) {
         if (CommandInterval > 0) {
-            const qint32 e = static_cast<qint32>(ticks_->GetTickCount() - lastCommandTick_);
+            const qint32 e = static_cast<qint32>(m_ticks->GetTickCount() - m_lastCommandTick);
             if (e < CommandInterval && CommandInterval - e < kSpacingPauseLimit)
-                ticks_->Sleep(static_cast<quint32>(CommandInterval - e));
+                m_ticks->Sleep(static_cast<quint32>(CommandInterval - e));
         }
-        rxCount_ = 0;
-        if (!comm_.PortOpen()) {
+        if (m_lateReplyPending && m_comm.PortOpen() && !m_stopRequested && !settleLateReply())
+            return {};
+        // Cancelled during the quiet period, or the operation stopped: the command is not sent.
+        const bool cancelled = Cancel || m_stopRequested;
+        m_inPacket = false;
+        m_packetDone = false;
+        m_rxCount = 0;
+        // A packet timer armed by data before this command would cut its reply.
+        TimerOnPacket.stop();
+        if (!m_comm.PortOpen()) {
             emit OnError(kPortClosed);
+            if (!self)
+                return {};
+        } else if (cancelled) {
+            m_timedOut = true;
         } else {
+            // Nothing that came before the command can be part of its answer.
+            m_comm.setInBufferCount(0);
             QByteArray frame;
             frame.reserve(szCMD.size() + 4);
             frame.append(char(VexaFrame::STX)).append(szCMD);
@@ -52,22 +108,26 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
                 frame.append(VexaFrame::Hex(CalcChkSum(szCMD, 0)));
             frame.append(char(VexaFrame::CR));
 
-            waitingReply_ = true;
-            dataArrived_ = false;
+            m_waitingReply = true;
+            m_dataArrived = false;
             if (ByteInterval < 1) {
-                comm_.Output(frame);
+                m_comm.Output(frame);
             } else {
                 for (qsizetype i = 0; i < frame.size(); ++i) {
-                    comm_.Output(frame.mid(i, 1));
+                    m_comm.Output(frame.mid(i, 1));
                     if (i + 1 < frame.size())
-                        ticks_->Sleep(static_cast<quint32>(ByteInterval));
+                        m_ticks->Sleep(static_cast<quint32>(ByteInterval));
                 }
             }
 
             const qint32 t =
-                lngCMDTimeout == -1 || lngCMDTimeout < 0 ? vexaTimeout_ : lngCMDTimeout;
+                lngCMDTimeout == -1 || lngCMDTimeout < 0 ? m_vexaTimeout : lngCMDTimeout;
             if (t != 0) {
                 const QByteArray reply = WaitPacket(t);
+                if (!self)
+                    return {};
+                if (m_timedOut)
+                    noteMissedReply();
                 if (!bRxChkSum) {
                     result = reply;
                 } else if (reply.size() >= 3) {
@@ -77,40 +137,43 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
                         result = reply.left(body);
                 }
             }
-            waitingReply_ = false;
+            m_waitingReply = false;
         }
-        lastCommandTick_ = ticks_->GetTickCount();
+        m_lastCommandTick = m_ticks->GetTickCount();
     }
 
-    inPacket_ = false;
-    packetDone_ = false;
-    msCommMode_ = savedMode;
+    m_inPacket = false;
+    m_packetDone = false;
+    m_msCommMode = savedMode;
     return result;
 }
 
 QByteArray ucCOMM::WaitPacket(qint32 t) {
-    quint32 t0 = ticks_->GetTickCount();
+    quint32 t0 = m_ticks->GetTickCount();
+    const quint32 start = t0;
     Cancel = false;
     if (t <= 0)
-        t = vexaTimeout_;
-    ++waitDepth_;
+        t = m_vexaTimeout;
+    const qint32 bound = t + kReplyStretchMs;
+    ++m_waitDepth;
     QByteArray result;
     for (;;) {
-        ticks_->DoEvents(t);
-        if (inPacket_ && packetDone_) {
+        if (!eventPass(qMin(t, bound - elapsedSince(start))))
+            return {};
+        if (m_inPacket && m_packetDone) {
             result = TakeRxText();
             break;
         }
         t -= elapsedSince(t0);
-        if (dataArrived_) {
-            dataArrived_ = false;
+        if (m_dataArrived) {
+            m_dataArrived = false;
             t = kArrivalGraceMs;
         }
-        t0 = ticks_->GetTickCount();
-        if (t <= 0 || Cancel)
+        t0 = m_ticks->GetTickCount();
+        if (t <= 0 || Cancel || elapsedSince(start) >= bound)
             break;
     }
-    --waitDepth_;
-    timedOut_ = !packetDone_;
+    --m_waitDepth;
+    m_timedOut = !m_packetDone;
     return result;
 }

@@ -1,5 +1,7 @@
 #include "LineFormat.h"
 
+#include "NumberText.h"
+
 #include <cctype>
 
 namespace LineFormat {
@@ -25,6 +27,36 @@ int parityCode(char letter) {
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     const char* found = std::char_traits<char>::find(kParityLetters, 5, upper);
     return found ? static_cast<int>(found - kParityLetters) : -1;
+}
+
+bool applySettingsFields(const QByteArray& text, CommState& state) {
+    bool taken = false;
+    for (const QByteArray& raw : text.split(',')) {
+        const QByteArray field = raw.trimmed();
+        bool numeric = false;
+        const double v = field.toDouble(&numeric);
+        if (numeric) {
+            if (v >= 75 && v <= 256000) {
+                state.BaudRate = NumberText::RoundToLong(v);
+                taken = true;
+            } else if (v >= 4 && v <= 8) {
+                state.ByteSize = static_cast<int>(v);
+                taken = true;
+            } else if (v == 1 || v == 1.5 || v == 2) {
+                state.StopBits = v == 1 ? 0 : (v == 1.5 ? 1 : 2);
+                taken = true;
+            }
+            continue;
+        }
+        if (field.isEmpty())
+            continue;
+        const int parity = parityCode(field[0]);
+        if (parity >= 0) {
+            state.Parity = parity;
+            taken = true;
+        }
+    }
+    return taken;
 }
 
 bool parseControlSettings(const QByteArray& text, CommState& state) {

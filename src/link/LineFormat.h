@@ -10,6 +10,12 @@ namespace LineFormat {
 // The parity code of a letter in either case, -1 for any other character.
 int parityCode(char letter);
 
+// Fields a holder gives for an open port, in any order, separated by commas: a number from
+// 75 to 256000 is the speed, 4 to 8 the data bits, 1, 1.5 or 2 the stop bits; a word's first
+// letter is the parity. Other fields are ignored; a later field of a kind wins. True when
+// at least one field was taken.
+bool applySettingsFields(const QByteArray& text, CommState& state);
+
 // The serial control's own string, parity in lower case (9600,n,8,1); it takes nothing else.
 bool parseControlSettings(const QByteArray& text, CommState& state);
 QByteArray controlSettingsText(const CommState& state);

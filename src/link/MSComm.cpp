@@ -6,43 +6,53 @@
 #include <QMetaObject>
 
 MSComm::MSComm(QObject* parent) : QObject(parent) {
-    connect(&port_, &QSerialPort::readyRead, this, &MSComm::scheduleNotification);
-    connect(&port_, &QSerialPort::errorOccurred, this, &MSComm::onPortError);
+    connect(&m_port, &QSerialPort::readyRead, this, &MSComm::scheduleNotification);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &MSComm::onPortError);
 }
 
 MSComm::~MSComm() = default;
 
 void MSComm::setCommPort(short port) {
-    if (port_.isOpen())
-        port_.close();
-    commPort_ = port;
+    if (m_port.isOpen())
+        closePort();
+    m_commPort = port;
 }
 
 QString MSComm::Device() const {
-    return CommDeviceMap::deviceFor(commPort_);
+    return CommDeviceMap::deviceFor(m_commPort, DeviceList());
+}
+
+QList<CommDeviceEntry> MSComm::DeviceList() const {
+    return m_deviceList ? *m_deviceList : CommDeviceMap::current();
+}
+
+void MSComm::closePort() {
+    m_port.close();
+    // Break is a state of the open line; it ends with it.
+    m_breakOn = false;
 }
 
 bool MSComm::setPortOpen(bool open) {
     if (!open) {
-        if (port_.isOpen())
-            port_.close();
+        if (m_port.isOpen())
+            closePort();
         return true;
     }
-    if (port_.isOpen())
+    if (m_port.isOpen())
         return true;
     const QString device = Device();
     if (device.isEmpty())
         return false;
-    port_.setPortName(device);
-    if (!port_.open(QIODevice::ReadWrite))
+    m_port.setPortName(device);
+    if (!m_port.open(QIODevice::ReadWrite))
         return false;
-    if (!applySettings(settings_)) {
-        port_.close();
+    if (!applySettings(m_settings)) {
+        closePort();
         return false;
     }
     // Pseudo-terminals and some adapters have no modem lines; the port works without.
-    port_.setDataTerminalReady(dtr_);
-    port_.setRequestToSend(rts_);
+    m_port.setDataTerminalReady(m_dtr);
+    m_port.setRequestToSend(m_rts);
     return true;
 }
 
@@ -57,87 +67,87 @@ bool MSComm::setSettings(const QByteArray& settings) {
     CommState state;
     if (!LineFormat::parseControlSettings(settings, state))
         return false;
-    if (port_.isOpen() && !SetCommState(state))
+    if (m_port.isOpen() && !SetCommState(state))
         return false;
-    settings_ = LineFormat::controlSettingsText(state);
+    m_settings = LineFormat::controlSettingsText(state);
     return true;
 }
 
 void MSComm::setRThreshold(int threshold) {
-    rThreshold_ = threshold;
+    m_rThreshold = threshold;
     // Bytes that came while notifications were off get a notification of their own.
-    if (rThreshold_ >= 1 && InBufferCount() > 0)
+    if (m_rThreshold >= 1 && InBufferCount() > 0)
         scheduleNotification();
 }
 
 int MSComm::InBufferCount() const {
-    return port_.isOpen() ? static_cast<int>(port_.bytesAvailable()) : 0;
+    return m_port.isOpen() ? static_cast<int>(m_port.bytesAvailable()) : 0;
 }
 
 void MSComm::setInBufferCount(int count) {
-    if (count == 0 && port_.isOpen()) {
-        port_.clear(QSerialPort::Input);
-        port_.readAll();
+    if (count == 0 && m_port.isOpen()) {
+        m_port.clear(QSerialPort::Input);
+        m_port.readAll();
     }
 }
 
 int MSComm::OutBufferCount() const {
-    return port_.isOpen() ? static_cast<int>(port_.bytesToWrite()) : 0;
+    return m_port.isOpen() ? static_cast<int>(m_port.bytesToWrite()) : 0;
 }
 
 QByteArray MSComm::Input() {
-    if (!port_.isOpen())
+    if (!m_port.isOpen())
         return {};
-    QByteArray bytes = port_.readAll();
-    bytesIn_ += bytes.size();
+    QByteArray bytes = m_port.readAll();
+    m_bytesIn += bytes.size();
     return bytes;
 }
 
 void MSComm::Output(const QByteArray& data) {
-    if (!port_.isOpen())
+    if (!m_port.isOpen())
         return;
-    bytesOut_ += port_.write(data);
+    m_bytesOut += m_port.write(data);
     // Hand the bytes to the driver now: callers pause between bytes with the event
     // loop stopped, and the pause must happen on the line.
-    port_.flush();
+    m_port.flush();
 }
 
 void MSComm::setDTREnable(bool on) {
-    dtr_ = on;
-    if (port_.isOpen())
-        port_.setDataTerminalReady(on);
+    m_dtr = on;
+    if (m_port.isOpen())
+        m_port.setDataTerminalReady(on);
 }
 
 void MSComm::setRTSEnable(bool on) {
-    rts_ = on;
-    if (port_.isOpen())
-        port_.setRequestToSend(on);
+    m_rts = on;
+    if (m_port.isOpen())
+        m_port.setRequestToSend(on);
 }
 
 void MSComm::setBreak(bool on) {
-    breakOn_ = on;
-    if (port_.isOpen())
-        port_.setBreakEnabled(on);
+    m_breakOn = on;
+    if (m_port.isOpen())
+        m_port.setBreakEnabled(on);
 }
 
 bool MSComm::CDHolding() const {
-    return port_.isOpen() && (port_.pinoutSignals() & QSerialPort::DataCarrierDetectSignal);
+    return m_port.isOpen() && (m_port.pinoutSignals() & QSerialPort::DataCarrierDetectSignal);
 }
 
 bool MSComm::CTSHolding() const {
-    return port_.isOpen() && (port_.pinoutSignals() & QSerialPort::ClearToSendSignal);
+    return m_port.isOpen() && (m_port.pinoutSignals() & QSerialPort::ClearToSendSignal);
 }
 
 bool MSComm::DSRHolding() const {
-    return port_.isOpen() && (port_.pinoutSignals() & QSerialPort::DataSetReadySignal);
+    return m_port.isOpen() && (m_port.pinoutSignals() & QSerialPort::DataSetReadySignal);
 }
 
 bool MSComm::GetCommState(CommState& state) const {
-    if (!port_.isOpen())
+    if (!m_port.isOpen())
         return false;
-    state.BaudRate = port_.baudRate();
-    state.ByteSize = static_cast<int>(port_.dataBits());
-    switch (port_.parity()) {
+    state.BaudRate = m_port.baudRate();
+    state.ByteSize = static_cast<int>(m_port.dataBits());
+    switch (m_port.parity()) {
     case QSerialPort::NoParity:
         state.Parity = 0;
         break;
@@ -157,7 +167,7 @@ bool MSComm::GetCommState(CommState& state) const {
         state.Parity = -1;
         break;
     }
-    switch (port_.stopBits()) {
+    switch (m_port.stopBits()) {
     case QSerialPort::OneStop:
         state.StopBits = 0;
         break;
@@ -175,7 +185,7 @@ bool MSComm::GetCommState(CommState& state) const {
 }
 
 bool MSComm::SetCommState(const CommState& state) {
-    if (!port_.isOpen())
+    if (!m_port.isOpen())
         return false;
     static constexpr QSerialPort::Parity parities[] = {
         QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
@@ -190,19 +200,19 @@ bool MSComm::SetCommState(const CommState& state) {
         GetCommState(s);
         return s;
     }();
-    const bool ok = port_.setBaudRate(state.BaudRate) &&
-                    port_.setDataBits(static_cast<QSerialPort::DataBits>(state.ByteSize)) &&
-                    port_.setParity(parities[state.Parity]) &&
-                    port_.setStopBits(stops[state.StopBits]);
+    const bool ok = m_port.setBaudRate(state.BaudRate) &&
+                    m_port.setDataBits(static_cast<QSerialPort::DataBits>(state.ByteSize)) &&
+                    m_port.setParity(parities[state.Parity]) &&
+                    m_port.setStopBits(stops[state.StopBits]);
     if (!ok) {
         // All or nothing, like the system call it stands for.
-        port_.setBaudRate(before.BaudRate);
-        port_.setDataBits(static_cast<QSerialPort::DataBits>(before.ByteSize));
+        m_port.setBaudRate(before.BaudRate);
+        m_port.setDataBits(static_cast<QSerialPort::DataBits>(before.ByteSize));
         if (before.Parity >= 0)
-            port_.setParity(parities[before.Parity]);
+            m_port.setParity(parities[before.Parity]);
         if (before.StopBits >= 0)
-            port_.setStopBits(stops[before.StopBits]);
-        port_.clearError();
+            m_port.setStopBits(stops[before.StopBits]);
+        m_port.clearError();
     }
     return ok;
 }
@@ -210,17 +220,17 @@ bool MSComm::SetCommState(const CommState& state) {
 void MSComm::scheduleNotification() {
     // Notifications run from the event loop, never inside the port's own signal, so a
     // handler that waits for more data still sees it arrive.
-    if (notificationPending_)
+    if (m_notificationPending)
         return;
-    notificationPending_ = true;
+    m_notificationPending = true;
     QMetaObject::invokeMethod(this, &MSComm::deliverNotification, Qt::QueuedConnection);
 }
 
 void MSComm::deliverNotification() {
-    notificationPending_ = false;
-    if (rThreshold_ < 1 || InBufferCount() == 0)
+    m_notificationPending = false;
+    if (m_rThreshold < 1 || InBufferCount() == 0)
         return;
-    commEvent_ = comEvReceive;
+    m_commEvent = comEvReceive;
     emit OnComm();
 }
 
@@ -228,6 +238,6 @@ void MSComm::onPortError(QSerialPort::SerialPortError error) {
     // The device went away (unplugged, or the other end of a pseudo-terminal closed,
     // which reads as a read error): close it, or the dead descriptor would keep the
     // event loop busy with one error after another.
-    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && port_.isOpen())
-        port_.close();
+    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && m_port.isOpen())
+        closePort();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "CommDeviceMap.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
+#include <optional>
 
 // Line parameters of an open port, as the operating system holds them.
 // Parity code: 0 none, 1 odd, 2 even, 3 mark, 4 space. Stop-bit code: 0 one, 1 one and
@@ -27,25 +30,25 @@ public:
     explicit MSComm(QObject* parent = nullptr);
     ~MSComm() override;
 
-    short CommPort() const { return commPort_; }
+    short CommPort() const { return m_commPort; }
     // Selecting another port closes the open one.
     void setCommPort(short port);
 
-    bool PortOpen() const { return port_.isOpen(); }
+    bool PortOpen() const { return m_port.isOpen(); }
     // Returns false where the control would raise an error (no such port, in use,
     // parameters refused); the port is then closed.
     bool setPortOpen(bool open);
 
     // "speed,parity,data bits,stop bits", for example 9600,n,8,1.
-    QByteArray Settings() const { return settings_; }
+    QByteArray Settings() const { return m_settings; }
     // False when the string is not a valid settings string, or the open port refuses it.
     bool setSettings(const QByteArray& settings);
 
-    int InputMode() const { return inputMode_; }
-    void setInputMode(int mode) { inputMode_ = mode; }
+    int InputMode() const { return m_inputMode; }
+    void setInputMode(int mode) { m_inputMode = mode; }
 
     // 1: notify each arrival; 0: no receive notifications.
-    int RThreshold() const { return rThreshold_; }
+    int RThreshold() const { return m_rThreshold; }
     void setRThreshold(int threshold);
 
     int InBufferCount() const;
@@ -56,13 +59,13 @@ public:
     QByteArray Input();
     void Output(const QByteArray& data);
 
-    short CommEvent() const { return commEvent_; }
+    short CommEvent() const { return m_commEvent; }
 
-    bool DTREnable() const { return dtr_; }
+    bool DTREnable() const { return m_dtr; }
     void setDTREnable(bool on);
-    bool RTSEnable() const { return rts_; }
+    bool RTSEnable() const { return m_rts; }
     void setRTSEnable(bool on);
-    bool Break() const { return breakOn_; }
+    bool Break() const { return m_breakOn; }
     void setBreak(bool on);
     bool CDHolding() const;
     bool CTSHolding() const;
@@ -75,9 +78,16 @@ public:
     // The device the current port number maps to ("" when none).
     QString Device() const;
 
+    // The system's port list as of now, or the list fixed with setDeviceList.
+    QList<CommDeviceEntry> DeviceList() const;
+    // Fixes the port list (a scan looks once); nullopt looks at the system again each time.
+    void setDeviceList(std::optional<QList<CommDeviceEntry>> list) {
+        m_deviceList = std::move(list);
+    }
+
     // Bytes that went out and came in since the control was made, for diagnostics.
-    qint64 BytesOut() const { return bytesOut_; }
-    qint64 BytesIn() const { return bytesIn_; }
+    qint64 BytesOut() const { return m_bytesOut; }
+    qint64 BytesIn() const { return m_bytesIn; }
 
 signals:
     void OnComm();
@@ -87,17 +97,19 @@ private:
     void deliverNotification();
     void onPortError(QSerialPort::SerialPortError error);
     bool applySettings(const QByteArray& settings);
+    void closePort();
 
-    mutable QSerialPort port_; // reading the modem lines is a non-const call
-    short commPort_ = 1;
-    QByteArray settings_ = "9600,n,8,1";
-    int inputMode_ = comInputModeText;
-    int rThreshold_ = 0;
-    short commEvent_ = 0;
-    bool dtr_ = false;
-    bool rts_ = false;
-    bool breakOn_ = false;
-    bool notificationPending_ = false;
-    qint64 bytesOut_ = 0;
-    qint64 bytesIn_ = 0;
+    mutable QSerialPort m_port; // reading the modem lines is a non-const call
+    short m_commPort = 1;
+    QByteArray m_settings = "9600,n,8,1";
+    int m_inputMode = comInputModeText;
+    int m_rThreshold = 0;
+    short m_commEvent = 0;
+    bool m_dtr = false;
+    bool m_rts = false;
+    bool m_breakOn = false;
+    bool m_notificationPending = false;
+    std::optional<QList<CommDeviceEntry>> m_deviceList;
+    qint64 m_bytesOut = 0;
+    qint64 m_bytesIn = 0;
 };

@@ -13,27 +13,28 @@ constexpr int kReopenPauseMs = 50;
 } // namespace
 
 ucCOMM::ucCOMM(QObject* parent, bool active, std::shared_ptr<TickSource> ticks)
-    : QObject(parent), ticks_(ticks ? std::move(ticks) : std::make_shared<SystemTickSource>()),
-      active_(active) {
+    : QObject(parent), m_ticks(ticks ? std::move(ticks) : std::make_shared<SystemTickSource>()),
+      m_active(active) {
     TimerOnPacket.setInterval(100);
     TimerOnPacket.setSingleShot(false);
     TimerOnPacket.setTimerType(Qt::PreciseTimer); // silence is measured, not estimated
     connect(&TimerOnPacket, &QTimer::timeout, this, &ucCOMM::packetTimeout);
-    connect(&comm_, &MSComm::OnComm, this, &ucCOMM::onCommNotification);
+    connect(&m_comm, &MSComm::OnComm, this, &ucCOMM::onCommNotification);
 
-    msCommMode_ = true;
-    setSettings(comm_.Settings());
-    vexaTimeout_ = 500;
+    m_msCommMode = true;
+    setSettings(m_comm.Settings());
+    m_vexaTimeout = 500;
     ByteInterval = 0;
 }
 
 ucCOMM::~ucCOMM() {
-    // A wait loop still running further up the stack ends at its next check.
+    // A wait still running further up the stack notices the destruction after its event
+    // pass and unwinds without touching the link.
     Cancel = true;
 }
 
 QByteArray ucCOMM::EnumCommPort(short iInx) const {
-    const auto entries = CommDeviceMap::current();
+    const auto entries = m_comm.DeviceList();
     if (iInx < 0 || iInx >= entries.size())
         return {};
     const QByteArray& name = entries[iInx].name;
@@ -45,77 +46,93 @@ QByteArray ucCOMM::EnumCommPort(short iInx) const {
 
 void ucCOMM::setVexaTimeout(qint32 ms) {
     if (ms > kMinVexaTimeout)
-        vexaTimeout_ = ms;
+        m_vexaTimeout = ms;
 }
 
 void ucCOMM::setDTREnable(bool on) {
-    if (comm_.PortOpen())
-        comm_.setDTREnable(on);
+    if (m_comm.PortOpen())
+        m_comm.setDTREnable(on);
 }
 
 void ucCOMM::setRTSEnable(bool on) {
-    if (comm_.PortOpen())
-        comm_.setRTSEnable(on);
+    if (m_comm.PortOpen())
+        m_comm.setRTSEnable(on);
+}
+
+void ucCOMM::setBreak(bool on) {
+    // A line signal of the open port, like DTR and RTS: nothing to keep while closed.
+    if (m_comm.PortOpen())
+        m_comm.setBreak(on);
 }
 
 void ucCOMM::setCommPort(short port) {
-    if (comm_.PortOpen())
-        comm_.setPortOpen(false);
-    comm_.setCommPort(port);
+    forgetMissedReply(); // a reply on another line is not this line's
+    if (m_comm.PortOpen())
+        m_comm.setPortOpen(false);
+    m_comm.setCommPort(port);
 }
 
 void ucCOMM::setPortOpen(bool b) {
-    if (!active_)
+    if (!m_active)
         return;
     // Any refusal of the serial control ends the sequence where it stands; callers
     // learn the outcome from PortOpen.
-    if (comm_.PortOpen() == b)
+    if (m_comm.PortOpen() == b)
         return;
-    if (comm_.PortOpen()) {
-        comm_.setPortOpen(false);
-        ticks_->Sleep(kReopenPauseMs);
+    forgetMissedReply(); // what the line owed goes with it
+    if (m_comm.PortOpen()) {
+        m_comm.setPortOpen(false);
+        m_ticks->Sleep(kReopenPauseMs);
     }
-    if (!comm_.setSettings(kOpenSpeed + lineParams_))
+    if (!m_comm.setSettings(kOpenSpeed + m_lineParams))
         return;
-    comm_.setInputMode(MSComm::comInputModeBinary);
-    comm_.setRThreshold(1);
-    comm_.setDTREnable(true);
-    comm_.setRTSEnable(true);
-    if (comm_.PortOpen() != b && !comm_.setPortOpen(b))
+    m_comm.setInputMode(MSComm::comInputModeBinary);
+    m_comm.setRThreshold(1);
+    m_comm.setDTREnable(true);
+    m_comm.setRTSEnable(true);
+    if (m_comm.PortOpen() != b && !m_comm.setPortOpen(b))
         return;
     // The line runs at the stored speed, not at the 19200 of the control's string;
     // a speed the port does not accept leaves BaudRate at 0.
-    if (comm_.PortOpen())
-        SetBaudRate(baudRate_);
+    if (m_comm.PortOpen())
+        SetBaudRate(m_baudRate);
 }
 
 void ucCOMM::setBaudRate(qint32 n) {
-    if (comm_.PortOpen()) {
+    if (m_comm.PortOpen()) {
         qint32 speed = n;
+        const qint32 before = GetPortBaudRate();
         if (SetBaudRate(speed))
-            baudRate_ = GetPortBaudRate();
+            m_baudRate = GetPortBaudRate();
+        // A reply owed at the old speed reads as noise at the new one: no reason to wait for
+        // it (AutoScan changes speed after every candidate that stayed silent).
+        if (GetPortBaudRate() != before)
+            forgetMissedReply();
         return;
     }
-    const QByteArray old = comm_.Settings();
+    const QByteArray old = m_comm.Settings();
     const auto comma = old.indexOf(',');
     const QByteArray rest = comma >= 0 ? old.mid(comma) : QByteArray();
-    comm_.setSettings(QByteArray::number(n) + rest);
-    baudRate_ = n;
+    m_comm.setSettings(QByteArray::number(n) + rest);
+    m_baudRate = n;
 }
 
 QByteArray ucCOMM::Settings() const {
-    return QByteArray::number(baudRate_) + ',' + lineParams_;
+    return QByteArray::number(m_baudRate) + ',' + m_lineParams;
 }
 
 void ucCOMM::setSettings(const QByteArray& s) {
     QByteArray r;
-    if (comm_.PortOpen()) {
+    if (m_comm.PortOpen()) {
         if (!SetCOMMSettings(s))
             return;
         r = GetCOMMSettings();
     } else {
-        comm_.setSettings(s);
-        r = comm_.Settings();
+        // A string the control refuses changes nothing, not even by re-reading the
+        // control's own string, whose speed may differ from ours.
+        if (!m_comm.setSettings(s))
+            return;
+        r = m_comm.Settings();
     }
     applySettingsResult(r);
 }
@@ -124,38 +141,38 @@ void ucCOMM::applySettingsResult(const QByteArray& r) {
     const auto comma = r.indexOf(',');
     if (comma < 0)
         return;
-    baudRate_ = NumberText::RoundToLong(NumberText::Val(r.left(comma)));
-    lineParams_ = r.mid(comma + 1);
+    m_baudRate = NumberText::RoundToLong(NumberText::Val(r.left(comma)));
+    m_lineParams = r.mid(comma + 1);
 }
 
 qint32 ucCOMM::RxCount() const {
-    if (rxCount_ == 0 && msCommMode_)
-        return comm_.InBufferCount();
-    return rxCount_;
+    if (m_rxCount == 0 && m_msCommMode)
+        return m_comm.InBufferCount();
+    return m_rxCount;
 }
 
 QByteArray ucCOMM::Text() {
-    if (rxCount_ != 0)
+    if (m_rxCount != 0)
         return TakeRxText();
-    if (!msCommMode_)
+    if (!m_msCommMode)
         return {};
-    if (comm_.PortOpen()) {
-        comm_.setInputMode(MSComm::comInputModeText);
-        QByteArray waiting = comm_.Input();
-        comm_.setInputMode(MSComm::comInputModeBinary);
+    if (m_comm.PortOpen()) {
+        m_comm.setInputMode(MSComm::comInputModeText);
+        QByteArray waiting = m_comm.Input();
+        m_comm.setInputMode(MSComm::comInputModeBinary);
         return waiting;
     }
     return {};
 }
 
 void ucCOMM::setText(const QByteArray& s) {
-    if (comm_.PortOpen())
-        comm_.Output(s);
+    if (m_comm.PortOpen())
+        m_comm.Output(s);
 }
 
 bool ucCOMM::SetBaudRate(qint32& lBaud) {
     CommState state;
-    if (!comm_.GetCommState(state))
+    if (!m_comm.GetCommState(state))
         return false;
     const bool accepted = (lBaud >= 75 && lBaud <= 256000) || lBaud % 300 == 0;
     if (!accepted)
@@ -163,54 +180,28 @@ bool ucCOMM::SetBaudRate(qint32& lBaud) {
     if (lBaud == 0)
         return false;
     state.BaudRate = lBaud;
-    return comm_.SetCommState(state);
+    return m_comm.SetCommState(state);
 }
 
 qint32 ucCOMM::GetPortBaudRate() const {
     CommState state;
-    if (!comm_.GetCommState(state))
+    if (!m_comm.GetCommState(state))
         return 0;
     return state.BaudRate;
 }
 
 QByteArray ucCOMM::GetCOMMSettings() const {
     CommState state;
-    if (!comm_.GetCommState(state))
+    if (!m_comm.GetCommState(state))
         return {};
     return LineFormat::portSettingsText(state);
 }
 
 bool ucCOMM::SetCOMMSettings(const QByteArray& s) {
     CommState state;
-    if (!comm_.GetCommState(state))
+    if (!m_comm.GetCommState(state))
         return false;
-    bool taken = false;
-    for (const QByteArray& raw : s.split(',')) {
-        const QByteArray field = raw.trimmed();
-        bool numeric = false;
-        const double v = field.toDouble(&numeric);
-        if (numeric) {
-            if (v >= 75 && v <= 256000) {
-                state.BaudRate = NumberText::RoundToLong(v);
-                taken = true;
-            } else if (v >= 4 && v <= 8) {
-                state.ByteSize = static_cast<int>(v);
-                taken = true;
-            } else if (v == 1 || v == 1.5 || v == 2) {
-                state.StopBits = v == 1 ? 0 : (v == 1.5 ? 1 : 2);
-                taken = true;
-            }
-            continue;
-        }
-        if (field.isEmpty())
-            continue;
-        const int parity = LineFormat::parityCode(field[0]);
-        if (parity >= 0) {
-            state.Parity = parity;
-            taken = true;
-        }
-    }
-    if (!taken)
+    if (!LineFormat::applySettingsFields(s, state))
         return false;
-    return comm_.SetCommState(state);
+    return m_comm.SetCommState(state);
 }

@@ -3,12 +3,20 @@
 #include "VexaFrame.h"
 #include "ucCOMM.h"
 
+#include <QPointer>
+
 namespace {
 constexpr quint32 kRetryPauseMs = 50;
 constexpr int kAttempts = 3;
 constexpr qint32 kDumpWaitMs = 10000;
 constexpr qint32 kDumpGraceMs = 500;
 constexpr qint32 kDumpReportStep = 127;
+// Arrivals re-arm the dump's wait as well; a line that trickles must still not hold it for
+// ever. Beyond its own time a dump wait runs at most twice the image's wire time at the
+// slowest speed, 2400 bit/s (10 bits a byte), plus one arrival window.
+qint32 dumpStretchMs(qint32 bytes) {
+    return 2 * bytes * 10 * 1000 / 2400 + kDumpGraceMs;
+}
 constexpr quint8 kRetriedWriteError = 0x07;
 const QByteArray kDumpRequest("\x02\x59\x0D", 3);
 
@@ -36,25 +44,29 @@ QByteArray ucCOMM::GetVersion() {
 
 QByteArray ucCOMM::Polling(quint8 bID, bool bNoID) {
     const QByteArray command = bNoID ? QByteArray("D") : "D" + VexaFrame::Hex(bID);
+    const QPointer<ucCOMM> self(this);
     const QByteArray reply = SendVexaCMD(command);
-    if (!reply.startsWith('A'))
+    if (!self || !reply.startsWith('A'))
         return {};
-    autoScanReceive_ = acceptedText(reply);
-    return autoScanReceive_;
+    m_autoScanReceive = acceptedText(reply);
+    return m_autoScanReceive;
 }
 
 bool ucCOMM::GetRegister(qint32 lAddr, quint8& bValue) {
+    const QPointer<ucCOMM> self(this);
     const QByteArray command = "B" + addressText(lAddr);
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         const QByteArray reply = SendVexaCMD(command, false, true);
+        if (!self)
+            return false;
         if (reply.startsWith('A')) {
             bValue = static_cast<quint8>(NumberText::HexVal(reply.mid(1, 2)));
             return true;
         }
         emit OnError("GetRegister - Reg=" + QByteArray::number(lAddr) + ", Err=" + reply);
-        if (reply.startsWith('N'))
+        if (!self || reply.startsWith('N') || m_stopRequested)
             return false;
-        ticks_->Sleep(kRetryPauseMs);
+        m_ticks->Sleep(kRetryPauseMs);
     }
     return false;
 }
@@ -62,19 +74,24 @@ bool ucCOMM::GetRegister(qint32 lAddr, quint8& bValue) {
 bool ucCOMM::SetRegister(qint32 lAddr, quint8 bValue) {
     const QByteArray command = "C" + addressText(lAddr) + "," + VexaFrame::Hex(bValue);
     const QByteArray prefix = "SetRegister - Reg=" + QByteArray::number(lAddr) + ", Err=";
+    const QPointer<ucCOMM> self(this);
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         const QByteArray reply = SendVexaCMD(command, true, false);
+        if (!self)
+            return false;
         if (reply == "A")
             return true;
         if (reply.startsWith('N')) {
             emit OnError(prefix + reply);
             const auto code = NumberText::HexVal(reply.mid(1, 2));
-            if (code != kRetriedWriteError || attempt != 1)
+            if (!self || code != kRetriedWriteError || attempt != 1 || m_stopRequested)
                 return false;
         } else {
             emit OnError(prefix + "Timeout");
+            if (!self || m_stopRequested)
+                return false;
         }
-        ticks_->Sleep(kRetryPauseMs);
+        m_ticks->Sleep(kRetryPauseMs);
     }
     return false;
 }
@@ -133,37 +150,58 @@ bool ucCOMM::GotoISP() {
 }
 
 bool ucCOMM::Dump(QByteArray& bBuffer) {
+    const QPointer<ucCOMM> self(this);
     const auto n = static_cast<qint32>(bBuffer.size());
-    dumpLength_ = n;
-    if (n <= 0)
+    m_dumpLength = n;
+    if (n <= 0 || m_stopRequested)
         return false;
-    dumpBuffer_ = QByteArray(n, '\0');
-    dumpActive_ = true;
-    dumpDone_ = false;
-    dumpOffset_ = 0;
+    // A reply that missed its command's window must not land in the image.
+    if (m_lateReplyPending && m_comm.PortOpen()) {
+        if (!settleLateReply())
+            return false;
+        m_dumpLength = n;
+    }
+    m_dumpBuffer = QByteArray(n, '\0');
+    m_dumpActive = true;
+    m_dumpDone = false;
+    m_dumpOffset = 0;
 
-    comm_.setInBufferCount(0);
-    dataArrived_ = false;
-    comm_.Output(kDumpRequest);
-    dumpElapsed_ = 0;
+    m_comm.setInBufferCount(0);
+    m_dataArrived = false;
+    m_comm.Output(kDumpRequest);
+    m_dumpElapsed = 0;
 
     bool result = false;
-    if (WaitDump(kDumpWaitMs)) {
-        bBuffer = dumpBuffer_;
-        dumpBuffer_.fill('\0');
-        dumpOffset_ = 0;
-        dumpDone_ = false;
-        dumpActive_ = true;
-        comm_.setInBufferCount(0);
-        dataArrived_ = false;
-        comm_.Output(kDumpRequest);
-        if (WaitDump(kDumpWaitMs)) {
+    bool completed = WaitDump(kDumpWaitMs);
+    if (!self)
+        return false;
+    if (completed && m_stopRequested) {
+        // The operation ends before the second request; the first image is kept.
+        bBuffer = m_dumpBuffer;
+        m_dumpActive = false;
+        return false;
+    }
+    if (completed) {
+        bBuffer = m_dumpBuffer;
+        m_dumpBuffer.fill('\0');
+        m_dumpOffset = 0;
+        m_dumpDone = false;
+        m_dumpActive = true;
+        m_comm.setInBufferCount(0);
+        m_dataArrived = false;
+        m_comm.Output(kDumpRequest);
+        completed = WaitDump(kDumpWaitMs);
+        if (!self)
+            return false;
+        if (completed) {
             result = true;
             for (qint32 i = 0; i < n; ++i) {
-                if (dumpBuffer_[i] == bBuffer[i])
+                if (m_dumpBuffer[i] == bBuffer[i])
                     continue;
                 bool bAllow = false;
                 emit OnDumpDifference(i, bAllow);
+                if (!self)
+                    return false;
                 if (!bAllow) {
                     result = false;
                     break;
@@ -171,40 +209,49 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
             }
         }
     }
-    dumpActive_ = false;
+    // The rest of an image that stopped short may still come.
+    if (!completed)
+        noteMissedReply();
+    m_dumpActive = false;
     return result;
 }
 
 bool ucCOMM::WaitDump(qint32 t) {
-    quint32 t0 = ticks_->GetTickCount();
+    const QPointer<ucCOMM> self(this);
+    quint32 t0 = m_ticks->GetTickCount();
+    const quint32 start = t0;
     Cancel = false;
     if (t < 1)
-        t = vexaTimeout_;
-    ++waitDepth_;
+        t = m_vexaTimeout;
+    const qint32 bound = t + dumpStretchMs(m_dumpLength);
+    ++m_waitDepth;
     qint32 lastReport = 0;
     bool result = false;
     for (;;) {
         // Wake for the next progress report too, not only for data or the deadline.
-        ticks_->DoEvents(qMin(t, kDumpReportStep + 1));
-        if (dumpDone_) {
+        if (!eventPass(qMin(qMin(t, kDumpReportStep + 1), bound - elapsedSince(start))))
+            return false;
+        if (m_dumpDone) {
             result = true;
             break;
         }
         const int diff = elapsedSince(t0);
-        dumpElapsed_ += diff;
-        if (dumpElapsed_ - lastReport > kDumpReportStep) {
-            emit OnDumpWait(dumpElapsed_);
-            lastReport = dumpElapsed_;
+        m_dumpElapsed += diff;
+        if (m_dumpElapsed - lastReport > kDumpReportStep) {
+            emit OnDumpWait(m_dumpElapsed);
+            if (!self)
+                return false;
+            lastReport = m_dumpElapsed;
         }
         t -= diff;
-        if (dataArrived_) {
-            dataArrived_ = false;
+        if (m_dataArrived) {
+            m_dataArrived = false;
             t = kDumpGraceMs;
         }
-        t0 = ticks_->GetTickCount();
-        if (t < 1 || Cancel)
+        t0 = m_ticks->GetTickCount();
+        if (t < 1 || Cancel || elapsedSince(start) >= bound)
             break;
     }
-    --waitDepth_;
+    --m_waitDepth;
     return result;
 }

@@ -3,6 +3,8 @@
 #include "VexaFrame.h"
 #include "ucCOMM.h"
 
+#include <QPointer>
+
 using namespace VexaFrame;
 
 namespace {
@@ -10,17 +12,17 @@ constexpr qint32 kBufferStep = 101;
 } // namespace
 
 void ucCOMM::AppendRxByte(quint8 b) {
-    if (rxCount_ >= rxBuffer_.size())
-        rxBuffer_.resize(rxCount_ + kBufferStep);
-    rxBuffer_[rxCount_] = static_cast<char>(b);
-    ++rxCount_;
+    if (m_rxCount >= m_rxBuffer.size())
+        m_rxBuffer.resize(m_rxCount + kBufferStep);
+    m_rxBuffer[m_rxCount] = static_cast<char>(b);
+    ++m_rxCount;
 }
 
 QByteArray ucCOMM::TakeRxText() {
-    if (rxCount_ == 0)
+    if (m_rxCount == 0)
         return {};
-    QByteArray text = rxBuffer_.left(rxCount_);
-    rxCount_ = 0;
+    QByteArray text = m_rxBuffer.left(m_rxCount);
+    m_rxCount = 0;
     return text;
 }
 
@@ -41,81 +43,96 @@ void ucCOMM::restartPacketTimer() {
 }
 
 void ucCOMM::onCommNotification() {
-    if (comm_.CommEvent() != MSComm::comEvReceive) {
-        if (msCommMode_)
+    if (m_comm.CommEvent() != MSComm::comEvReceive) {
+        if (m_msCommMode)
             emit OnComm();
         return;
     }
-    if (comm_.RThreshold() != 1 || comm_.InBufferCount() == 0)
+    if (m_comm.RThreshold() != 1 || m_comm.InBufferCount() == 0)
         return;
-    dataArrived_ = true;
+    m_dataArrived = true;
     // Handlers below may run the event loop; a notification arriving meanwhile must
     // leave its bytes for the next one instead of interleaving with these.
-    comm_.setRThreshold(0);
-    const QByteArray bytes = comm_.Input();
+    m_comm.setRThreshold(0);
+    const QByteArray bytes = m_comm.Input();
     const qint32 n = static_cast<qint32>(bytes.size());
     qint32 s = 0;
 
-    if (dumpActive_) {
+    if (m_dumpActive) {
         qint32 k = n;
-        if (k > dumpLength_ - dumpOffset_)
-            k = dumpLength_ - dumpOffset_;
+        if (k > m_dumpLength - m_dumpOffset)
+            k = m_dumpLength - m_dumpOffset;
         for (qint32 i = 0; i < k; ++i)
-            dumpBuffer_[dumpOffset_ + i] = bytes[i];
-        dumpOffset_ += k;
-        if (dumpOffset_ >= dumpLength_) {
-            dumpActive_ = false;
-            dumpDone_ = true;
+            m_dumpBuffer[m_dumpOffset + i] = bytes[i];
+        m_dumpOffset += k;
+        if (m_dumpOffset >= m_dumpLength) {
+            m_dumpActive = false;
+            m_dumpDone = true;
         }
         s = k;
     }
 
-    if (msCommMode_) {
+    // A handler may destroy the link; then the rest of the bytes go with it.
+    if (m_msCommMode) {
         for (qint32 i = s; i < n; ++i)
             AppendRxByte(static_cast<quint8>(bytes[i]));
+        const QPointer<ucCOMM> self(this);
         emit OnComm();
+        if (!self)
+            return;
     } else {
-        for (qint32 i = s; i < n; ++i)
-            feedPacketByte(static_cast<quint8>(bytes[i]));
+        for (qint32 i = s; i < n; ++i) {
+            if (!feedPacketByte(static_cast<quint8>(bytes[i])))
+                return;
+        }
     }
-    comm_.setRThreshold(1);
+    m_comm.setRThreshold(1);
 }
 
-void ucCOMM::feedPacketByte(quint8 c) {
+bool ucCOMM::feedPacketByte(quint8 c) {
+    const QPointer<ucCOMM> self(this);
     switch (c) {
     case STX:
-        if (rxCount_ > 0)
+        if (m_rxCount > 0) {
             packetTimeout();
-        inPacket_ = true;
-        packetDone_ = false;
-        rxCount_ = 0;
-        if (!waitingReply_)
+            if (!self)
+                return false;
+        }
+        m_inPacket = true;
+        m_packetDone = false;
+        m_rxCount = 0;
+        if (!m_waitingReply)
             emit OnChar(c);
         break;
     case CR:
-        packetDone_ = true;
-        if (waitingReply_ && inPacket_)
+        m_packetDone = true;
+        if (m_waitingReply && m_inPacket)
             break; // the waiting command takes the reply from the buffer
         emit OnPacket(TakeRxText(), CR);
-        rxCount_ = 0;
+        if (!self)
+            return false;
+        m_rxCount = 0;
         break;
     case TAB:
     case LF:
-        if (inPacket_) {
+        if (m_inPacket) {
             emit OnPacket(TakeRxText(), c);
-            rxCount_ = 0;
+            if (!self)
+                return false;
+            m_rxCount = 0;
         } else {
             emit OnChar(c);
         }
         break;
     default:
-        if (inPacket_) {
+        if (m_inPacket) {
             AppendRxByte(c);
-            if (!waitingReply_)
+            if (!m_waitingReply)
                 restartPacketTimer();
         } else {
             emit OnChar(c);
         }
         break;
     }
+    return !self.isNull();
 }

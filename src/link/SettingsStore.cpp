@@ -6,12 +6,21 @@
 namespace SettingsStore {
 
 namespace {
-// Names are folded to upper case so that any spelling finds the same entry.
-QString entryKey(const QByteArray& section, const QByteArray& key) {
-    // Slashes would open sub-groups in the store; keep a section one level deep.
-    QString s = QString::fromLatin1(section.toUpper());
+// Slashes would open sub-groups in the store; keep a section one level deep.
+QString sectionName(const QByteArray& section) {
+    QString s = QString::fromLatin1(section);
     s.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return s + QLatin1Char('/') + QString::fromLatin1(key.toUpper());
+    return s;
+}
+
+// Names among names equal to wanted but for letter case, the exact spelling first.
+QStringList spellings(const QStringList& names, const QString& wanted) {
+    QStringList found;
+    for (const QString& name : names) {
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            found.insert(name == wanted ? 0 : found.size(), name);
+    }
+    return found;
 }
 
 std::unique_ptr<QSettings> store() {
@@ -24,13 +33,30 @@ std::unique_ptr<QSettings> store() {
 QByteArray GetSetting(const QByteArray& section, const QByteArray& key,
                       const QByteArray& defaultValue) {
     auto s = store();
-    const QVariant v = s->value(entryKey(section, key));
-    return v.isValid() ? v.toString().toLatin1() : defaultValue;
+    for (const QString& group : spellings(s->childGroups(), sectionName(section))) {
+        s->beginGroup(group);
+        const QStringList names = spellings(s->childKeys(), QString::fromLatin1(key));
+        if (!names.isEmpty())
+            return s->value(names.front()).toString().toLatin1();
+        s->endGroup();
+    }
+    return defaultValue;
 }
 
 void SaveSetting(const QByteArray& section, const QByteArray& key, const QByteArray& value) {
     auto s = store();
-    s->setValue(entryKey(section, key), QString::fromLatin1(value));
+    const QString group = sectionName(section);
+    const QString name = QString::fromLatin1(key);
+    // Other spellings of the same entry go, so that the one written is the one found.
+    for (const QString& otherGroup : spellings(s->childGroups(), group)) {
+        s->beginGroup(otherGroup);
+        for (const QString& otherName : spellings(s->childKeys(), name)) {
+            if (otherGroup != group || otherName != name)
+                s->remove(otherName);
+        }
+        s->endGroup();
+    }
+    s->setValue(group + QLatin1Char('/') + name, QString::fromLatin1(value));
 }
 
 } // namespace SettingsStore

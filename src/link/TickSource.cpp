@@ -17,9 +17,9 @@ QElapsedTimer& monotonicClock() {
 }
 } // namespace
 
-SystemTickSource::SystemTickSource() : wake_(std::make_unique<QTimer>()) {
-    wake_->setSingleShot(true);
-    wake_->setTimerType(Qt::PreciseTimer);
+SystemTickSource::SystemTickSource() : m_wake(std::make_unique<QTimer>()) {
+    m_wake->setSingleShot(true);
+    m_wake->setTimerType(Qt::PreciseTimer);
 }
 
 SystemTickSource::~SystemTickSource() = default;
@@ -38,7 +38,7 @@ void SystemTickSource::DoEvents(int maxWaitMs) {
         return;
     }
     // The timer's own event is what wakes the blocking pass when nothing else happens.
-    wake_->start(maxWaitMs);
+    m_wake->start(maxWaitMs);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    wake_->stop();
+    m_wake->stop();
 }

@@ -33,5 +33,5 @@ public:
     void DoEvents(int maxWaitMs) override;
 
 private:
-    std::unique_ptr<QTimer> wake_; // ends a blocking pass at the caller's deadline
+    std::unique_ptr<QTimer> m_wake; // ends a blocking pass at the caller's deadline
 };

@@ -13,7 +13,9 @@
 // set and AutoScan. Every reader operation of the suite goes through one instance.
 //
 // Texts bound for or coming from the line are byte strings. Everything runs on the
-// thread that owns the object; the waits let that thread's events run.
+// thread that owns the object; the waits let that thread's events run. A handler run by
+// a wait may destroy the link (or its owner): the wait then unwinds without touching it
+// and the routine that waited fails ("", false).
 class ucCOMM : public QObject {
     Q_OBJECT
 public:
@@ -26,52 +28,52 @@ public:
     // --- Port layer ---
     QByteArray EnumCommPort(short iInx) const;
 
-    qint32 VexaTimeout() const { return vexaTimeout_; }
+    qint32 VexaTimeout() const { return m_vexaTimeout; }
     void setVexaTimeout(qint32 ms);
 
-    bool Break() const { return comm_.Break(); }
-    void setBreak(bool on) { comm_.setBreak(on); }
+    bool Break() const { return m_comm.Break(); }
+    void setBreak(bool on);
 
-    qint32 BaudRate() const { return baudRate_; }
+    qint32 BaudRate() const { return m_baudRate; }
     void setBaudRate(qint32 n);
 
-    bool CTSHolding() const { return comm_.CTSHolding(); }
-    bool DSRHolding() const { return comm_.DSRHolding(); }
-    bool CDHolding() const { return comm_.CDHolding(); }
-    bool RLSDHolding() const { return comm_.CDHolding(); }
-    bool RINGHolding() const { return comm_.CDHolding(); }
+    bool CTSHolding() const { return m_comm.CTSHolding(); }
+    bool DSRHolding() const { return m_comm.DSRHolding(); }
+    bool CDHolding() const { return m_comm.CDHolding(); }
+    bool RLSDHolding() const { return m_comm.CDHolding(); }
+    bool RINGHolding() const { return m_comm.CDHolding(); }
 
-    bool DTREnable() const { return comm_.DTREnable(); }
+    bool DTREnable() const { return m_comm.DTREnable(); }
     void setDTREnable(bool on);
-    bool RTSEnable() const { return comm_.RTSEnable(); }
+    bool RTSEnable() const { return m_comm.RTSEnable(); }
     void setRTSEnable(bool on);
 
     QByteArray Settings() const;
     void setSettings(const QByteArray& s);
 
     qint32 RxCount() const;
-    qint16 TxCount() const { return static_cast<qint16>(comm_.OutBufferCount()); }
+    qint16 TxCount() const { return static_cast<qint16>(m_comm.OutBufferCount()); }
 
     QByteArray Text();
     void setText(const QByteArray& s);
 
-    short CommPort() const { return comm_.CommPort(); }
+    short CommPort() const { return m_comm.CommPort(); }
     void setCommPort(short port);
 
-    bool PortOpen() const { return comm_.PortOpen(); }
+    bool PortOpen() const { return m_comm.PortOpen(); }
     void setPortOpen(bool b);
 
-    bool Busy() const { return waitDepth_ != 0; }
-    bool Timeout() const { return timedOut_; }
-    bool IsTimeout() const { return timedOut_; }
-    QByteArray AutoScanReceive() const { return autoScanReceive_; }
+    bool Busy() const { return m_waitDepth != 0; }
+    bool Timeout() const { return m_timedOut; }
+    bool IsTimeout() const { return m_timedOut; }
+    QByteArray AutoScanReceive() const { return m_autoScanReceive; }
 
-    void ClearRxBuffer() { rxCount_ = 0; }
+    void ClearRxBuffer() { m_rxCount = 0; }
 
-    bool MSCommMode() const { return msCommMode_; }
-    void setMSCommMode(bool raw) { msCommMode_ = raw; }
+    bool MSCommMode() const { return m_msCommMode; }
+    void setMSCommMode(bool raw) { m_msCommMode = raw; }
 
-    short CommEvent() const { return comm_.CommEvent(); }
+    short CommEvent() const { return m_comm.CommEvent(); }
 
     // --- Command transaction ---
     quint8 CalcChkSum(const QByteArray& szData, qint32 lngLen) const;
@@ -95,6 +97,18 @@ public:
     bool AutoScan(const QByteArray& szChkValue, bool bNoID = false,
                   const QByteArray& szBaudRateList = "19200");
 
+    // Ends the holder's whole operation, not only the wait in progress (Cancel does that, and
+    // the next wait clears it, so a register access simply tries again): until clearStop(),
+    // commands and dumps return at once without sending, register accesses do not retry and
+    // AutoScan tries no further candidate. The window asks for it when it is closed during a
+    // Read or Write.
+    void requestStop() {
+        m_stopRequested = true;
+        Cancel = true;
+    }
+    void clearStop() { m_stopRequested = false; }
+    bool stopRequested() const { return m_stopRequested; }
+
     // Public variables.
     bool Cancel = false;
     qint32 CommandInterval = 0;
@@ -102,10 +116,10 @@ public:
 
     // Bytes sent and received on the line so far, both directions together (diagnostics
     // and benchmarks).
-    qint64 BytesOnLine() const { return comm_.BytesOut() + comm_.BytesIn(); }
+    qint64 BytesOnLine() const { return m_comm.BytesOut() + m_comm.BytesIn(); }
 
     // The clock the waits and pauses use.
-    TickSource& Ticks() const { return *ticks_; }
+    TickSource& Ticks() const { return *m_ticks; }
 
 signals:
     void OnComm();
@@ -130,39 +144,54 @@ private:
     void AppendRxByte(quint8 b);
     QByteArray TakeRxText();
     void packetTimeout();
-    void feedPacketByte(quint8 c);
+    // False when a handler destroyed the link; nothing may be touched then.
+    bool feedPacketByte(quint8 c);
     void restartPacketTimer();
 
-    // Waits.
+    // Waits. Each returns at once, touching nothing, when the link was destroyed during
+    // one of its event passes; callers check a QPointer to themselves after every call.
     QByteArray WaitPacket(qint32 t);
     bool WaitDump(qint32 t);
     int elapsedSince(quint32 t0) const;
+    // One event pass of at most maxWaitMs; false when the link did not survive it.
+    bool eventPass(int maxWaitMs);
 
-    std::shared_ptr<TickSource> ticks_;
-    MSComm comm_;
+    // Late replies: a wait that ended without its reply leaves the reply free to come
+    // later. Before the next frame goes out it may arrive, as data outside a command.
+    void noteMissedReply();
+    void forgetMissedReply() { m_lateReplyPending = false; }
+    // False when the link was destroyed meanwhile.
+    bool settleLateReply();
+
+    std::shared_ptr<TickSource> m_ticks;
+    MSComm m_comm;
     QTimer TimerOnPacket;
 
-    bool active_;
-    qint32 vexaTimeout_ = 500;
-    qint32 baudRate_ = 0;
-    QByteArray lineParams_;
-    bool msCommMode_ = true;
-    QByteArray autoScanReceive_;
+    bool m_active;
+    qint32 m_vexaTimeout = 500;
+    qint32 m_baudRate = 0;
+    QByteArray m_lineParams;
+    bool m_msCommMode = true;
+    QByteArray m_autoScanReceive;
 
-    QByteArray rxBuffer_;
-    qint32 rxCount_ = 0;
-    bool inPacket_ = false;
-    bool packetDone_ = false;
-    bool waitingReply_ = false;
-    bool dataArrived_ = false;
-    bool timedOut_ = false;
-    qint16 waitDepth_ = 0;
-    quint32 lastCommandTick_ = 0;
+    QByteArray m_rxBuffer;
+    qint32 m_rxCount = 0;
+    bool m_inPacket = false;
+    bool m_packetDone = false;
+    bool m_waitingReply = false;
+    bool m_dataArrived = false;
+    bool m_timedOut = false;
+    qint16 m_waitDepth = 0;
+    quint32 m_lastCommandTick = 0;
 
-    bool dumpActive_ = false;
-    bool dumpDone_ = false;
-    qint32 dumpLength_ = 0;
-    qint32 dumpOffset_ = 0;
-    QByteArray dumpBuffer_;
-    qint32 dumpElapsed_ = 0;
+    bool m_dumpActive = false;
+    bool m_dumpDone = false;
+    qint32 m_dumpLength = 0;
+    qint32 m_dumpOffset = 0;
+    QByteArray m_dumpBuffer;
+    qint32 m_dumpElapsed = 0;
+
+    bool m_lateReplyPending = false;
+    bool m_stopRequested = false;
+    quint32 m_lateReplySince = 0; // tick at which the missed wait ended
 };

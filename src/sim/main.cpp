@@ -1,6 +1,6 @@
 // tkl482-sim: a virtual TKL482 reader on a pseudo-terminal.
-#include "options.h"
-#include "sim_server.h"
+#include "Options.h"
+#include "SimServer.h"
 
 #include <csignal>
 #include <cstdio>

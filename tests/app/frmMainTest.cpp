@@ -558,8 +558,13 @@ private slots:
         QVERIFY(!closedDuringRead);
         QVERIFY(w.isVisible());
         QCOMPARE(w.closesAccepted(), 0);
-        QVERIFY(logged(w, kReadOk) || logged(w, kReadNg));
+        // The refused close stopped the Read; the reader works again for the next command.
+        QVERIFY(logged(w, kReadNg));
+        QVERIFY(!logged(w, kReadOk));
         QCOMPARE(w.CommandBusy, 0);
+        QVERIFY(w.cmdShowTKL482->isEnabled());
+        w.cmdShowTKL482->click();
+        QVERIFY(logged(w, kReadOk));
 
         QVERIFY(w.close());
         QCOMPARE(w.closesAccepted(), 1);

@@ -17,52 +17,52 @@ char* ptsname(int fd);
 }
 
 PtyPeer::PtyPeer() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
         throw std::runtime_error("cannot create a pseudo-terminal");
-    slavePath_ = QString::fromLocal8Bit(ptsname(master_));
-    notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &PtyPeer::readAvailable);
-    retry_.setInterval(10);
-    retry_.setSingleShot(true);
-    connect(&retry_, &QTimer::timeout, this, [this] { notifier_->setEnabled(true); });
+    m_slavePath = QString::fromLocal8Bit(ptsname(m_master));
+    m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &PtyPeer::readAvailable);
+    m_retry.setInterval(10);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] { m_notifier->setEnabled(true); });
 }
 
 PtyPeer::~PtyPeer() {
-    notifier_.reset();
-    if (master_ >= 0)
-        ::close(master_);
+    m_notifier.reset();
+    if (m_master >= 0)
+        ::close(m_master);
 }
 
 void PtyPeer::readAvailable() {
     char buf[1024];
     for (;;) {
-        const ssize_t n = ::read(master_, buf, sizeof buf);
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
         if (n > 0) {
-            received_.append(buf, n);
-            pending_.append(buf, n);
+            m_received.append(buf, n);
+            m_pending.append(buf, n);
             continue;
         }
         if (n < 0 && errno == EIO) {
             // No one has the slave open; look again shortly instead of spinning.
-            notifier_->setEnabled(false);
-            retry_.start();
+            m_notifier->setEnabled(false);
+            m_retry.start();
         }
         break;
     }
     for (;;) {
-        const auto start = pending_.indexOf('\x02');
+        const auto start = m_pending.indexOf('\x02');
         if (start < 0) {
-            pending_.clear();
+            m_pending.clear();
             return;
         }
-        const auto end = pending_.indexOf('\r', start);
+        const auto end = m_pending.indexOf('\r', start);
         if (end < 0) {
-            pending_.remove(0, start);
+            m_pending.remove(0, start);
             return;
         }
-        const QByteArray frame = pending_.mid(start, end - start + 1);
-        pending_.remove(0, end + 1);
+        const QByteArray frame = m_pending.mid(start, end - start + 1);
+        m_pending.remove(0, end + 1);
         if (respond) {
             const QByteArray reply = respond(frame);
             if (!reply.isEmpty())
@@ -74,7 +74,7 @@ void PtyPeer::readAvailable() {
 void PtyPeer::write(const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(master_, bytes.constData() + done, bytes.size() - done);
+        const ssize_t n = ::write(m_master, bytes.constData() + done, bytes.size() - done);
         if (n > 0)
             done += n;
         else if (n < 0 && errno != EAGAIN && errno != EINTR)
@@ -88,7 +88,7 @@ void PtyPeer::writeLater(int ms, const QByteArray& bytes) {
 
 int PtyPeer::lineSpeed() const {
     struct termios2 tio {};
-    if (::ioctl(master_, TCGETS2, &tio) != 0)
+    if (::ioctl(m_master, TCGETS2, &tio) != 0)
         return -1;
     return static_cast<int>(tio.c_ospeed);
 }

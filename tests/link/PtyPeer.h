@@ -17,16 +17,16 @@ public:
     PtyPeer();
     ~PtyPeer() override;
 
-    QString slavePath() const { return slavePath_; }
-    int masterFd() const { return master_; }
+    QString slavePath() const { return m_slavePath; }
+    int masterFd() const { return m_master; }
 
     // Called with every complete frame (STX ... CR) the program sends, and with the
     // raw dump request; the returned bytes are written back at once.
     std::function<QByteArray(const QByteArray& frame)> respond;
 
     // Everything received so far.
-    QByteArray received() const { return received_; }
-    void clearReceived() { received_.clear(); }
+    QByteArray received() const { return m_received; }
+    void clearReceived() { m_received.clear(); }
 
     void write(const QByteArray& bytes);
     // Writes after a delay, from the event loop.
@@ -38,10 +38,10 @@ public:
 private:
     void readAvailable();
 
-    int master_ = -1;
-    QString slavePath_;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    QTimer retry_; // the master reports a hang-up while nobody has the slave open
-    QByteArray received_;
-    QByteArray pending_;
+    int m_master = -1;
+    QString m_slavePath;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QTimer m_retry; // the master reports a hang-up while nobody has the slave open
+    QByteArray m_received;
+    QByteArray m_pending;
 };

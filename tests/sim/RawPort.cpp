@@ -11,22 +11,22 @@
 using Clock = std::chrono::steady_clock;
 
 RawPort::RawPort(const std::string& device, int baud) {
-    fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ >= 0 && !setSpeed(baud)) {
-        ::close(fd_);
-        fd_ = -1;
+    m_fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd >= 0 && !setSpeed(baud)) {
+        ::close(m_fd);
+        m_fd = -1;
     }
 }
 
 RawPort::~RawPort() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (m_fd >= 0) {
+        ::close(m_fd);
     }
 }
 
 bool RawPort::setSpeed(int baud) {
     struct termios2 settings {};
-    if (::ioctl(fd_, TCGETS2, &settings) != 0) {
+    if (::ioctl(m_fd, TCGETS2, &settings) != 0) {
         return false;
     }
     settings.c_iflag = 0;
@@ -34,14 +34,14 @@ bool RawPort::setSpeed(int baud) {
     settings.c_lflag = 0;
     settings.c_cflag = CS8 | CREAD | CLOCAL | BOTHER;
     settings.c_ispeed = settings.c_ospeed = static_cast<speed_t>(baud);
-    return ::ioctl(fd_, TCSETS2, &settings) == 0;
+    return ::ioctl(m_fd, TCSETS2, &settings) == 0;
 }
 
 void RawPort::send(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
         if (n <= 0) {
-            pollfd entry{fd_, POLLOUT, 0};
+            pollfd entry{m_fd, POLLOUT, 0};
             if (::poll(&entry, 1, 1000) <= 0) {
                 return;
             }
@@ -63,13 +63,13 @@ std::string RawPort::receive(std::size_t count, std::chrono::milliseconds timeou
         if (left.count() <= 0) {
             break;
         }
-        pollfd entry{fd_, POLLIN, 0};
+        pollfd entry{m_fd, POLLIN, 0};
         if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0 || !(entry.revents & POLLIN)) {
             break;
         }
         char buffer[1024];
         const std::size_t want = count > 0 ? std::min(sizeof buffer, count - received.size()) : 1;
-        const ssize_t n = ::read(fd_, buffer, want);
+        const ssize_t n = ::read(m_fd, buffer, want);
         if (n <= 0) {
             break;
         }
@@ -84,12 +84,12 @@ std::string RawPort::ask(std::string_view text, std::chrono::milliseconds timeou
 }
 
 bool RawPort::hangsUp(std::chrono::milliseconds timeout) {
-    pollfd entry{fd_, POLLIN, 0};
+    pollfd entry{m_fd, POLLIN, 0};
     if (::poll(&entry, 1, static_cast<int>(timeout.count())) <= 0) {
         return false;
     }
     char byte;
-    return (entry.revents & POLLHUP) || ::read(fd_, &byte, 1) <= 0;
+    return (entry.revents & POLLHUP) || ::read(m_fd, &byte, 1) <= 0;
 }
 
 std::string framed(std::string_view text) {

@@ -13,7 +13,7 @@ public:
     RawPort(const RawPort&) = delete;
     RawPort& operator=(const RawPort&) = delete;
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return m_fd >= 0; }
     // Any speed, 14400 included (termios2).
     bool setSpeed(int baud);
     void send(std::string_view bytes);
@@ -27,7 +27,7 @@ public:
     bool hangsUp(std::chrono::milliseconds timeout);
 
 private:
-    int fd_ = -1;
+    int m_fd = -1;
 };
 
 // The framing of the protocol, written out once for the tests.

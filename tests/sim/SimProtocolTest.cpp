@@ -38,7 +38,12 @@ TEST_F(SimProtocol, AnswersCommandsAsTheReaderDoes) {
         {"Bd1", withChecksum("N02")},
         {"Q", "N01"},
         {"", "N01"},
-        {"X", "1"},
+        // A command with characters it does not take is another, unknown command.
+        {"V56", "N01"},
+        {"VXYZ", "N01"},
+        {"J00", "N01"},
+        // The loader is not modelled: refused, never a claimed switch.
+        {"X", "N01"},
     };
     for (const auto& row : table) {
         EXPECT_EQ(port->ask(row.sent), framed(row.reply)) << "sent " << row.sent;
@@ -126,6 +131,20 @@ TEST_F(SimProtocol, FaultsFireAsOftenAsAsked) {
     ASSERT_TRUE(sim.ok("silent off"));
     EXPECT_EQ(port->ask("D"), framed("A,TKL-482,00"));
     EXPECT_EQ(sim.writes(), QList<int>{212});
+}
+
+TEST_F(SimProtocol, ASlowReaderAnswersEachCommandLateAndInOrder) {
+    ASSERT_TRUE(sim.ok("set 160 A1A2"));
+    ASSERT_TRUE(sim.ok("reply-ms 300"));
+    port->send("\x02"
+               "BA0\r");
+    port->send("\x02"
+               "BA1\r");
+    EXPECT_EQ(port->receive(0, std::chrono::milliseconds(200)), "") << "nothing before 300 ms";
+    EXPECT_EQ(port->receive(), framed(withChecksum("AA1")));
+    EXPECT_EQ(port->receive(), framed(withChecksum("AA2")));
+    ASSERT_TRUE(sim.ok("reply-ms 0"));
+    EXPECT_EQ(port->ask("BA0", std::chrono::milliseconds(100)), framed(withChecksum("AA1")));
 }
 
 TEST_F(SimProtocol, DumpsOfAnArmedPairDifferInTheSecond) {

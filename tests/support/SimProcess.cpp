@@ -67,71 +67,71 @@ SimProcess::~SimProcess() {
 
 bool SimProcess::start(const QStringList& arguments) {
     stop();
-    devicePath_.clear();
-    error_.clear();
-    if (!dir_.isValid()) {
-        error_ = QStringLiteral("no temporary directory");
+    m_devicePath.clear();
+    m_error.clear();
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary directory");
         return false;
     }
-    process_ = std::make_unique<QProcess>();
-    process_->setProgram(QStringLiteral(TKL482_SIM_PROGRAM));
-    process_->setArguments(QStringList{"--link", linkPath(), "--control", controlPath()} +
-                           arguments);
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(QStringLiteral(TKL482_SIM_PROGRAM));
+    m_process->setArguments(QStringList{"--link", linkPath(), "--control", controlPath()} +
+                            arguments);
     // A file, not a pipe: nobody drains a pipe while a test runs, and a --verbose sim would
     // block once it is full.
-    process_->setStandardErrorFile(logPath());
-    process_->start(QIODevice::ReadOnly);
+    m_process->setStandardErrorFile(logPath());
+    m_process->start(QIODevice::ReadOnly);
     QDeadlineTimer deadline(kStartTimeoutMs);
-    while (!process_->canReadLine() && process_->state() != QProcess::NotRunning &&
+    while (!m_process->canReadLine() && m_process->state() != QProcess::NotRunning &&
            !deadline.hasExpired()) {
-        process_->waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        m_process->waitForReadyRead(static_cast<int>(deadline.remainingTime()));
     }
-    if (!process_->canReadLine()) {
-        process_->waitForFinished(1000);
-        error_ = process_->errorString() + ": " + log();
+    if (!m_process->canReadLine()) {
+        m_process->waitForFinished(1000);
+        m_error = m_process->errorString() + ": " + log();
         stop();
         return false;
     }
-    devicePath_ = QString::fromLocal8Bit(process_->readLine()).trimmed();
+    m_devicePath = QString::fromLocal8Bit(m_process->readLine()).trimmed();
     return true;
 }
 
 bool SimProcess::stop() {
-    if (!process_) {
+    if (!m_process) {
         return true;
     }
     bool clean = true;
-    if (process_->state() != QProcess::NotRunning) {
-        process_->terminate();
-        clean = process_->waitForFinished(5000);
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        clean = m_process->waitForFinished(5000);
         if (!clean) {
-            process_->kill();
-            process_->waitForFinished(5000);
+            m_process->kill();
+            m_process->waitForFinished(5000);
         }
     }
-    clean = clean && process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0;
-    process_.reset();
+    clean = clean && m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+    m_process.reset();
     return clean;
 }
 
 bool SimProcess::isRunning() const {
-    return process_ && process_->state() == QProcess::Running && !devicePath_.isEmpty();
+    return m_process && m_process->state() == QProcess::Running && !m_devicePath.isEmpty();
 }
 
 QString SimProcess::dir() const {
-    return dir_.path();
+    return m_dir.path();
 }
 
 QString SimProcess::linkPath() const {
-    return dir_.filePath(QStringLiteral("reader"));
+    return m_dir.filePath(QStringLiteral("reader"));
 }
 
 QString SimProcess::controlPath() const {
-    return dir_.filePath(QStringLiteral("control"));
+    return m_dir.filePath(QStringLiteral("control"));
 }
 
 QString SimProcess::logPath() const {
-    return dir_.filePath(QStringLiteral("sim.log"));
+    return m_dir.filePath(QStringLiteral("sim.log"));
 }
 
 QString SimProcess::log() const {
@@ -140,7 +140,7 @@ QString SimProcess::log() const {
 }
 
 QString SimProcess::errorText() const {
-    return error_.isEmpty() ? log() : error_;
+    return m_error.isEmpty() ? log() : m_error;
 }
 
 QString SimProcess::command(const QString& line) const {
@@ -174,14 +174,14 @@ QList<int> SimProcess::writes() const {
 
 ScopedPorts::ScopedPorts(const QString& value) {
     if (qEnvironmentVariableIsSet("TKL482_PORTS")) {
-        previous_ = qgetenv("TKL482_PORTS");
+        m_previous = qgetenv("TKL482_PORTS");
     }
     qputenv("TKL482_PORTS", value.toLocal8Bit());
 }
 
 ScopedPorts::~ScopedPorts() {
-    if (previous_) {
-        qputenv("TKL482_PORTS", *previous_);
+    if (m_previous) {
+        qputenv("TKL482_PORTS", *m_previous);
     } else {
         qunsetenv("TKL482_PORTS");
     }

@@ -41,7 +41,7 @@ public:
     // Directory that lives as long as this object, for EEPROM files and the like.
     QString dir() const;
     // The pseudo-terminal as the sim printed it, and the symlink to it.
-    QString devicePath() const { return devicePath_; }
+    QString devicePath() const { return m_devicePath; }
     QString linkPath() const;
     // Why it could not be started, else its standard error so far (kept in dir()/sim.log).
     QString errorText() const;
@@ -60,10 +60,10 @@ private:
     QString logPath() const;
     QString log() const;
 
-    QTemporaryDir dir_;
-    std::unique_ptr<QProcess> process_;
-    QString devicePath_;
-    QString error_;
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_process;
+    QString m_devicePath;
+    QString m_error;
 };
 
 // Sets TKL482_PORTS (for example "COM1=/tmp/x/reader") for its lifetime and restores what was
@@ -76,7 +76,7 @@ public:
     ScopedPorts& operator=(const ScopedPorts&) = delete;
 
 private:
-    std::optional<QByteArray> previous_;
+    std::optional<QByteArray> m_previous;
 };
 
 } // namespace tkl482::test

@@ -1,4 +1,4 @@
-#include "control_server.h"
+#include "ControlServer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,44 +32,44 @@ void writeAll(int fd, std::string_view text) {
 } // namespace
 
 ControlServer::ControlServer(std::string socketPath, bool useStdin, Handler handler)
-    : socketPath_(std::move(socketPath)), useStdin_(useStdin), handler_(std::move(handler)) {
-    if (socketPath_.empty()) {
+    : m_socketPath(std::move(socketPath)), m_useStdin(useStdin), m_handler(std::move(handler)) {
+    if (m_socketPath.empty()) {
         return;
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (socketPath_.size() >= sizeof address.sun_path) {
-        throw std::runtime_error("control socket path too long: " + socketPath_);
+    if (m_socketPath.size() >= sizeof address.sun_path) {
+        throw std::runtime_error("control socket path too long: " + m_socketPath);
     }
-    std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
-    listener_.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!listener_.valid()) {
+    std::memcpy(address.sun_path, m_socketPath.c_str(), m_socketPath.size() + 1);
+    m_listener.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!m_listener.valid()) {
         throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
     }
     // Anyone who can reach the socket can rewrite the reader, so it is the owner's alone;
     // the umask makes that true from the moment the socket file exists.
     const mode_t oldMask = ::umask(077);
     const int bound =
-        ::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::bind(m_listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
     const int bindErrno = errno;
     ::umask(oldMask);
-    if (bound != 0 || ::listen(listener_.get(), 8) != 0) {
-        throw std::runtime_error("cannot listen on " + socketPath_ + ": " +
+    if (bound != 0 || ::listen(m_listener.get(), 8) != 0) {
+        throw std::runtime_error("cannot listen on " + m_socketPath + ": " +
                                  std::strerror(bound != 0 ? bindErrno : errno));
     }
 }
 
 ControlServer::~ControlServer() {
-    if (listener_.valid()) {
-        ::unlink(socketPath_.c_str());
+    if (m_listener.valid()) {
+        ::unlink(m_socketPath.c_str());
     }
 }
 
 std::size_t ControlServer::appendPollFds(std::vector<pollfd>& fds) const {
     const std::size_t before = fds.size();
-    fds.push_back({listener_.get(), POLLIN, 0}); // a negative fd is skipped by poll()
-    fds.push_back({useStdin_ ? STDIN_FILENO : -1, POLLIN, 0});
-    for (const Client& client : clients_) {
+    fds.push_back({m_listener.get(), POLLIN, 0}); // a negative fd is skipped by poll()
+    fds.push_back({m_useStdin ? STDIN_FILENO : -1, POLLIN, 0});
+    for (const Client& client : m_clients) {
         fds.push_back({client.fd.get(), POLLIN, 0});
     }
     return fds.size() - before;
@@ -78,7 +78,7 @@ std::size_t ControlServer::appendPollFds(std::vector<pollfd>& fds) const {
 void ControlServer::serve(std::span<const pollfd> fds) {
     // Clients first: accept() below may grow the list the entries were made from.
     for (std::size_t i = 2; i < fds.size(); ++i) {
-        Client& client = clients_[i - 2];
+        Client& client = m_clients[i - 2];
         if (fds[i].revents == 0) {
             continue;
         }
@@ -88,12 +88,12 @@ void ControlServer::serve(std::span<const pollfd> fds) {
             client.fd.reset();
         }
     }
-    std::erase_if(clients_, [](const Client& client) { return !client.fd.valid(); });
+    std::erase_if(m_clients, [](const Client& client) { return !client.fd.valid(); });
     if (fds[1].revents != 0) {
-        if (readInto(STDIN_FILENO, stdinPending_)) {
-            runLines(stdinPending_, STDOUT_FILENO);
+        if (readInto(STDIN_FILENO, m_stdinPending)) {
+            runLines(m_stdinPending, STDOUT_FILENO);
         } else {
-            useStdin_ = false; // end of input: keep serving the line
+            m_useStdin = false; // end of input: keep serving the line
         }
     }
     if (fds[0].revents & POLLIN) {
@@ -103,11 +103,11 @@ void ControlServer::serve(std::span<const pollfd> fds) {
 
 void ControlServer::accept() {
     for (;;) {
-        UniqueFd fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        UniqueFd fd(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!fd.valid()) {
             return;
         }
-        clients_.push_back({std::move(fd), {}});
+        m_clients.push_back({std::move(fd), {}});
     }
 }
 
@@ -132,7 +132,7 @@ void ControlServer::runLines(std::string& pending, int answerFd) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        writeAll(answerFd, handler_(line) + "\n");
+        writeAll(answerFd, m_handler(line) + "\n");
     }
 }
 

@@ -21,20 +21,20 @@ protected:
         open();
         link_.setVexaTimeout(200); // keeps the silent-reader cases short
         peer_.respond = [this](const QByteArray& f) {
-            frames_.push_back(f.mid(1, f.size() - 2));
-            if (replies_.empty())
+            m_frames.push_back(f.mid(1, f.size() - 2));
+            if (m_replies.empty())
                 return QByteArray();
-            const QByteArray r = replies_.front();
-            replies_.pop_front();
+            const QByteArray r = m_replies.front();
+            m_replies.pop_front();
             return r;
         };
         QObject::connect(&link_, &ucCOMM::OnError,
-                         [this](const QByteArray& m) { errors_.push_back(m); });
+                         [this](const QByteArray& m) { m_errors.push_back(m); });
     }
 
-    std::vector<QByteArray> frames_;
-    std::deque<QByteArray> replies_;
-    std::vector<QByteArray> errors_;
+    std::vector<QByteArray> m_frames;
+    std::deque<QByteArray> m_replies;
+    std::vector<QByteArray> m_errors;
 };
 
 TEST_F(CommandsTest, GetRegisterAddressesAndDecodes) {
@@ -44,41 +44,41 @@ TEST_F(CommandsTest, GetRegisterAddressesAndDecodes) {
     };
     const Case cases[] = {{209, "BD1"}, {5, "B05"}, {300, "B012C"}, {511, "B01FF"}};
     for (const auto& c : cases) {
-        frames_.clear();
-        replies_ = {frame(withChecksum("A07"))};
+        m_frames.clear();
+        m_replies = {frame(withChecksum("A07"))};
         quint8 value = 0;
         EXPECT_TRUE(link_.GetRegister(c.addr, value));
         EXPECT_EQ(value, 7);
-        EXPECT_EQ(frames_, std::vector<QByteArray>{c.text});
+        EXPECT_EQ(m_frames, std::vector<QByteArray>{c.text});
     }
-    EXPECT_TRUE(errors_.empty());
+    EXPECT_TRUE(m_errors.empty());
 }
 
 TEST_F(CommandsTest, GetRegisterDoesNotRetryAnErrorReply) {
-    replies_ = {frame(withChecksum("N01"))};
+    m_replies = {frame(withChecksum("N01"))};
     quint8 value = 42;
     EXPECT_FALSE(link_.GetRegister(209, value));
     EXPECT_EQ(value, 42);
-    EXPECT_EQ(frames_.size(), 1u);
-    EXPECT_EQ(errors_, std::vector<QByteArray>{"GetRegister - Reg=209, Err=N01"});
+    EXPECT_EQ(m_frames.size(), 1u);
+    EXPECT_EQ(m_errors, std::vector<QByteArray>{"GetRegister - Reg=209, Err=N01"});
 }
 
 TEST_F(CommandsTest, SilentReaderGivesThreeMessages) {
     quint8 value = 42;
     EXPECT_FALSE(link_.GetRegister(209, value));
-    EXPECT_EQ(frames_.size(), 3u);
-    EXPECT_EQ(errors_, std::vector<QByteArray>(3, "GetRegister - Reg=209, Err="));
-    errors_.clear();
+    EXPECT_EQ(m_frames.size(), 3u);
+    EXPECT_EQ(m_errors, std::vector<QByteArray>(3, "GetRegister - Reg=209, Err="));
+    m_errors.clear();
     EXPECT_FALSE(link_.SetRegister(209, 6));
-    EXPECT_EQ(errors_, std::vector<QByteArray>(3, "SetRegister - Reg=209, Err=Timeout"));
+    EXPECT_EQ(m_errors, std::vector<QByteArray>(3, "SetRegister - Reg=209, Err=Timeout"));
 }
 
 TEST_F(CommandsTest, BadChecksumIsRetriedLikeSilence) {
-    replies_ = {frame("A07A9"), frame(withChecksum("A07"))};
+    m_replies = {frame("A07A9"), frame(withChecksum("A07"))};
     quint8 value = 0;
     EXPECT_TRUE(link_.GetRegister(209, value));
     EXPECT_EQ(value, 7);
-    EXPECT_EQ(errors_, std::vector<QByteArray>{"GetRegister - Reg=209, Err="});
+    EXPECT_EQ(m_errors, std::vector<QByteArray>{"GetRegister - Reg=209, Err="});
 }
 
 TEST_F(CommandsTest, SetRegisterRetryRules) {
@@ -102,39 +102,66 @@ TEST_F(CommandsTest, SetRegisterRetryRules) {
          {"SetRegister - Reg=209, Err=Timeout"}},
     };
     for (const auto& c : cases) {
-        frames_.clear();
-        errors_.clear();
-        replies_ = c.replies;
+        m_frames.clear();
+        m_errors.clear();
+        m_replies = c.replies;
         EXPECT_EQ(link_.SetRegister(209, 6), c.result) << c.name;
-        EXPECT_EQ(frames_.size(), c.sends) << c.name;
-        EXPECT_EQ(errors_, c.errors) << c.name;
+        EXPECT_EQ(m_frames.size(), c.sends) << c.name;
+        EXPECT_EQ(m_errors, c.errors) << c.name;
     }
-    EXPECT_EQ(frames_.front(), "CD1,064A");
+    EXPECT_EQ(m_frames.front(), "CD1,064A");
 }
 
 TEST_F(CommandsTest, GetRegisterExStopsAskingAtTheTerminator) {
     for (const char* v : {"A41", "A42", "A43", "AFF"})
-        replies_.push_back(frame(withChecksum(v)));
+        m_replies.push_back(frame(withChecksum(v)));
     QByteArray values(17, '\x55');
     EXPECT_TRUE(link_.GetRegisterEx(16, values, 16, 1, true));
-    EXPECT_EQ(frames_.size(), 4u);
+    EXPECT_EQ(m_frames.size(), 4u);
     EXPECT_EQ(values, QByteArray("\x55"
                                  "ABC\xFF") +
                           QByteArray(12, '\0'));
 }
 
+TEST_F(CommandsTest, GetRegisterExTerminators) {
+    struct Case {
+        const char* name;
+        QByteArray third;
+        bool terminal;
+        size_t reads;
+        QByteArray values;
+    };
+    const Case cases[] = {
+        {"00 ends the text", "A00", true, 3, QByteArray("AB\0\0\0\0", 6)},
+        {"FF ends the text", "AFF", true, 3, QByteArray("AB\xFF\0\0\0", 6)},
+        {"without the flag 00 is a value", "A00", false, 6, QByteArray("AB\0CDE", 6)},
+        {"other values go on", "A20", true, 6, QByteArray("AB CDE", 6)},
+    };
+    for (const auto& c : cases) {
+        m_frames.clear();
+        m_replies.clear();
+        for (const QByteArray v : {QByteArray("A41"), QByteArray("A42"), c.third, QByteArray("A43"),
+                                   QByteArray("A44"), QByteArray("A45")})
+            m_replies.push_back(frame(withChecksum(v)));
+        QByteArray values(6, '\x55');
+        EXPECT_TRUE(link_.GetRegisterEx(48, values, -1, 0, c.terminal)) << c.name;
+        EXPECT_EQ(m_frames.size(), c.reads) << c.name;
+        EXPECT_EQ(values, c.values) << c.name;
+    }
+}
+
 TEST_F(CommandsTest, GetRegisterExKeepsWhatWasReadBeforeAFailure) {
-    replies_ = {frame(withChecksum("A41")), frame(withChecksum("N01"))};
+    m_replies = {frame(withChecksum("A41")), frame(withChecksum("N01"))};
     QByteArray values(4, '\x55');
     EXPECT_FALSE(link_.GetRegisterEx(16, values));
     EXPECT_EQ(values, QByteArray("A\x55\x55\x55"));
 }
 
 TEST_F(CommandsTest, SetRegisterExWritesTheTerminatorAndStops) {
-    replies_ = {frame("A"), frame("A"), frame("A"), frame("A")};
+    m_replies = {frame("A"), frame("A"), frame("A"), frame("A")};
     EXPECT_TRUE(link_.SetRegisterEx(32, QByteArray("AB\0X", 4), -1, 0, true));
-    EXPECT_EQ(frames_, (std::vector<QByteArray>{withChecksum("C20,41"), withChecksum("C21,42"),
-                                                withChecksum("C22,00")}));
+    EXPECT_EQ(m_frames, (std::vector<QByteArray>{withChecksum("C20,41"), withChecksum("C21,42"),
+                                                 withChecksum("C22,00")}));
 }
 
 TEST_F(CommandsTest, BlockRoutinesRefuseEmptyAndOutOfRangeRequests) {
@@ -142,7 +169,7 @@ TEST_F(CommandsTest, BlockRoutinesRefuseEmptyAndOutOfRangeRequests) {
     EXPECT_FALSE(link_.GetRegisterEx(0, values, 0));
     EXPECT_FALSE(link_.SetRegisterEx(0, values, 0));
     EXPECT_FALSE(link_.GetRegisterEx(0, values, 2, 4));
-    EXPECT_TRUE(frames_.empty());
+    EXPECT_TRUE(m_frames.empty());
 }
 
 TEST_F(CommandsTest, IdentityRepliesLoseTheirAcceptMark) {
@@ -152,16 +179,16 @@ TEST_F(CommandsTest, IdentityRepliesLoseTheirAcceptMark) {
     const Case cases[] = {
         {"A,XYZ", "XYZ", "XYZ"}, {"AXYZ", "XYZ", "XYZ"}, {"N01", "", "XYZ"}, {"A", "", ""}};
     for (const auto& c : cases) {
-        replies_ = {frame(c.reply)};
+        m_replies = {frame(c.reply)};
         EXPECT_EQ(link_.Polling(0, true), c.result) << c.reply.constData();
         EXPECT_EQ(link_.AutoScanReceive(), c.stored) << c.reply.constData();
     }
-    replies_ = {frame("A,1234,V1.05")};
+    m_replies = {frame("A,1234,V1.05")};
     EXPECT_EQ(link_.GetVersion(), "1234,V1.05");
-    EXPECT_EQ(frames_.back(), "V");
-    replies_ = {frame("A")};
+    EXPECT_EQ(m_frames.back(), "V");
+    m_replies = {frame("A")};
     link_.Polling(0x1F, false);
-    EXPECT_EQ(frames_.back(), "D1F");
+    EXPECT_EQ(m_frames.back(), "D1F");
 }
 
 class DumpTest : public LinkFixture {
@@ -171,13 +198,13 @@ protected:
         peer_.respond = [this](const QByteArray& f) {
             if (f != QByteArray("\x02\x59\r"))
                 return QByteArray();
-            QByteArray image = images_.front();
-            if (images_.size() > 1)
-                images_.pop_front();
+            QByteArray image = m_images.front();
+            if (m_images.size() > 1)
+                m_images.pop_front();
             return image;
         };
     }
-    std::deque<QByteArray> images_;
+    std::deque<QByteArray> m_images;
 };
 
 QByteArray pattern(int seed) {
@@ -188,7 +215,7 @@ QByteArray pattern(int seed) {
 }
 
 TEST_F(DumpTest, TwoAgreeingReadsGiveTheImage) {
-    images_ = {pattern(5)};
+    m_images = {pattern(5)};
     QSignalSpy progress(&link_, &ucCOMM::OnDumpWait);
     QByteArray buffer(512, '\0');
     EXPECT_TRUE(link_.Dump(buffer));
@@ -200,7 +227,7 @@ TEST_F(DumpTest, ADifferenceFailsUnlessAllowed) {
     QByteArray second = pattern(5);
     second[10] = 0;
     second[20] = 0;
-    images_ = {pattern(5), second};
+    m_images = {pattern(5), second};
     QByteArray buffer(512, '\0');
     std::vector<qint32> offsets;
     auto c = QObject::connect(&link_, &ucCOMM::OnDumpDifference,
@@ -210,7 +237,7 @@ TEST_F(DumpTest, ADifferenceFailsUnlessAllowed) {
     EXPECT_EQ(offsets, std::vector<qint32>{10});
     QObject::disconnect(c);
 
-    images_ = {pattern(5), second};
+    m_images = {pattern(5), second};
     offsets.clear();
     QObject::connect(&link_, &ucCOMM::OnDumpDifference, [&](qint32 at, bool& allow) {
         offsets.push_back(at);
@@ -228,7 +255,7 @@ TEST_F(DumpTest, EmptyBufferSendsNothing) {
 }
 
 TEST_F(DumpTest, AStalledImageFailsAfterHalfASecondOfSilence) {
-    images_ = {pattern(5).left(100)};
+    m_images = {pattern(5).left(100)};
     QSignalSpy progress(&link_, &ucCOMM::OnDumpWait);
     SystemTickSource real;
     const quint32 start = real.GetTickCount();
@@ -240,5 +267,23 @@ TEST_F(DumpTest, AStalledImageFailsAfterHalfASecondOfSilence) {
     // Progress about every 128 ms, in rising order.
     ASSERT_GE(progress.count(), 3);
     EXPECT_LT(progress[0][0].toInt(), progress[1][0].toInt());
+}
+// The pause between register attempts, on a hand-set clock.
+class RetryPauseTest : public LinkFixture {
+protected:
+    RetryPauseTest() : LinkFixture(std::make_shared<TestClock>()) {}
+    TestClock& clock() { return static_cast<TestClock&>(*clock_); }
+};
+
+TEST_F(RetryPauseTest, GetRegisterPauses50MsAfterEachFailedAttempt) {
+    open();
+    std::vector<size_t> pausesAtMessage;
+    QObject::connect(&link_, &ucCOMM::OnError,
+                     [&](const QByteArray&) { pausesAtMessage.push_back(clock().sleeps.size()); });
+    quint8 value = 0;
+    EXPECT_FALSE(link_.GetRegister(209, value)); // nobody answers
+    EXPECT_EQ(clock().sleeps, (std::vector<quint32>{50, 50, 50}));
+    // Each message comes before its pause.
+    EXPECT_EQ(pausesAtMessage, (std::vector<size_t>{0, 1, 2}));
 }
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim_server.h"
+#include "SimServer.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "sim_server.h"
+#include "SimServer.h"
 
-#include "baud_codes.h"
+#include "BaudCodes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,36 +37,37 @@ std::string printable(std::string_view bytes) {
 } // namespace
 
 SimServer::SimServer(const SimSettings& settings)
-    : settings_(settings),
-      eeprom_(settings.eepromPath.empty() ? EepromStore()
-                                          : EepromStore(settings.eepromPath, settings.syncToDisk)),
-      reader_(eeprom_, faults_) {
-    line_.emplace(settings_.linkPath);
-    for (const std::string& startup : settings_.startupCommands) {
+    : m_settings(settings),
+      m_eeprom(settings.eepromPath.empty() ? EepromStore()
+                                           : EepromStore(settings.eepromPath, settings.syncToDisk)),
+      m_reader(m_eeprom, m_faults) {
+    m_line.emplace(m_settings.linkPath);
+    for (const std::string& startup : m_settings.startupCommands) {
         const std::string answer = command(startup);
         if (answer.starts_with("err")) {
             throw std::runtime_error("'" + startup + "': " + answer);
         }
     }
     powerUp();
-    control_.emplace(settings_.controlPath, settings_.useStdin,
-                     [this](std::string_view text) { return command(text); });
+    m_control.emplace(m_settings.controlPath, m_settings.useStdin,
+                      [this](std::string_view text) { return command(text); });
 }
 
 void SimServer::powerUp() {
-    powerUpBaud_ = baudForCode(eeprom_.at(kBaudRegister));
-    parser_.reset();
-    input_.clear();
-    delayedReply_.clear();
-    output_.clear();
-    stallAt_ = std::string::npos;
-    busyUntil_ = stallUntil_ = nextByteAt_ = {};
-    faults_.dumpDifferSecond = false;
-    log("power-up at " + std::to_string(powerUpBaud_) + " bit/s");
+    m_powerUpBaud = baudForCode(m_eeprom.at(kBaudRegister));
+    m_parser.reset();
+    m_input.clear();
+    m_delayedReply.clear();
+    m_lateReplies.clear();
+    m_output.clear();
+    m_stallAt = std::string::npos;
+    m_busyUntil = m_stallUntil = m_nextByteAt = {};
+    m_faults.dumpDifferSecond = false;
+    log("power-up at " + std::to_string(m_powerUpBaud) + " bit/s");
 }
 
 void SimServer::unplug() {
-    line_.reset();
+    m_line.reset();
     powerUp();
 }
 
@@ -89,10 +90,10 @@ void SimServer::run(const volatile std::sig_atomic_t& stop) {
         writeOutput(now);
 
         fds.clear();
-        const bool wantOutput = line_ && !output_.empty() && !outputBlocked(now);
-        fds.push_back(
-            {line_ ? line_->fd() : -1, static_cast<short>(POLLIN | (wantOutput ? POLLOUT : 0)), 0});
-        control_->appendPollFds(fds);
+        const bool wantOutput = m_line && !m_output.empty() && !outputBlocked(now);
+        fds.push_back({m_line ? m_line->fd() : -1,
+                       static_cast<short>(POLLIN | (wantOutput ? POLLOUT : 0)), 0});
+        m_control->appendPollFds(fds);
 
         timespec timeout{};
         timespec* timeoutPtr = nullptr;
@@ -109,48 +110,52 @@ void SimServer::run(const volatile std::sig_atomic_t& stop) {
             }
             throw std::runtime_error("poll failed");
         }
-        if (line_ && (fds[0].revents & POLLIN)) {
+        if (m_line && (fds[0].revents & POLLIN)) {
             readLine();
         }
-        control_->serve(std::span<const pollfd>(fds).subspan(1));
+        m_control->serve(std::span<const pollfd>(fds).subspan(1));
     }
     sigprocmask(SIG_SETMASK, &waitMask, nullptr);
 }
 
 void SimServer::readLine() {
     char buffer[4096];
-    const ssize_t n = ::read(line_->fd(), buffer, sizeof buffer);
+    const ssize_t n = ::read(m_line->fd(), buffer, sizeof buffer);
     if (n <= 0) {
         return;
     }
     // A real reader sees only garbage at another speed; the bytes are gone either way.
-    const int speed = line_->speed();
-    if (speed != powerUpBaud_) {
-        parser_.reset();
+    const int speed = m_line->speed();
+    if (speed != m_powerUpBaud) {
+        m_parser.reset();
         log("ignored " + std::to_string(n) + " byte(s) at " + std::to_string(speed) + " bit/s");
         return;
     }
-    input_.append(buffer, static_cast<std::size_t>(n));
+    m_input.append(buffer, static_cast<std::size_t>(n));
 }
 
 void SimServer::processInput(Clock::time_point now) {
-    if (now < busyUntil_) {
+    while (!m_lateReplies.empty() && m_lateReplies.front().first <= now) {
+        sendToLine(std::move(m_lateReplies.front().second));
+        m_lateReplies.pop_front();
+    }
+    if (now < m_busyUntil) {
         return;
     }
-    if (!delayedReply_.empty()) {
-        sendToLine(std::exchange(delayedReply_, {}));
+    if (!m_delayedReply.empty()) {
+        sendToLine(std::exchange(m_delayedReply, {}));
     }
     std::size_t used = 0;
-    while (used < input_.size() && busyUntil_ <= now) {
-        if (auto text = parser_.push(input_[used++])) {
+    while (used < m_input.size() && m_busyUntil <= now) {
+        if (auto text = m_parser.push(m_input[used++])) {
             handleFrame(*text, now);
         }
     }
-    input_.erase(0, used);
+    m_input.erase(0, used);
 }
 
 void SimServer::handleFrame(const std::string& text, Clock::time_point now) {
-    const auto reply = reader_.handle(text);
+    const auto reply = m_reader.handle(text);
     if (!reply) {
         log("<- " + printable(text) + " (silent)");
         return;
@@ -158,64 +163,72 @@ void SimServer::handleFrame(const std::string& text, Clock::time_point now) {
     log("<- " + printable(text) + "  -> " +
         (reply->isDump ? std::to_string(reply->bytes.size()) + " raw bytes"
                        : printable(reply->bytes)));
-    if (reply->isDump && faults_.dumpStall.fire()) {
-        stallAt_ = output_.size() + std::min(faults_.dumpStallAt, reply->bytes.size());
+    if (reply->isDump && m_faults.dumpStall.fire()) {
+        m_stallAt = m_output.size() + std::min(m_faults.dumpStallAt, reply->bytes.size());
     }
-    if (reply->isWrite && writeTime_.count() > 0) {
+    if (reply->isWrite && m_writeTime.count() > 0) {
         // The reader takes no bytes from its buffer until the EEPROM cell is programmed.
-        busyUntil_ = now + writeTime_;
-        delayedReply_ = reply->bytes;
+        m_busyUntil = now + m_writeTime;
+        m_delayedReply = reply->bytes;
         return;
     }
-    sendToLine(reply->bytes);
+    sendReply(reply->bytes, now);
+}
+
+void SimServer::sendReply(std::string bytes, Clock::time_point now) {
+    if (m_replyTime.count() > 0) {
+        m_lateReplies.emplace_back(now + m_replyTime, std::move(bytes));
+        return;
+    }
+    sendToLine(std::move(bytes));
 }
 
 void SimServer::sendToLine(std::string bytes) {
-    if (line_) {
-        output_ += bytes;
+    if (m_line) {
+        m_output += bytes;
     }
 }
 
 bool SimServer::outputBlocked(Clock::time_point now) const {
-    if (now < stallUntil_) {
+    if (now < m_stallUntil) {
         return true;
     }
-    return pace_ && now < nextByteAt_;
+    return m_pace && now < m_nextByteAt;
 }
 
 void SimServer::writeOutput(Clock::time_point now) {
-    if (!line_ || output_.empty() || outputBlocked(now)) {
+    if (!m_line || m_output.empty() || outputBlocked(now)) {
         return;
     }
-    std::size_t count = output_.size();
-    if (pace_) {
-        const auto step = byteTime(powerUpBaud_);
-        if (nextByteAt_ + step < now) {
-            nextByteAt_ = now; // the line was idle: no credit for the quiet time
+    std::size_t count = m_output.size();
+    if (m_pace) {
+        const auto step = byteTime(m_powerUpBaud);
+        if (m_nextByteAt + step < now) {
+            m_nextByteAt = now; // the line was idle: no credit for the quiet time
         }
-        count = static_cast<std::size_t>((now - nextByteAt_) / step) + 1;
+        count = static_cast<std::size_t>((now - m_nextByteAt) / step) + 1;
     }
-    if (stallAt_ != std::string::npos) {
-        count = std::min(count, stallAt_);
+    if (m_stallAt != std::string::npos) {
+        count = std::min(count, m_stallAt);
     }
-    count = std::min(count, output_.size());
+    count = std::min(count, m_output.size());
     ssize_t written = 0;
     if (count > 0) {
-        written = ::write(line_->fd(), output_.data(), count);
+        written = ::write(m_line->fd(), m_output.data(), count);
         if (written <= 0) {
             return; // the program is not reading; poll() says when there is room
         }
     }
-    output_.erase(0, static_cast<std::size_t>(written));
-    if (pace_) {
-        nextByteAt_ += byteTime(powerUpBaud_) * written;
+    m_output.erase(0, static_cast<std::size_t>(written));
+    if (m_pace) {
+        m_nextByteAt += byteTime(m_powerUpBaud) * written;
     }
-    if (stallAt_ != std::string::npos) {
-        stallAt_ -= static_cast<std::size_t>(written);
-        if (stallAt_ == 0) {
-            stallAt_ = std::string::npos;
-            stallUntil_ = now + std::chrono::milliseconds(faults_.dumpStallMs);
-            log("dump stalls for " + std::to_string(faults_.dumpStallMs) + " ms");
+    if (m_stallAt != std::string::npos) {
+        m_stallAt -= static_cast<std::size_t>(written);
+        if (m_stallAt == 0) {
+            m_stallAt = std::string::npos;
+            m_stallUntil = now + std::chrono::milliseconds(m_faults.dumpStallMs);
+            log("dump stalls for " + std::to_string(m_faults.dumpStallMs) + " ms");
         }
     }
 }
@@ -227,21 +240,24 @@ std::optional<SimServer::Clock::time_point> SimServer::nextWakeUp(Clock::time_po
             wake = t;
         }
     };
-    if (busyUntil_ > now) {
-        consider(busyUntil_);
+    if (m_busyUntil > now) {
+        consider(m_busyUntil);
     }
-    if (line_ && !output_.empty()) {
-        if (stallUntil_ > now) {
-            consider(stallUntil_);
-        } else if (pace_ && nextByteAt_ > now) {
-            consider(nextByteAt_);
+    if (!m_lateReplies.empty()) {
+        consider(m_lateReplies.front().first);
+    }
+    if (m_line && !m_output.empty()) {
+        if (m_stallUntil > now) {
+            consider(m_stallUntil);
+        } else if (m_pace && m_nextByteAt > now) {
+            consider(m_nextByteAt);
         }
     }
     return wake;
 }
 
 void SimServer::log(const std::string& text) const {
-    if (settings_.verbose) {
+    if (m_settings.verbose) {
         std::fprintf(stderr, "tkl482-sim: %s\n", text.c_str());
     }
 }

@@ -1,4 +1,4 @@
-#include "baud_codes.h"
+#include "BaudCodes.h"
 
 namespace sim {
 

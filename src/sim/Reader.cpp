@@ -1,6 +1,6 @@
-#include "reader.h"
+#include "Reader.h"
 
-#include "frames.h"
+#include "Frames.h"
 
 #include <charconv>
 #include <utility>
@@ -35,23 +35,28 @@ std::optional<unsigned> parseAddress(std::string_view text) {
 } // namespace
 
 std::optional<Reply> Reader::handle(std::string_view text) {
-    if (faults_.silent.fire()) {
+    if (m_faults.silent.fire()) {
         return std::nullopt;
     }
-    ++counters_.frames;
+    ++m_counters.frames;
     if (text.empty()) {
         return error(ReaderError::UnknownCommand);
     }
     const std::string_view args = text.substr(1);
     switch (text.front()) {
     case 'V':
-        return Reply{frame("A," + identity_.romSn + "," + identity_.romVersion)};
+        // Commands without arguments take none: anything after the letter makes another,
+        // unknown command, as on the reader.
+        if (!args.empty()) {
+            return error(ReaderError::UnknownCommand);
+        }
+        return Reply{frame("A," + m_identity.romSn + "," + m_identity.romVersion)};
     case 'D':
         // "D" alone or with a two-digit device id; every id reaches this reader.
         if (!args.empty() && (args.size() != 2 || !isUpperHex(args))) {
             return error(ReaderError::BadFormat);
         }
-        return Reply{frame("A," + identity_.product)};
+        return Reply{frame("A," + m_identity.product)};
     case 'B':
         return readRegister(args);
     case 'C':
@@ -62,10 +67,14 @@ std::optional<Reply> Reader::handle(std::string_view text) {
         }
         return dump();
     case 'J':
+        if (!args.empty()) {
+            return error(ReaderError::UnknownCommand);
+        }
         return cardInfo();
     case 'X':
-        // The loader is not modelled: the reader acknowledges with a true value and carries on.
-        return Reply{frame("1")};
+        // The loader is not modelled, so the reader refuses to go there like any command it
+        // does not know, rather than claim a switch it cannot make.
+        return error(ReaderError::UnknownCommand);
     default:
         return error(ReaderError::UnknownCommand);
     }
@@ -76,7 +85,7 @@ Reply Reader::error(ReaderError code) {
 }
 
 std::string Reader::errorText(ReaderError code) {
-    ++counters_.rejected;
+    ++m_counters.rejected;
     return "N" + hex2(static_cast<std::uint8_t>(code));
 }
 
@@ -90,12 +99,12 @@ Reply Reader::readRegister(std::string_view args) {
     if (*address >= EepromStore::kSize) {
         return checksummed(errorText(ReaderError::BadAddress));
     }
-    return checksummed("A" + hex2(eeprom_.at(*address)));
+    return checksummed("A" + hex2(m_eeprom.at(*address)));
 }
 
 Reply Reader::checksummed(std::string text) {
     std::uint8_t sum = checksum(text);
-    if (faults_.badChecksum.fire()) {
+    if (m_faults.badChecksum.fire()) {
         sum = static_cast<std::uint8_t>(sum + 1);
     }
     return Reply{frame(text + hex2(sum))};
@@ -123,42 +132,42 @@ Reply Reader::writeRegister(std::string_view text) {
     if (*address >= EepromStore::kSize) {
         return error(ReaderError::BadAddress);
     }
-    if (faults_.nakWrite.fire()) {
+    if (m_faults.nakWrite.fire()) {
         return error(ReaderError::WriteBusy);
     }
     const auto byte = static_cast<std::uint8_t>(parseHex(value));
     std::string reason;
-    if (!eeprom_.write(*address, &byte, 1, reason)) {
+    if (!m_eeprom.write(*address, &byte, 1, reason)) {
         return error(ReaderError::StoreFailed);
     }
-    ++counters_.writes;
-    writeLog_.push_back(static_cast<int>(*address));
+    ++m_counters.writes;
+    m_writeLog.push_back(static_cast<int>(*address));
     return Reply{frame("A"), false, true};
 }
 
 Reply Reader::dump() {
-    ++counters_.dumps;
-    const auto& image = eeprom_.image();
+    ++m_counters.dumps;
+    const auto& image = m_eeprom.image();
     Reply reply{std::string(image.begin(), image.end()), true, false};
     // The second dump of an armed pair differs, so the first read stays the true image.
-    if (!faults_.dumpDiffer.armed()) {
-        faults_.dumpDifferSecond = false;
+    if (!m_faults.dumpDiffer.armed()) {
+        m_faults.dumpDifferSecond = false;
         return reply;
     }
-    const bool second = std::exchange(faults_.dumpDifferSecond, !faults_.dumpDifferSecond);
-    if (second && faults_.dumpDiffer.fire() && faults_.dumpDifferOffset < reply.bytes.size()) {
-        reply.bytes[faults_.dumpDifferOffset] =
-            static_cast<char>(~static_cast<unsigned char>(reply.bytes[faults_.dumpDifferOffset]));
+    const bool second = std::exchange(m_faults.dumpDifferSecond, !m_faults.dumpDifferSecond);
+    if (second && m_faults.dumpDiffer.fire() && m_faults.dumpDifferOffset < reply.bytes.size()) {
+        reply.bytes[m_faults.dumpDifferOffset] =
+            static_cast<char>(~static_cast<unsigned char>(reply.bytes[m_faults.dumpDifferOffset]));
     }
     return reply;
 }
 
 Reply Reader::cardInfo() {
-    ++counters_.cardReads;
-    if (!card_) {
+    ++m_counters.cardReads;
+    if (!m_card) {
         return Reply{frame("AFF")};
     }
-    return Reply{frame("A" + hex2(card_->type) + "," + card_->serial)};
+    return Reply{frame("A" + hex2(m_card->type) + "," + m_card->serial)};
 }
 
 } // namespace sim

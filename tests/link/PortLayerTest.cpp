@@ -68,6 +68,28 @@ TEST_F(PortTest, UnrecognisableSettingsChangeNothing) {
     EXPECT_EQ(link_.Settings(), "19200,n,8,1");
 }
 
+TEST_F(PortTest, UnrecognisableSettingsOnAClosedPortKeepTheSpeed) {
+    // Open at 9600: the serial control's own string says 19200 meanwhile.
+    open(9600);
+    link_.setPortOpen(false);
+    link_.setSettings("abc");
+    EXPECT_EQ(link_.Settings(), "9600,n,8,1");
+    EXPECT_EQ(link_.BaudRate(), 9600);
+}
+
+TEST_F(PortTest, BreakIsALineSignalOfTheOpenPortOnly) {
+    link_.setBreak(true);
+    EXPECT_FALSE(link_.Break());
+    open();
+    EXPECT_FALSE(link_.Break());
+    link_.setBreak(true);
+    EXPECT_TRUE(link_.Break());
+    link_.setPortOpen(false);
+    EXPECT_FALSE(link_.Break());
+    open();
+    EXPECT_FALSE(link_.Break());
+}
+
 TEST_F(PortTest, SpeedsOnAnOpenPortFollowTheAcceptanceRule) {
     open(19200);
     struct Case {

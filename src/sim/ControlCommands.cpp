@@ -1,6 +1,6 @@
-// The control commands of the virtual reader (listed in help_text.cpp).
-#include "baud_codes.h"
-#include "sim_server.h"
+// The control commands of the virtual reader (listed in HelpText.cpp).
+#include "BaudCodes.h"
+#include "SimServer.h"
 
 #include <charconv>
 #include <sstream>
@@ -69,38 +69,38 @@ std::string SimServer::command(std::string_view line) {
     }
     const std::string& name = words[0];
     if (name == "path") {
-        return line_ ? ok(line_->devicePath()) : err("unplugged");
+        return m_line ? ok(m_line->devicePath()) : err("unplugged");
     }
     if (name == "status") {
         return ok(statusText());
     }
     if (name == "power-cycle") {
         powerUp();
-        return ok(std::to_string(powerUpBaud_));
+        return ok(std::to_string(m_powerUpBaud));
     }
     if (name == "unplug") {
-        if (!line_) {
+        if (!m_line) {
             return err("already unplugged");
         }
         unplug();
         return ok();
     }
     if (name == "plug") {
-        if (line_) {
+        if (m_line) {
             return err("already plugged");
         }
-        line_.emplace(settings_.linkPath);
+        m_line.emplace(m_settings.linkPath);
         powerUp();
-        return ok(line_->devicePath());
+        return ok(m_line->devicePath());
     }
     if (name == "silent") {
-        return faultCommand(faults_.silent, words);
+        return faultCommand(m_faults.silent, words);
     }
     if (name == "nak-write") {
-        return faultCommand(faults_.nakWrite, words);
+        return faultCommand(m_faults.nakWrite, words);
     }
     if (name == "bad-checksum") {
-        return faultCommand(faults_.badChecksum, words);
+        return faultCommand(m_faults.badChecksum, words);
     }
     if (name == "dump-differ") {
         if (words.size() > 2) {
@@ -108,10 +108,10 @@ std::string SimServer::command(std::string_view line) {
             if (!offset || *offset >= EepromStore::kSize) {
                 return err("offset must be 0..511");
             }
-            faults_.dumpDifferOffset = *offset;
+            m_faults.dumpDifferOffset = *offset;
         }
-        faults_.dumpDifferSecond = false;
-        return faultCommand(faults_.dumpDiffer, words);
+        m_faults.dumpDifferSecond = false;
+        return faultCommand(m_faults.dumpDiffer, words);
     }
     if (name == "dump-stall") {
         if (words.size() > 2) {
@@ -120,16 +120,16 @@ std::string SimServer::command(std::string_view line) {
             if (!ms || *ms < 0 || !at) {
                 return err("usage: dump-stall on|off|N [MS [AT]]");
             }
-            faults_.dumpStallMs = *ms;
-            faults_.dumpStallAt = *at;
+            m_faults.dumpStallMs = *ms;
+            m_faults.dumpStallAt = *at;
         }
-        return faultCommand(faults_.dumpStall, words);
+        return faultCommand(m_faults.dumpStall, words);
     }
     if (name == "pace") {
         if (words.size() != 2 || (words[1] != "on" && words[1] != "off")) {
             return err("usage: pace on|off");
         }
-        pace_ = words[1] == "on";
+        m_pace = words[1] == "on";
         return ok();
     }
     if (name == "write-ms") {
@@ -137,7 +137,15 @@ std::string SimServer::command(std::string_view line) {
         if (!ms || *ms < 0) {
             return err("usage: write-ms N");
         }
-        writeTime_ = std::chrono::milliseconds(*ms);
+        m_writeTime = std::chrono::milliseconds(*ms);
+        return ok();
+    }
+    if (name == "reply-ms") {
+        const auto ms = words.size() == 2 ? number<int>(words[1]) : std::nullopt;
+        if (!ms || *ms < 0) {
+            return err("usage: reply-ms N");
+        }
+        m_replyTime = std::chrono::milliseconds(*ms);
         return ok();
     }
     if (name == "rom-sn" || name == "rom-version" || name == "product") {
@@ -145,7 +153,7 @@ std::string SimServer::command(std::string_view line) {
         if (text.empty()) {
             return err("usage: " + name + " TEXT");
         }
-        Identity& identity = reader_.identity();
+        Identity& identity = m_reader.identity();
         (name == "rom-sn"        ? identity.romSn
          : name == "rom-version" ? identity.romVersion
                                  : identity.product) = text;
@@ -159,19 +167,19 @@ std::string SimServer::command(std::string_view line) {
     }
     if (name == "writes") {
         std::string list;
-        for (const int address : reader_.writeLog()) {
+        for (const int address : m_reader.writeLog()) {
             list += (list.empty() ? "" : " ") + std::to_string(address);
         }
         return ok(list);
     }
     if (name == "counters") {
-        const Counters& c = reader_.counters();
+        const Counters& c = m_reader.counters();
         return ok("frames=" + std::to_string(c.frames) + " writes=" + std::to_string(c.writes) +
                   " rejected=" + std::to_string(c.rejected) + " dumps=" + std::to_string(c.dumps) +
                   " card-reads=" + std::to_string(c.cardReads));
     }
     if (name == "reset-log") {
-        reader_.resetLog();
+        m_reader.resetLog();
         return ok();
     }
     return err("unknown command '" + name + "' (see tkl482-sim --help)");
@@ -197,7 +205,7 @@ std::string SimServer::faultCommand(FaultCount& fault, const std::vector<std::st
 std::string SimServer::cardCommand(const std::vector<std::string>& words) {
     const std::string& name = words[0];
     if (name == "remove") {
-        reader_.removeCard();
+        m_reader.removeCard();
         return ok();
     }
     if (name == "card-end" || name == "send") {
@@ -206,7 +214,7 @@ std::string SimServer::cardCommand(const std::vector<std::string>& words) {
             return err("usage: " + name + " HEXBYTES");
         }
         if (name == "card-end") {
-            cardLineEnd_ = *bytes;
+            m_cardLineEnd = *bytes;
         } else {
             sendToLine(*bytes);
         }
@@ -217,8 +225,8 @@ std::string SimServer::cardCommand(const std::vector<std::string>& words) {
     if (!type || *type > 0xFF || words[2].empty()) {
         return err("usage: card TYPE SERIAL");
     }
-    reader_.presentCard({static_cast<std::uint8_t>(*type), words[2]});
-    sendToLine(words[2] + cardLineEnd_);
+    m_reader.presentCard({static_cast<std::uint8_t>(*type), words[2]});
+    sendToLine(words[2] + m_cardLineEnd);
     return ok();
 }
 
@@ -232,7 +240,7 @@ std::string SimServer::memoryCommand(const std::vector<std::string>& words) {
             return err("usage: baud 2400|4800|9600|14400|19200");
         }
         // Like any register write it counts from the next power-up.
-        if (!eeprom_.write(kBaudRegister, &*code, 1, reason)) {
+        if (!m_eeprom.write(kBaudRegister, &*code, 1, reason)) {
             return err(reason);
         }
         return ok();
@@ -248,7 +256,7 @@ std::string SimServer::memoryCommand(const std::vector<std::string>& words) {
         }
         std::string hex;
         for (std::size_t i = 0; i < *count; ++i) {
-            hex += hex2(eeprom_.at(*address + i));
+            hex += hex2(m_eeprom.at(*address + i));
         }
         return ok(hex);
     }
@@ -256,20 +264,21 @@ std::string SimServer::memoryCommand(const std::vector<std::string>& words) {
     if (!bytes || bytes->size() > EepromStore::kSize - *address) {
         return err("usage: set ADDRESS HEXBYTES");
     }
-    if (!eeprom_.write(*address, reinterpret_cast<const std::uint8_t*>(bytes->data()),
-                       bytes->size(), reason)) {
+    if (!m_eeprom.write(*address, reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                        bytes->size(), reason)) {
         return err(reason);
     }
     return ok();
 }
 
 std::string SimServer::statusText() const {
-    const auto& card = reader_.card();
-    return "path=" + (line_ ? line_->devicePath() : std::string("unplugged")) +
-           " baud=" + std::to_string(powerUpBaud_) +
-           " line=" + (line_ ? std::to_string(line_->speed()) : std::string("-")) +
+    const auto& card = m_reader.card();
+    return "path=" + (m_line ? m_line->devicePath() : std::string("unplugged")) +
+           " baud=" + std::to_string(m_powerUpBaud) +
+           " line=" + (m_line ? std::to_string(m_line->speed()) : std::string("-")) +
            " card=" + (card ? hex2(card->type) + "," + card->serial : std::string("none")) +
-           " pace=" + (pace_ ? "on" : "off") + " write-ms=" + std::to_string(writeTime_.count());
+           " pace=" + (m_pace ? "on" : "off") + " write-ms=" + std::to_string(m_writeTime.count()) +
+           " reply-ms=" + std::to_string(m_replyTime.count());
 }
 
 } // namespace sim

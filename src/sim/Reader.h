@@ -1,7 +1,7 @@
 #pragma once
 
-#include "eeprom_store.h"
-#include "faults.h"
+#include "EepromStore.h"
+#include "Faults.h"
 
 #include <cstdint>
 #include <optional>
@@ -52,22 +52,22 @@ struct Counters {
 // The reader's side of the command protocol, without any line or timing.
 class Reader {
 public:
-    Reader(EepromStore& eeprom, Faults& faults) : eeprom_(eeprom), faults_(faults) {}
+    Reader(EepromStore& eeprom, Faults& faults) : m_eeprom(eeprom), m_faults(faults) {}
 
     // Answer to one frame text; nullopt when the reader stays silent.
     std::optional<Reply> handle(std::string_view text);
 
-    Identity& identity() { return identity_; }
-    void presentCard(Card card) { card_ = std::move(card); }
-    void removeCard() { card_.reset(); }
-    const std::optional<Card>& card() const { return card_; }
+    Identity& identity() { return m_identity; }
+    void presentCard(Card card) { m_card = std::move(card); }
+    void removeCard() { m_card.reset(); }
+    const std::optional<Card>& card() const { return m_card; }
 
     // Addresses written by C since the last reset, in order.
-    const std::vector<int>& writeLog() const { return writeLog_; }
-    const Counters& counters() const { return counters_; }
+    const std::vector<int>& writeLog() const { return m_writeLog; }
+    const Counters& counters() const { return m_counters; }
     void resetLog() {
-        writeLog_.clear();
-        counters_ = {};
+        m_writeLog.clear();
+        m_counters = {};
     }
 
 private:
@@ -79,12 +79,12 @@ private:
     Reply dump();
     Reply cardInfo();
 
-    EepromStore& eeprom_;
-    Faults& faults_;
-    Identity identity_;
-    std::optional<Card> card_;
-    std::vector<int> writeLog_;
-    Counters counters_;
+    EepromStore& m_eeprom;
+    Faults& m_faults;
+    Identity m_identity;
+    std::optional<Card> m_card;
+    std::vector<int> m_writeLog;
+    Counters m_counters;
 };
 
 } // namespace sim

@@ -1,6 +1,6 @@
-#include "eeprom_store.h"
+#include "EepromStore.h"
 
-#include "unique_fd.h"
+#include "UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,16 +36,16 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
 } // namespace
 
 EepromStore::EepromStore() {
-    image_.fill(0xFF);
+    m_image.fill(0xFF);
 }
 
 EepromStore::EepromStore(std::string path, bool syncToDisk)
-    : path_(std::move(path)), syncToDisk_(syncToDisk) {
-    image_.fill(0xFF);
-    UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    : m_path(std::move(path)), m_syncToDisk(syncToDisk) {
+    m_image.fill(0xFF);
+    UniqueFd fd(::open(m_path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
         if (errno != ENOENT) {
-            throw std::runtime_error(errnoText("cannot open " + path_));
+            throw std::runtime_error(errnoText("cannot open " + m_path));
         }
         std::string error;
         if (!save(error)) {
@@ -55,7 +55,7 @@ EepromStore::EepromStore(std::string path, bool syncToDisk)
     }
     std::size_t got = 0;
     while (got < kSize) {
-        const ssize_t n = ::read(fd.get(), image_.data() + got, kSize - got);
+        const ssize_t n = ::read(fd.get(), m_image.data() + got, kSize - got);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -66,7 +66,7 @@ EepromStore::EepromStore(std::string path, bool syncToDisk)
     }
     std::uint8_t extra = 0;
     if (got != kSize || ::read(fd.get(), &extra, 1) != 0) {
-        throw std::runtime_error(path_ + " is not a 512-byte EEPROM image");
+        throw std::runtime_error(m_path + " is not a 512-byte EEPROM image");
     }
 }
 
@@ -76,29 +76,30 @@ bool EepromStore::write(std::size_t address, const std::uint8_t* bytes, std::siz
         error = "address out of range";
         return false;
     }
-    std::copy_n(bytes, count, image_.begin() + static_cast<std::ptrdiff_t>(address));
+    std::copy_n(bytes, count, m_image.begin() + static_cast<std::ptrdiff_t>(address));
     return save(error);
 }
 
 bool EepromStore::save(std::string& error) const {
-    if (path_.empty()) {
+    if (m_path.empty()) {
         return true;
     }
-    const std::string temp = path_ + ".tmp" + std::to_string(::getpid());
+    const std::string temp = m_path + ".tmp" + std::to_string(::getpid());
     {
         UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
         if (!fd.valid()) {
             error = errnoText("cannot create " + temp);
             return false;
         }
-        if (!writeAll(fd.get(), image_.data(), kSize) || (syncToDisk_ && ::fsync(fd.get()) != 0)) {
+        if (!writeAll(fd.get(), m_image.data(), kSize) ||
+            (m_syncToDisk && ::fsync(fd.get()) != 0)) {
             error = errnoText("cannot write " + temp);
             ::unlink(temp.c_str());
             return false;
         }
     }
-    if (std::rename(temp.c_str(), path_.c_str()) != 0) {
-        error = errnoText("cannot replace " + path_);
+    if (std::rename(temp.c_str(), m_path.c_str()) != 0) {
+        error = errnoText("cannot replace " + m_path);
         ::unlink(temp.c_str());
         return false;
     }

@@ -28,8 +28,8 @@ class AutoScanTest : public ::testing::Test {
 protected:
     void SetUp() override {
         forgetLastReader();
-        QObject::connect(&link_, &ucCOMM::OnScan,
-                         [this](const QByteArray& m) { messages_.push_back(m); });
+        QObject::connect(&m_link, &ucCOMM::OnScan,
+                         [this](const QByteArray& m) { m_messages.push_back(m); });
     }
     void TearDown() override { forgetLastReader(); }
 
@@ -37,8 +37,8 @@ protected:
         return "COM" + QByteArray::number(port) + "=" + peer.slavePath().toLocal8Bit();
     }
 
-    ucCOMM link_;
-    std::vector<QByteArray> messages_;
+    ucCOMM m_link;
+    std::vector<QByteArray> m_messages;
 };
 
 const QByteArray kSpeeds = "2400,4800,9600,14400,19200";
@@ -47,12 +47,12 @@ TEST_F(AutoScanTest, FindsTheReaderOnTheSecondPortAndRemembersIt) {
     Reader other(2400, "A,SOMETHING ELSE");
     Reader reader(9600);
     ScopedPorts map(entry(3, other.peer) + ";" + entry(5, reader.peer));
-    ASSERT_TRUE(link_.AutoScan("TKL*482*", true, kSpeeds));
-    EXPECT_TRUE(link_.PortOpen());
-    EXPECT_EQ(link_.CommPort(), 5);
-    EXPECT_EQ(link_.BaudRate(), 9600);
-    EXPECT_EQ(link_.AutoScanReceive(), "TKL-482 V1.0");
-    EXPECT_EQ(link_.VexaTimeout(), 500);
+    ASSERT_TRUE(m_link.AutoScan("TKL*482*", true, kSpeeds));
+    EXPECT_TRUE(m_link.PortOpen());
+    EXPECT_EQ(m_link.CommPort(), 5);
+    EXPECT_EQ(m_link.BaudRate(), 9600);
+    EXPECT_EQ(m_link.AutoScanReceive(), "TKL-482 V1.0");
+    EXPECT_EQ(m_link.VexaTimeout(), 500);
     // COM1 (the default last port) is not in the map and opens nowhere; COM3 is tried at
     // every speed, the last speed 19200 first.
     const std::vector<QByteArray> expected = {
@@ -61,27 +61,27 @@ TEST_F(AutoScanTest, FindsTheReaderOnTheSecondPortAndRemembersIt) {
         "Scan COM3, BaudRate=14400", "Scan COM5, BaudRate=19200",
         "Scan COM5, BaudRate=2400",  "Scan COM5, BaudRate=4800",
         "Scan COM5, BaudRate=9600",  "Found a reader"};
-    EXPECT_EQ(messages_, expected);
+    EXPECT_EQ(m_messages, expected);
 
     // Next time the remembered port and speed are tried first: one polling round trip.
-    link_.setPortOpen(false);
-    messages_.clear();
+    m_link.setPortOpen(false);
+    m_messages.clear();
     reader.polls = 0;
-    ASSERT_TRUE(link_.AutoScan("tkl*482*", true, kSpeeds));
-    EXPECT_EQ(messages_, (std::vector<QByteArray>{"Scan COM5, BaudRate=9600", "Found a reader"}));
+    ASSERT_TRUE(m_link.AutoScan("tkl*482*", true, kSpeeds));
+    EXPECT_EQ(m_messages, (std::vector<QByteArray>{"Scan COM5, BaudRate=9600", "Found a reader"}));
     EXPECT_EQ(reader.polls, 1);
 }
 
 TEST_F(AutoScanTest, NoReaderTriesEveryCandidateAndClosesThePort) {
     PtyPeer a, b;
     ScopedPorts map(entry(1, a) + ";" + entry(2, b));
-    link_.setVexaTimeout(2000);
-    EXPECT_FALSE(link_.AutoScan("TKL*482*", true, "9600"));
-    EXPECT_EQ(messages_,
+    m_link.setVexaTimeout(2000);
+    EXPECT_FALSE(m_link.AutoScan("TKL*482*", true, "9600"));
+    EXPECT_EQ(m_messages,
               (std::vector<QByteArray>{"Scan COM1, BaudRate=19200", "Scan COM1, BaudRate=9600",
                                        "Scan COM2, BaudRate=19200", "Scan COM2, BaudRate=9600"}));
-    EXPECT_FALSE(link_.PortOpen());
-    EXPECT_EQ(link_.VexaTimeout(), 2000);
+    EXPECT_FALSE(m_link.PortOpen());
+    EXPECT_EQ(m_link.VexaTimeout(), 2000);
 }
 
 TEST_F(AutoScanTest, TheStoredPortDecidesWhereTheScanStarts) {
@@ -98,10 +98,10 @@ TEST_F(AutoScanTest, TheStoredPortDecidesWhereTheScanStarts) {
     ScopedPorts map(entry(1, a) + ";" + entry(2, b) + ";XYZ=/dev/null;" + entry(3, b));
     for (const auto& c : cases) {
         SettingsStore::SaveSetting("TKL*482*", "LastPort", c.lastPort);
-        messages_.clear();
-        EXPECT_FALSE(link_.AutoScan("TKL*482*", true, "19200"));
+        m_messages.clear();
+        EXPECT_FALSE(m_link.AutoScan("TKL*482*", true, "19200"));
         std::vector<QByteArray> ports;
-        for (const auto& m : messages_)
+        for (const auto& m : m_messages)
             ports.push_back(m.mid(5, 4));
         // The list ends at its first entry that is not a COM name.
         EXPECT_EQ(ports, c.ports) << c.lastPort;
@@ -111,16 +111,39 @@ TEST_F(AutoScanTest, TheStoredPortDecidesWhereTheScanStarts) {
 TEST_F(AutoScanTest, APlainPatternMatchesAnyIdentityContainingIt) {
     Reader reader(19200, "A,MODEL 482 REV B");
     ScopedPorts map(entry(1, reader.peer));
-    EXPECT_TRUE(link_.AutoScan("482", true, "19200"));
-    EXPECT_EQ(messages_.size(), 2u);
+    EXPECT_TRUE(m_link.AutoScan("482", true, "19200"));
+    EXPECT_EQ(m_messages.size(), 2u);
 }
 
 TEST_F(AutoScanTest, CancelDuringAPollEndsTheScan) {
     PtyPeer a, b;
     ScopedPorts map(entry(1, a) + ";" + entry(2, b));
-    QTimer::singleShot(200, [&] { link_.Cancel = true; });
-    EXPECT_FALSE(link_.AutoScan("TKL*482*", true, kSpeeds));
-    EXPECT_EQ(messages_, std::vector<QByteArray>{"Scan COM1, BaudRate=19200"});
-    EXPECT_FALSE(link_.PortOpen());
+    QTimer::singleShot(200, [&] { m_link.Cancel = true; });
+    EXPECT_FALSE(m_link.AutoScan("TKL*482*", true, kSpeeds));
+    EXPECT_EQ(m_messages, std::vector<QByteArray>{"Scan COM1, BaudRate=19200"});
+    EXPECT_FALSE(m_link.PortOpen());
+}
+TEST_F(AutoScanTest, AChatteringPortDoesNotHoldTheScan) {
+    // A device on COM1 sends a byte every 100 ms for 10 s; the reader is on COM2.
+    PtyPeer chatty;
+    Reader reader(19200);
+    ScopedPorts map(entry(1, chatty) + ";" + entry(2, reader.peer));
+    int sent = 0;
+    QTimer chatter;
+    QObject::connect(&chatter, &QTimer::timeout, [&] {
+        if (++sent > 100)
+            chatter.stop();
+        else
+            chatty.write("x");
+    });
+    chatter.start(100);
+    SystemTickSource real;
+    const quint32 start = real.GetTickCount();
+    EXPECT_TRUE(m_link.AutoScan("TKL*482*", true, "19200"));
+    const quint32 took = real.GetTickCount() - start;
+    chatter.stop();
+    EXPECT_EQ(m_link.CommPort(), 2);
+    // One bounded poll on COM1 (1.5 s), with a margin for a loaded machine.
+    EXPECT_LT(took, 5000u);
 }
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "unique_fd.h"
+#include "UniqueFd.h"
 
 #include <string>
 
@@ -17,19 +17,19 @@ public:
     PtyLine(const PtyLine&) = delete;
     PtyLine& operator=(const PtyLine&) = delete;
 
-    int fd() const { return master_.get(); }
-    const std::string& devicePath() const { return devicePath_; }
+    int fd() const { return m_master.get(); }
+    const std::string& devicePath() const { return m_devicePath; }
     // Speed the program side runs the line at (bit/s), -1 when unknown.
     int speed() const;
 
 private:
     void makeLink();
 
-    UniqueFd master_;
+    UniqueFd m_master;
     // Held open so the master never sees a hang-up while no program has the port open.
-    UniqueFd slaveKeeper_;
-    std::string devicePath_;
-    std::string linkPath_;
+    UniqueFd m_slaveKeeper;
+    std::string m_devicePath;
+    std::string m_linkPath;
 };
 
 } // namespace sim

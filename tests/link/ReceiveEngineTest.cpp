@@ -28,23 +28,24 @@ protected:
     void SetUp() override {
         open();
         link_.setMSCommMode(false);
-        QObject::connect(&link_, &ucCOMM::OnChar, [this](quint8 c) { events_.push_back(Char{c}); });
+        QObject::connect(&link_, &ucCOMM::OnChar,
+                         [this](quint8 c) { m_events.push_back(Char{c}); });
         QObject::connect(&link_, &ucCOMM::OnPacket, [this](const QByteArray& text, qint16 end) {
-            events_.push_back(Packet{text, end});
+            m_events.push_back(Packet{text, end});
         });
     }
 
     // Feeds bytes with no command waiting and collects the events.
     std::vector<Event> feed(const QByteArray& bytes, size_t expected, int settleMs = 0) {
-        events_.clear();
+        m_events.clear();
         peer_.write(bytes);
-        waitFor([&] { return events_.size() >= expected; });
+        waitFor([&] { return m_events.size() >= expected; });
         if (settleMs > 0)
             waitFor([] { return false; }, settleMs);
-        return events_;
+        return m_events;
     }
 
-    std::vector<Event> events_;
+    std::vector<Event> m_events;
 };
 
 TEST_F(ReceiveTest, OutsideACommandPacketsAndCharactersAreReported) {
@@ -80,16 +81,16 @@ TEST_F(ReceiveTest, OutsideACommandPacketsAndCharactersAreReported) {
 
 TEST_F(ReceiveTest, SilenceEndsAPacketAfter100Ms) {
     SystemTickSource real;
-    events_.clear();
+    m_events.clear();
     const quint32 sent = real.GetTickCount();
     peer_.write("\x02"
                 "AB");
-    ASSERT_TRUE(waitFor([&] { return events_.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return m_events.size() == 2; }));
     EXPECT_GE(real.GetTickCount() - sent, 95u);
-    EXPECT_EQ(events_, (std::vector<Event>{Char{2}, Packet{"AB", -1}}));
+    EXPECT_EQ(m_events, (std::vector<Event>{Char{2}, Packet{"AB", -1}}));
     // The timer fires once; the packet is not delivered again.
     waitFor([] { return false; }, 250);
-    EXPECT_EQ(events_.size(), 2u);
+    EXPECT_EQ(m_events.size(), 2u);
 }
 
 TEST_F(ReceiveTest, AWaitingCommandTakesTheReplyWithoutEvents) {
@@ -97,9 +98,9 @@ TEST_F(ReceiveTest, AWaitingCommandTakesTheReplyWithoutEvents) {
         return QByteArray("\x02"
                           "A\r");
     };
-    events_.clear();
+    m_events.clear();
     EXPECT_EQ(link_.SendVexaCMD("V"), "A");
-    EXPECT_TRUE(events_.empty());
+    EXPECT_TRUE(m_events.empty());
 }
 
 TEST_F(ReceiveTest, TabInsideAnAwaitedReplyDeliversTheFirstPart) {
@@ -107,9 +108,9 @@ TEST_F(ReceiveTest, TabInsideAnAwaitedReplyDeliversTheFirstPart) {
         return QByteArray("\x02"
                           "12\t34\r");
     };
-    events_.clear();
+    m_events.clear();
     EXPECT_EQ(link_.SendVexaCMD("V"), "34");
-    EXPECT_EQ(events_, (std::vector<Event>{Packet{"12", 9}}));
+    EXPECT_EQ(m_events, (std::vector<Event>{Packet{"12", 9}}));
 }
 
 TEST_F(ReceiveTest, TheTimerDoesNotCutAnAwaitedReply) {
@@ -119,9 +120,26 @@ TEST_F(ReceiveTest, TheTimerDoesNotCutAnAwaitedReply) {
         return QByteArray("\x02"
                           "12");
     };
-    events_.clear();
+    m_events.clear();
     EXPECT_EQ(link_.SendVexaCMD("V"), "1234");
-    EXPECT_TRUE(events_.empty());
+    EXPECT_TRUE(m_events.empty());
+}
+
+TEST_F(ReceiveTest, AStalePacketTimerDoesNotCutTheNextCommandsReply) {
+    // STX X Y with nothing after it arms the packet timer; a command starting at once
+    // empties the buffer, and with it goes the timer.
+    m_events.clear();
+    peer_.write("\x02"
+                "XY");
+    ASSERT_TRUE(waitFor([&] { return !m_events.empty(); }));
+    peer_.respond = [this](const QByteArray&) {
+        peer_.writeLater(200, "BC\r");
+        return QByteArray("\x02"
+                          "A");
+    };
+    m_events.clear();
+    EXPECT_EQ(link_.SendVexaCMD("V"), "ABC");
+    EXPECT_TRUE(m_events.empty());
 }
 
 class RawModeTest : public LinkFixture {};

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "control_server.h"
-#include "eeprom_store.h"
-#include "faults.h"
-#include "frames.h"
-#include "pty_line.h"
-#include "reader.h"
+#include "ControlServer.h"
+#include "EepromStore.h"
+#include "Faults.h"
+#include "Frames.h"
+#include "PtyLine.h"
+#include "Reader.h"
 
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +37,7 @@ public:
     explicit SimServer(const SimSettings& settings);
 
     // Empty while unplugged.
-    std::string devicePath() const { return line_ ? line_->devicePath() : std::string(); }
+    std::string devicePath() const { return m_line ? m_line->devicePath() : std::string(); }
     // One control command; the answer starts with "ok" or "err".
     std::string command(std::string_view line);
     // Serves until stop becomes non-zero (set by a signal handler).
@@ -52,35 +53,38 @@ private:
     bool outputBlocked(Clock::time_point now) const;
     std::optional<Clock::time_point> nextWakeUp(Clock::time_point now) const;
     void sendToLine(std::string bytes);
+    void sendReply(std::string bytes, Clock::time_point now);
     void log(const std::string& text) const;
 
-    // control_commands.cpp
+    // ControlCommands.cpp
     std::string faultCommand(FaultCount& fault, const std::vector<std::string>& words);
     std::string cardCommand(const std::vector<std::string>& words);
     std::string memoryCommand(const std::vector<std::string>& words);
     std::string statusText() const;
 
-    SimSettings settings_;
-    EepromStore eeprom_;
-    Faults faults_;
-    Reader reader_;
-    std::optional<PtyLine> line_;
-    FrameParser parser_;
+    SimSettings m_settings;
+    EepromStore m_eeprom;
+    Faults m_faults;
+    Reader m_reader;
+    std::optional<PtyLine> m_line;
+    FrameParser m_parser;
     // Listening before the device path is printed, so a starter can talk to it at once.
-    std::optional<ControlServer> control_;
+    std::optional<ControlServer> m_control;
 
-    int powerUpBaud_ = 19200;
-    bool pace_ = false;
-    std::chrono::milliseconds writeTime_{0};
-    std::string cardLineEnd_ = "\r\n";
+    int m_powerUpBaud = 19200;
+    bool m_pace = false;
+    std::chrono::milliseconds m_writeTime{0};
+    std::chrono::milliseconds m_replyTime{0}; // every answer leaves this long after its command
+    std::string m_cardLineEnd = "\r\n";
 
-    std::string input_;                       // received at the right speed, not yet handled
-    Clock::time_point busyUntil_{};           // EEPROM write in progress
-    std::string delayedReply_;                // sent when the write is done
-    std::string output_;                      // waiting for the line
-    std::size_t stallAt_ = std::string::npos; // index in output_ where a dump pauses
-    Clock::time_point stallUntil_{};
-    Clock::time_point nextByteAt_{}; // pacing
+    std::string m_input;             // received at the right speed, not yet handled
+    Clock::time_point m_busyUntil{}; // EEPROM write in progress
+    std::string m_delayedReply;      // sent when the write is done
+    std::deque<std::pair<Clock::time_point, std::string>> m_lateReplies; // reply-ms answers
+    std::string m_output;                                                // waiting for the line
+    std::size_t m_stallAt = std::string::npos; // index in m_output where a dump pauses
+    Clock::time_point m_stallUntil{};
+    Clock::time_point m_nextByteAt{}; // pacing
 };
 
 } // namespace sim

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "Options.h"
 
 namespace sim {
 
@@ -18,7 +18,7 @@ Line and storage:
   --verbose            trace frames and line events on standard error
 
 Start-up settings (each equal to the control command of the same name, see below):
-  --pace  --write-ms N  --rom-sn TEXT  --rom-version TEXT  --product TEXT  --card TYPE:SERIAL
+  --pace  --write-ms N  --reply-ms N  --rom-sn TEXT  --rom-version TEXT  --product TEXT  --card TYPE:SERIAL
   --silent  --nak-write N  --bad-checksum N  --dump-differ N  --dump-stall N
   --do "COMMAND"       run any control command before powering up (repeatable)
 
@@ -32,6 +32,8 @@ Control commands (one per line; every answer is one line, "ok [DATA]" or "err RE
   pace on|off          send at wire speed, 10 bits per byte at the power-up speed
   write-ms N           each register write takes N ms before its "A" (the reader reads no
                        command meanwhile)
+  reply-ms N           every answer leaves N ms after its command came (commands keep being
+                       read meanwhile), like a reader too slow for the program's reply window
   rom-sn TEXT | rom-version TEXT | product TEXT
                        identity in the V answer ("A,ROM-SN,VERSION") and D answer ("A,PRODUCT";
                        the product name and more fields, default TKL-482,00)
@@ -56,6 +58,8 @@ Faults: NAME on (until off), NAME off, NAME COUNT (fires COUNT times), NAME alon
   dump-stall on|off|N [MS [AT]]
                        pause a dump after AT bytes (default 256) for MS ms (default 1000)
 
+Commands that take no arguments (V, J) answer N01 when anything follows the letter; X (the
+loader, not modelled) is refused with N01 too.
 Error answers of the reader: N01 unknown command, N02 malformed command, N03 address beyond
 511, N04 wrong command checksum, N05 the EEPROM file could not be saved, N07 write not done
 (injected by nak-write).

@@ -9,22 +9,22 @@ class FaultCount {
 public:
     static constexpr int kAlways = -1;
 
-    void set(int count) { count_ = count; }
-    int remaining() const { return count_; }
-    bool armed() const { return count_ != 0; }
+    void set(int count) { m_count = count; }
+    int remaining() const { return m_count; }
+    bool armed() const { return m_count != 0; }
     // True when the fault fires this time; uses up one shot.
     bool fire() {
-        if (count_ == 0) {
+        if (m_count == 0) {
             return false;
         }
-        if (count_ > 0) {
-            --count_;
+        if (m_count > 0) {
+            --m_count;
         }
         return true;
     }
 
 private:
-    int count_ = 0;
+    int m_count = 0;
 };
 
 // The hostile behaviours the reader can be told to show.

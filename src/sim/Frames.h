@@ -27,9 +27,9 @@ public:
 
 private:
     static constexpr std::size_t kMaxText = 64;
-    bool inFrame_ = false;
-    bool overflow_ = false;
-    std::string text_;
+    bool m_inFrame = false;
+    bool m_overflow = false;
+    std::string m_text;
 };
 
 } // namespace sim

@@ -19,9 +19,9 @@ public:
     // Loads FILE, or creates it erased when it does not exist. Throws std::runtime_error.
     explicit EepromStore(std::string path, bool syncToDisk = false);
 
-    std::uint8_t at(std::size_t address) const { return image_[address]; }
-    const Image& image() const { return image_; }
-    const std::string& path() const { return path_; }
+    std::uint8_t at(std::size_t address) const { return m_image[address]; }
+    const Image& image() const { return m_image; }
+    const std::string& path() const { return m_path; }
 
     // Writes bytes from address on and saves; false (with a reason) when the file cannot be saved.
     bool write(std::size_t address, const std::uint8_t* bytes, std::size_t count,
@@ -30,9 +30,9 @@ public:
 private:
     bool save(std::string& error) const;
 
-    Image image_;
-    std::string path_;
-    bool syncToDisk_ = false;
+    Image m_image;
+    std::string m_path;
+    bool m_syncToDisk = false;
 };
 
 } // namespace sim

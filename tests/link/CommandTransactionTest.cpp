@@ -113,6 +113,29 @@ TEST_F(TransactionTest, ArrivingBytesGiveTheReaderAnother500Ms) {
     EXPECT_LT(end - wroteAt, 2500u);
 }
 
+TEST_F(TransactionTest, AChatteringLineCannotHoldTheWaitForLong) {
+    open();
+    // A device that sends a byte every 100 ms for 8 s, never a reply.
+    int sent = 0;
+    QTimer chatter;
+    QObject::connect(&chatter, &QTimer::timeout, [&] {
+        if (++sent > 80)
+            chatter.stop();
+        else
+            peer_.write("x");
+    });
+    chatter.start(100);
+    SystemTickSource real;
+    const quint32 start = real.GetTickCount();
+    EXPECT_EQ(link_.SendVexaCMD("V"), "");
+    const quint32 took = real.GetTickCount() - start;
+    chatter.stop();
+    EXPECT_TRUE(link_.IsTimeout());
+    // The bound is the window plus one second; the margin is for a loaded machine.
+    EXPECT_GE(took, 1400u);
+    EXPECT_LT(took, 4000u);
+}
+
 TEST_F(TransactionTest, CancelEndsTheWaitWithinOnePass) {
     open();
     SystemTickSource real;

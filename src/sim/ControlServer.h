@@ -1,6 +1,6 @@
 #pragma once
 
-#include "unique_fd.h"
+#include "UniqueFd.h"
 
 #include <functional>
 #include <poll.h>
@@ -38,12 +38,12 @@ private:
     void runLines(std::string& pending, int answerFd);
     bool readInto(int fd, std::string& pending);
 
-    std::string socketPath_;
-    UniqueFd listener_;
-    bool useStdin_;
-    std::string stdinPending_;
-    std::vector<Client> clients_;
-    Handler handler_;
+    std::string m_socketPath;
+    UniqueFd m_listener;
+    bool m_useStdin;
+    std::string m_stdinPending;
+    std::vector<Client> m_clients;
+    Handler m_handler;
 };
 
 } // namespace sim

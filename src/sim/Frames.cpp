@@ -1,4 +1,4 @@
-#include "frames.h"
+#include "Frames.h"
 
 #include <utility>
 
@@ -28,33 +28,33 @@ std::string frame(std::string_view text) {
 
 std::optional<std::string> FrameParser::push(char byte) {
     if (byte == kStx) {
-        inFrame_ = true;
-        overflow_ = false;
-        text_.clear();
+        m_inFrame = true;
+        m_overflow = false;
+        m_text.clear();
         return std::nullopt;
     }
-    if (!inFrame_) {
+    if (!m_inFrame) {
         return std::nullopt;
     }
     if (byte == kCr) {
-        inFrame_ = false;
-        if (overflow_) {
+        m_inFrame = false;
+        if (m_overflow) {
             return std::nullopt;
         }
-        return std::exchange(text_, {});
+        return std::exchange(m_text, {});
     }
-    if (text_.size() >= kMaxText) {
-        overflow_ = true;
+    if (m_text.size() >= kMaxText) {
+        m_overflow = true;
     } else {
-        text_ += byte;
+        m_text += byte;
     }
     return std::nullopt;
 }
 
 void FrameParser::reset() {
-    inFrame_ = false;
-    overflow_ = false;
-    text_.clear();
+    m_inFrame = false;
+    m_overflow = false;
+    m_text.clear();
 }
 
 } // namespace sim

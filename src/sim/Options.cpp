@@ -1,4 +1,4 @@
-#include "options.h"
+#include "Options.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +11,7 @@ namespace {
 // Start-up options that are control commands with one argument.
 const std::map<std::string, std::string> kCommandOptions = {
     {"--write-ms", "write-ms"},
+    {"--reply-ms", "reply-ms"},
     {"--rom-sn", "rom-sn"},
     {"--rom-version", "rom-version"},
     {"--product", "product"},

@@ -1,0 +1,231 @@
+// The link against the virtual reader: the command set and AutoScan as a reader sees them.
+#include "ScanMemory.h"
+#include "SettingsStore.h"
+#include "SimProcess.h"
+#include "ucCOMM.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using tkl482::test::ScopedPorts;
+using tkl482::test::SimProcess;
+
+namespace {
+
+class SimLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_sim.start({"--baud", "19200"})) << m_sim.errorText().toStdString();
+        m_ports = std::make_unique<ScopedPorts>("COM1=" + m_sim.linkPath());
+        m_link.setCommPort(1);
+        m_link.setBaudRate(19200);
+        m_link.setPortOpen(true);
+        ASSERT_TRUE(m_link.PortOpen());
+        m_link.setVexaTimeout(200);
+        QObject::connect(&m_link, &ucCOMM::OnError,
+                         [this](const QByteArray& m) { m_errors.push_back(m); });
+    }
+
+    SimProcess m_sim;
+    std::unique_ptr<ScopedPorts> m_ports;
+    ucCOMM m_link;
+    std::vector<QByteArray> m_errors;
+};
+
+TEST_F(SimLinkTest, RegistersRoundTrip) {
+    EXPECT_TRUE(m_link.SetRegister(300, 0x5A));
+    quint8 value = 0;
+    EXPECT_TRUE(m_link.GetRegister(300, value));
+    EXPECT_EQ(value, 0x5A);
+    EXPECT_EQ(m_sim.ok("get 300"), QString("5A"));
+    EXPECT_EQ(m_sim.writes(), QList<int>{300});
+    EXPECT_TRUE(m_errors.empty());
+}
+
+TEST_F(SimLinkTest, AWriteRefusedWith07IsSentOnceMore) {
+    ASSERT_TRUE(m_sim.ok("nak-write 1"));
+    EXPECT_TRUE(m_link.SetRegister(209, 6));
+    EXPECT_EQ(m_errors, std::vector<QByteArray>{"SetRegister - Reg=209, Err=N07"});
+    EXPECT_EQ(m_sim.ok("get 209"), QString("06"));
+
+    m_errors.clear();
+    ASSERT_TRUE(m_sim.ok("nak-write 2"));
+    EXPECT_FALSE(m_link.SetRegister(209, 7));
+    EXPECT_EQ(m_errors.size(), 2u);
+    EXPECT_EQ(m_sim.ok("get 209"), QString("06"));
+}
+
+TEST_F(SimLinkTest, AnUnknownAddressIsNotRetried) {
+    quint8 value = 1;
+    EXPECT_FALSE(m_link.GetRegister(512, value));
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_TRUE(m_errors[0].startsWith("GetRegister - Reg=512, Err=N"));
+}
+
+TEST_F(SimLinkTest, ASilentReaderGivesThreeMessages) {
+    ASSERT_TRUE(m_sim.ok("silent on"));
+    quint8 value = 1;
+    EXPECT_FALSE(m_link.GetRegister(209, value));
+    EXPECT_EQ(m_errors, std::vector<QByteArray>(3, "GetRegister - Reg=209, Err="));
+}
+
+// Cancel only ends the wait in progress and a register access then tries again; a stop ends
+// the whole operation until it is cleared.
+TEST_F(SimLinkTest, AStopEndsTheWholeOperationUntilCleared) {
+    ASSERT_TRUE(m_sim.ok("silent on"));
+    QTimer::singleShot(100, [this] { m_link.requestStop(); });
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray block(16, '\x11');
+    EXPECT_FALSE(m_link.GetRegisterEx(0, block));
+    // Without the stop: 16 registers, three 200 ms attempts each, about 12 s.
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(m_errors, std::vector<QByteArray>{"GetRegister - Reg=0, Err="});
+    EXPECT_EQ(block, QByteArray(16, '\x11'));
+
+    // Nothing more goes out while the stop holds.
+    ASSERT_TRUE(m_sim.ok("silent off"));
+    ASSERT_TRUE(m_sim.resetLog());
+    QByteArray image(512, '\0');
+    EXPECT_FALSE(m_link.Dump(image));
+    EXPECT_FALSE(m_link.SetRegister(300, 1));
+    EXPECT_TRUE(m_link.GetVersion().isEmpty());
+    EXPECT_TRUE(m_sim.writes().isEmpty());
+
+    m_link.clearStop();
+    quint8 value = 0;
+    EXPECT_TRUE(m_link.SetRegister(300, 0x22));
+    EXPECT_TRUE(m_link.GetRegister(300, value));
+    EXPECT_EQ(value, 0x22);
+}
+
+TEST_F(SimLinkTest, BadReplyChecksumsAreRetried) {
+    ASSERT_TRUE(m_sim.ok("bad-checksum 1"));
+    quint8 value = 1;
+    EXPECT_TRUE(m_link.GetRegister(209, value));
+    EXPECT_EQ(m_errors, std::vector<QByteArray>{"GetRegister - Reg=209, Err="});
+    EXPECT_FALSE(m_link.IsTimeout());
+}
+
+TEST_F(SimLinkTest, BlockRoutinesStopAtTheTerminator) {
+    ASSERT_TRUE(m_link.SetRegisterEx(160, QByteArray("AB\xFFXY", 5), -1, 0, true));
+    EXPECT_EQ(m_sim.writes(), (QList<int>{160, 161, 162}));
+    ASSERT_TRUE(m_sim.resetLog());
+    ASSERT_TRUE(m_sim.ok("counters"));
+    QByteArray read(16, '\x55');
+    ASSERT_TRUE(m_link.GetRegisterEx(160, read, -1, 0, true));
+    EXPECT_EQ(read, QByteArray("AB\xFF", 3) + QByteArray(13, '\0'));
+}
+
+TEST_F(SimLinkTest, DumpsThatDifferFailWithTheFirstReadKept) {
+    ASSERT_TRUE(m_sim.ok("set 0 0102030405060708090A0B0C"));
+    ASSERT_TRUE(m_sim.ok("dump-differ 1 10"));
+    QByteArray image(512, '\0');
+    EXPECT_FALSE(m_link.Dump(image));
+    EXPECT_EQ(image.left(12), QByteArray::fromHex("0102030405060708090A0B0C"));
+    // Without the fault two reads agree.
+    QByteArray again(512, '\0');
+    EXPECT_TRUE(m_link.Dump(again));
+    EXPECT_EQ(again, image);
+}
+
+TEST_F(SimLinkTest, IdentityAnswers) {
+    ASSERT_TRUE(m_sim.ok("product TKL-482"));
+    ASSERT_TRUE(m_sim.ok("rom-sn ROM-T1253"));
+    ASSERT_TRUE(m_sim.ok("rom-version V1.01R5"));
+    EXPECT_EQ(m_link.Polling(0, true), "TKL-482");
+    EXPECT_EQ(m_link.GetVersion(), "ROM-T1253,V1.01R5");
+}
+
+// A reader that answers just past the 500 ms reply window: a late answer must never pass
+// for the answer of a retry or of the next register.
+TEST_F(SimLinkTest, ALateReplyIsNeverTakenForALaterCommandsAnswer) {
+    m_link.setVexaTimeout(500);
+    m_link.CommandInterval = 8;
+    const QByteArray values = QByteArray::fromHex("112233");
+    ASSERT_TRUE(m_sim.ok("set 160 112233"));
+    for (const char* delay : {"550", "620"}) {
+        ASSERT_TRUE(m_sim.ok(QString("reply-ms ") + delay));
+        for (int i = 0; i < values.size(); ++i) {
+            quint8 value = 0;
+            if (m_link.GetRegister(160 + i, value))
+                EXPECT_EQ(value, static_cast<quint8>(values[i])) << delay << " " << 160 + i;
+        }
+        // Quick again: nothing left over from the slow answers is taken either.
+        ASSERT_TRUE(m_sim.ok("reply-ms 0"));
+        for (int i = 0; i < values.size(); ++i) {
+            quint8 value = 0;
+            EXPECT_TRUE(m_link.GetRegister(160 + i, value)) << delay << " " << 160 + i;
+            EXPECT_EQ(value, static_cast<quint8>(values[i])) << delay << " " << 160 + i;
+        }
+    }
+}
+
+// A reply just late for its window reaches the holder as data outside a command.
+TEST_F(SimLinkTest, ALateReplyIsHandedOnAsAPacket) {
+    m_link.setVexaTimeout(500);
+    ASSERT_TRUE(m_sim.ok("reply-ms 800"));
+    QSignalSpy packets(&m_link, &ucCOMM::OnPacket);
+    EXPECT_EQ(m_link.SendVexaCMD("V"), "");
+    EXPECT_TRUE(m_link.IsTimeout());
+    ASSERT_TRUE(m_sim.ok("reply-ms 0"));
+    EXPECT_EQ(m_link.GetVersion(), "ROM-T1253,V1.01R5");
+    ASSERT_EQ(packets.count(), 1);
+    EXPECT_EQ(packets[0][0].toByteArray(), "A,ROM-T1253,V1.01R5");
+    EXPECT_EQ(packets[0][1].value<qint16>(), 13);
+}
+
+class SimAutoScanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        forgetLastReader();
+        QObject::connect(&m_link, &ucCOMM::OnScan,
+                         [this](const QByteArray& m) { m_scans.push_back(m); });
+    }
+    void TearDown() override { forgetLastReader(); }
+
+    ucCOMM m_link;
+    std::vector<QByteArray> m_scans;
+};
+
+TEST_F(SimAutoScanTest, FindsTheReaderAt9600OnTheSecondPortAndTriesItFirstNextTime) {
+    SimProcess other({"--silent"});
+    SimProcess reader({"--baud", "9600"});
+    ASSERT_TRUE(other.isRunning() && reader.isRunning());
+    ScopedPorts ports("COM2=" + other.linkPath() + ";COM4=" + reader.linkPath());
+    const QByteArray speeds = "2400,4800,9600,14400,19200";
+    ASSERT_TRUE(m_link.AutoScan("TKL*482*", true, speeds));
+    EXPECT_EQ(m_link.CommPort(), 4);
+    EXPECT_EQ(m_link.BaudRate(), 9600);
+    EXPECT_TRUE(m_link.PortOpen());
+    EXPECT_EQ(m_scans.back(), "Found a reader");
+
+    m_link.setPortOpen(false);
+    m_scans.clear();
+    ASSERT_TRUE(reader.resetLog());
+    ASSERT_TRUE(m_link.AutoScan("TKL*482*", true, speeds));
+    EXPECT_EQ(m_scans, (std::vector<QByteArray>{"Scan COM4, BaudRate=9600", "Found a reader"}));
+    EXPECT_EQ(reader.ok("counters").value_or("").section(' ', 0, 0), "frames=1");
+}
+
+TEST_F(SimAutoScanTest, NoReaderAnsweringTriesEveryCandidate) {
+    SimProcess a({"--silent"});
+    SimProcess b({"--silent"});
+    ScopedPorts ports("COM1=" + a.linkPath() + ";COM2=" + b.linkPath());
+    EXPECT_FALSE(m_link.AutoScan("TKL*482*", true, "9600"));
+    EXPECT_EQ(m_scans.size(), 4u); // two ports, the last speed 19200 and 9600 on each
+    EXPECT_FALSE(m_link.PortOpen());
+}
+
+TEST_F(SimAutoScanTest, CancelEndsTheScanAfterTheCurrentCandidate) {
+    SimProcess a({"--silent"});
+    SimProcess b({"--baud", "2400"});
+    ScopedPorts ports("COM1=" + a.linkPath() + ";COM2=" + b.linkPath());
+    QTimer::singleShot(100, [&] { m_link.Cancel = true; });
+    EXPECT_FALSE(m_link.AutoScan("TKL*482*", true, "2400"));
+    EXPECT_EQ(m_scans, std::vector<QByteArray>{"Scan COM1, BaudRate=19200"});
+    EXPECT_FALSE(m_link.PortOpen());
+}
+} // namespace
