@@ -2,17 +2,15 @@
 #include "Commands.h"
 #include "ConfigJson.h"
 #include "ConnectedReader.h"
+#include "FactoryDefaults.h"
 #include "OutputFile.h"
 #include "SettingsFile.h"
 #include "StringTableLine.h"
 #include "modTKL482.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QJsonDocument>
 
 namespace {
-constexpr char kDefaultFile[] = "Default.ini";
 // A file written without the window keeps the window's factory choice.
 constexpr bool kAutoRead = true;
 
@@ -74,7 +72,7 @@ int runWrite(const CommonOptions& options) {
 
 int runDefault(const CommonOptions& options) {
     // The factory file lies beside the program, wherever it was started from.
-    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(kDefaultFile);
+    const QString file = FactoryDefaults::path();
     CliLog log(options.quiet);
     ReaderConfig cfg;
     bool autoRead = kAutoRead;
