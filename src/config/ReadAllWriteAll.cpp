@@ -27,32 +27,32 @@ struct Step {
 } // namespace
 
 void modTKL482::reportProgress(double nStep) {
-    if (!window_ || m_progressTotal <= 0.0)
+    if (!m_window || m_progressTotal <= 0.0)
         return;
     const double fraction = std::clamp(nStep / m_progressTotal, 0.0, 1.0);
-    window_->showProgress(m_progressBase + m_progressSpan * fraction);
+    m_window->showProgress(m_progressBase + m_progressSpan * fraction);
 }
 
 bool modTKL482::dumpWithProgress() {
     // The dump reports the time it has waited; against the wire time of the two images that
     // gives how far it has come.
-    const qint32 baud = comm_->BaudRate();
+    const qint32 baud = m_comm->BaudRate();
     const double expectedMs =
         baud > 0 ? kDumpReads * EEPROMImage.size() * kBitsPerByte * 1000.0 / baud : 0.0;
-    const auto connection = QObject::connect(comm_, &ucCOMM::OnDumpWait, [&](qint32 lCount) {
+    const auto connection = QObject::connect(m_comm, &ucCOMM::OnDumpWait, [&](qint32 lCount) {
         if (expectedMs > 0.0)
             reportProgress(0.5 + 0.45 * std::min(1.0, lCount / expectedMs));
     });
-    const bool dumped = comm_->Dump(EEPROMImage);
+    const bool dumped = m_comm->Dump(EEPROMImage);
     QObject::disconnect(connection);
     return dumped;
 }
 
 void modTKL482::ShowStep(double nStep, const QByteArray& szMessage, double nFraction) {
     reportProgress(nStep + nFraction);
-    if (!window_ || NoProgress)
+    if (!m_window || NoProgress)
         return;
-    window_->ShowMsg("Step " + QByteArray::number(nStep + nFraction, 'f', 2) + " - " + szMessage);
+    m_window->ShowMsg("Step " + QByteArray::number(nStep + nFraction, 'f', 2) + " - " + szMessage);
 }
 
 bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
@@ -62,7 +62,7 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     double s = 0.5;
     m_progressTotal = bQuick ? kLastReadStepQuick : kLastReadStep;
     // Looked at after every link call: once it is null, this module may be gone too.
-    const QPointer<ucCOMM> link = comm_;
+    const QPointer<ucCOMM> link = m_comm;
     const bool linked = !link.isNull();
     auto linkGone = [&] { return linked && link.isNull(); };
 
@@ -185,7 +185,7 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
 bool modTKL482::SetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     ReaderConfig current;
     bool compare = false;
-    const QPointer<ucCOMM> link = comm_;
+    const QPointer<ucCOMM> link = m_comm;
     const bool linked = !link.isNull();
     auto linkGone = [&] { return linked && link.isNull(); };
     // The bar's share of each phase goes back to the whole bar on every way out (unless the

@@ -21,14 +21,14 @@ bool validIndex(int i, int count) {
 } // namespace
 
 void modTKL482::InitTKL482(MessageSink* window, ucCOMM* comm) {
-    window_ = window;
-    comm_ = comm;
+    m_window = window;
+    m_comm = comm;
 }
 
 void modTKL482::refuse(const QByteArray& szSetting, const QByteArray& szValue, const char* szWhy) {
     // A value that does not fit its register is refused whole rather than cut.
-    if (window_)
-        window_->ShowMsg(szSetting + " - " + szValue + " refused: " + szWhy);
+    if (m_window)
+        m_window->ShowMsg(szSetting + " - " + szValue + " refused: " + szWhy);
 }
 
 bool modTKL482::ReadByte(qint32 lAddr, quint8& bValue) {
@@ -38,7 +38,7 @@ bool modTKL482::ReadByte(qint32 lAddr, quint8& bValue) {
         bValue = static_cast<quint8>(EEPROMImage[lAddr]);
         return true;
     }
-    return comm_ && comm_->GetRegister(lAddr, bValue);
+    return m_comm && m_comm->GetRegister(lAddr, bValue);
 }
 
 bool modTKL482::ReadBlock(qint32 lAddr, QByteArray& bBuffer, qint32 lCount, qint32 lStart,
@@ -52,7 +52,7 @@ bool modTKL482::ReadBlock(qint32 lAddr, QByteArray& bBuffer, qint32 lCount, qint
             bBuffer[lStart + i] = EEPROMImage[lAddr + i];
         return true;
     }
-    return comm_ && comm_->GetRegisterEx(lAddr, bBuffer, lCount, lStart, bTerminalChar);
+    return m_comm && m_comm->GetRegisterEx(lAddr, bBuffer, lCount, lStart, bTerminalChar);
 }
 
 bool modTKL482::ReadString(qint32 lAddr, qint32 lCount, QByteArray& szText) {
@@ -69,7 +69,7 @@ bool modTKL482::ReadString(qint32 lAddr, qint32 lCount, QByteArray& szText) {
 }
 
 bool modTKL482::WriteString(qint32 lAddr, qint32 lCount, const QByteArray& szText) {
-    if (lCount <= 0 || !comm_)
+    if (lCount <= 0 || !m_comm)
         return false;
     const qint32 n = qMin(static_cast<qint32>(szText.size()), lCount);
     QByteArray buffer(lCount, '\0');
@@ -77,7 +77,7 @@ bool modTKL482::WriteString(qint32 lAddr, qint32 lCount, const QByteArray& szTex
         buffer[i] = szText[i];
     if (n < lCount)
         buffer[n] = static_cast<char>(0xFF);
-    return comm_->SetRegisterEx(lAddr, buffer, lCount, 0, true);
+    return m_comm->SetRegisterEx(lAddr, buffer, lCount, 0, true);
 }
 
 bool modTKL482::readCode(qint32 lAddr, qint32& lValue) {
@@ -93,7 +93,7 @@ bool modTKL482::writeCode(qint32 lAddr, qint32 lValue, const char* szSetting) {
         refuse(szSetting, QByteArray::number(lValue), "it does not fit in one byte (0-255)");
         return false;
     }
-    return comm_ && comm_->SetRegister(lAddr, static_cast<quint8>(lValue));
+    return m_comm && m_comm->SetRegister(lAddr, static_cast<quint8>(lValue));
 }
 
 bool modTKL482::readTruthA(qint32 lAddr, bool& bValue) {
@@ -113,7 +113,7 @@ bool modTKL482::readTruthB(qint32 lAddr, bool& bValue) {
 }
 
 bool modTKL482::writeTruth(qint32 lAddr, bool bValue) {
-    return comm_ && comm_->SetRegister(lAddr, bValue ? kTrue : kFalse);
+    return m_comm && m_comm->SetRegister(lAddr, bValue ? kTrue : kFalse);
 }
 
 bool modTKL482::GetPrefix(QByteArray& szText) {
@@ -143,7 +143,7 @@ bool modTKL482::GetBaudrate(qint32& lBaud) {
     return true;
 }
 bool modTKL482::SetBaudrate(qint32 lBaud) {
-    return comm_ && comm_->SetRegister(kBaudRate, codeFromBaud(lBaud));
+    return m_comm && m_comm->SetRegister(kBaudRate, codeFromBaud(lBaud));
 }
 
 bool modTKL482::GetLanguage(qint32& lValue) {
@@ -218,12 +218,12 @@ bool modTKL482::GetCardFilter(int iIndex, CardFilter& oFilter) {
 }
 
 bool modTKL482::SetCardFilter(int iIndex, CardFilter& oFilter) {
-    if (!validIndex(iIndex, ReaderConfig::kFilterCount) || !comm_)
+    if (!validIndex(iIndex, ReaderConfig::kFilterCount) || !m_comm)
         return false;
     clampFilter(oFilter, kFilterMax[iIndex]);
     const qint32 addr = filterAddress(iIndex);
-    return comm_->SetRegister(addr, static_cast<quint8>(oFilter.Start)) &&
-           comm_->SetRegister(addr + 1, static_cast<quint8>(oFilter.Length));
+    return m_comm->SetRegister(addr, static_cast<quint8>(oFilter.Start)) &&
+           m_comm->SetRegister(addr + 1, static_cast<quint8>(oFilter.Length));
 }
 
 bool modTKL482::GetCardInfo(int iIndex, CardConvert& oEntry) {
@@ -250,7 +250,7 @@ bool modTKL482::GetCardInfo(int iIndex, CardConvert& oEntry) {
 }
 
 bool modTKL482::SetCardInfo(int iIndex, const CardConvert& oEntry) {
-    if (!validIndex(iIndex, ReaderConfig::kConvertCount) || !comm_)
+    if (!validIndex(iIndex, ReaderConfig::kConvertCount) || !m_comm)
         return false;
     const QByteArray name = "CardInfo " + QByteArray::number(iIndex);
     if (oEntry.Type < 0 || oEntry.Type > 255) {
@@ -268,7 +268,7 @@ bool modTKL482::SetCardInfo(int iIndex, const CardConvert& oEntry) {
     for (qsizetype j = 0, k = 1; j < oEntry.CardSN.size(); j += 2, ++k) {
         record[k] = static_cast<char>(NumberText::HexVal(oEntry.CardSN.mid(j, 2)));
     }
-    return comm_->SetRegisterEx(kCardRecords + kCardRecordSize * iIndex, record, kCardRecordSize, 0,
-                                false) &&
+    return m_comm->SetRegisterEx(kCardRecords + kCardRecordSize * iIndex, record, kCardRecordSize,
+                                 0, false) &&
            WriteString(kOutputTexts + kTextRun * iIndex, kTextRun, oEntry.Output);
 }

@@ -78,12 +78,12 @@ private:
     void reportProgress(double nStep);
     bool dumpWithProgress();
 
-    MessageSink* window_ = nullptr;
+    MessageSink* m_window = nullptr;
     double m_progressTotal = 0.0;
     double m_progressBase = 0.0;
     double m_progressSpan = 1.0;
     // Null once the link is destroyed. A link routine that fails may have lost the link
     // together with whatever holds this module: the sequences then return at once,
     // touching nothing, looking only at their own copy of this pointer.
-    QPointer<ucCOMM> comm_;
+    QPointer<ucCOMM> m_comm;
 };

@@ -168,8 +168,8 @@ class EncodeTest : public LinkFixture {
 protected:
     void SetUp() override {
         open();
-        m_mod.InitTKL482(&m_sink, &link_);
-        peer_.respond = [this](const QByteArray& frame) {
+        m_mod.InitTKL482(&m_sink, &m_link);
+        m_peer.respond = [this](const QByteArray& frame) {
             // "C" address "," value checksum: acknowledge and remember.
             const QByteArray text = frame.mid(1, frame.size() - 4);
             const auto comma = text.indexOf(',');

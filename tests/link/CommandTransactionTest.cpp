@@ -10,10 +10,10 @@ class TransactionTest : public LinkFixture {};
 
 TEST_F(TransactionTest, RegisterReadRoundTripMatchesTheWorkedExample) {
     open();
-    peer_.respond = [](const QByteArray&) { return frame("A07A8"); };
-    EXPECT_EQ(link_.SendVexaCMD("BD1", false, true), "A07");
-    EXPECT_EQ(peer_.received(), QByteArray("\x02\x42\x44\x31\x0D"));
-    EXPECT_FALSE(link_.IsTimeout());
+    m_peer.respond = [](const QByteArray&) { return frame("A07A8"); };
+    EXPECT_EQ(m_link.SendVexaCMD("BD1", false, true), "A07");
+    EXPECT_EQ(m_peer.received(), QByteArray("\x02\x42\x44\x31\x0D"));
+    EXPECT_FALSE(m_link.IsTimeout());
 }
 
 TEST_F(TransactionTest, CommandChecksumIsAppendedAsTwoUpperCaseDigits) {
@@ -32,47 +32,47 @@ TEST_F(TransactionTest, CommandChecksumIsAppendedAsTwoUpperCaseDigits) {
                 "aaJ0C\r"},
     };
     for (const auto& c : cases) {
-        peer_.clearReceived();
-        link_.SendVexaCMD(c.command, true, false, 0);
-        ASSERT_TRUE(waitFor([&] { return peer_.received().size() >= c.onLine.size(); }));
-        EXPECT_EQ(peer_.received(), c.onLine) << c.command.constData();
+        m_peer.clearReceived();
+        m_link.SendVexaCMD(c.command, true, false, 0);
+        ASSERT_TRUE(waitFor([&] { return m_peer.received().size() >= c.onLine.size(); }));
+        EXPECT_EQ(m_peer.received(), c.onLine) << c.command.constData();
     }
 }
 
 TEST_F(TransactionTest, CalcChkSumCoversTheGivenLength) {
-    EXPECT_EQ(link_.CalcChkSum("BD1", 0), 0xB7);
-    EXPECT_EQ(link_.CalcChkSum("", 0), 0);
-    EXPECT_EQ(link_.CalcChkSum("A07A8", 3), 0xA8);
-    EXPECT_EQ(link_.CalcChkSum("A07", -5), 0xA8);
+    EXPECT_EQ(m_link.CalcChkSum("BD1", 0), 0xB7);
+    EXPECT_EQ(m_link.CalcChkSum("", 0), 0);
+    EXPECT_EQ(m_link.CalcChkSum("A07A8", 3), 0xA8);
+    EXPECT_EQ(m_link.CalcChkSum("A07", -5), 0xA8);
 }
 
 TEST_F(TransactionTest, ReplyChecksumFailuresGiveEmptyReplyWithoutTimeout) {
     open();
     const QByteArray replies[] = {"A07A9", "A0", "A"};
     for (const auto& reply : replies) {
-        peer_.respond = [&](const QByteArray&) { return frame(reply); };
-        EXPECT_EQ(link_.SendVexaCMD("BD1", false, true), "") << reply.constData();
-        EXPECT_FALSE(link_.IsTimeout()) << reply.constData();
+        m_peer.respond = [&](const QByteArray&) { return frame(reply); };
+        EXPECT_EQ(m_link.SendVexaCMD("BD1", false, true), "") << reply.constData();
+        EXPECT_FALSE(m_link.IsTimeout()) << reply.constData();
     }
 }
 
 TEST_F(TransactionTest, ClosedPortRaisesOneErrorAndDoesNotWait) {
-    auto clock = std::static_pointer_cast<CountingClock>(clock_);
-    QSignalSpy errors(&link_, &ucCOMM::OnError);
-    EXPECT_EQ(link_.SendVexaCMD("V"), "");
+    auto clock = std::static_pointer_cast<CountingClock>(m_clock);
+    QSignalSpy errors(&m_link, &ucCOMM::OnError);
+    EXPECT_EQ(m_link.SendVexaCMD("V"), "");
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toByteArray(), "SendVexaCMD - Port is Close!");
     EXPECT_EQ(clock->passes, 0);
-    EXPECT_TRUE(peer_.received().isEmpty());
+    EXPECT_TRUE(m_peer.received().isEmpty());
 }
 
 TEST_F(TransactionTest, NoWaitReturnsAtOnceAndTheReplyArrivesAsEvents) {
     open();
-    link_.setMSCommMode(false);
-    peer_.respond = [](const QByteArray&) { return frame("A"); };
-    QSignalSpy chars(&link_, &ucCOMM::OnChar);
-    QSignalSpy packets(&link_, &ucCOMM::OnPacket);
-    EXPECT_EQ(link_.SendVexaCMD("V", false, false, 0), "");
+    m_link.setMSCommMode(false);
+    m_peer.respond = [](const QByteArray&) { return frame("A"); };
+    QSignalSpy chars(&m_link, &ucCOMM::OnChar);
+    QSignalSpy packets(&m_link, &ucCOMM::OnPacket);
+    EXPECT_EQ(m_link.SendVexaCMD("V", false, false, 0), "");
     ASSERT_TRUE(waitFor([&] { return packets.count() == 1; }));
     ASSERT_EQ(chars.count(), 1);
     EXPECT_EQ(chars[0][0].value<quint8>(), 2);
@@ -84,10 +84,10 @@ TEST_F(TransactionTest, SilentReaderTimesOutAfterVexaTimeout) {
     open();
     SystemTickSource real;
     const quint32 start = real.GetTickCount();
-    EXPECT_EQ(link_.SendVexaCMD("V"), "");
+    EXPECT_EQ(m_link.SendVexaCMD("V"), "");
     const quint32 took = real.GetTickCount() - start;
-    EXPECT_TRUE(link_.IsTimeout());
-    EXPECT_FALSE(link_.Busy());
+    EXPECT_TRUE(m_link.IsTimeout());
+    EXPECT_FALSE(m_link.Busy());
     EXPECT_GE(took, 500u);
     EXPECT_LT(took, 3000u);
 }
@@ -100,13 +100,13 @@ TEST_F(TransactionTest, ArrivingBytesGiveTheReaderAnother500Ms) {
     // The reader starts answering after 400 ms and never ends the reply.
     QTimer::singleShot(400, [&] {
         wroteAt = real.GetTickCount();
-        peer_.write("\x02"
-                    "A");
+        m_peer.write("\x02"
+                     "A");
     });
-    EXPECT_EQ(link_.SendVexaCMD("V"), "");
+    EXPECT_EQ(m_link.SendVexaCMD("V"), "");
     const quint32 end = real.GetTickCount();
     ASSERT_NE(wroteAt, 0u);
-    EXPECT_TRUE(link_.IsTimeout());
+    EXPECT_TRUE(m_link.IsTimeout());
     // Counting from the arrival, never from the start.
     EXPECT_GE(end - wroteAt, 500u);
     EXPECT_GE(end - start, 900u);
@@ -122,15 +122,15 @@ TEST_F(TransactionTest, AChatteringLineCannotHoldTheWaitForLong) {
         if (++sent > 80)
             chatter.stop();
         else
-            peer_.write("x");
+            m_peer.write("x");
     });
     chatter.start(100);
     SystemTickSource real;
     const quint32 start = real.GetTickCount();
-    EXPECT_EQ(link_.SendVexaCMD("V"), "");
+    EXPECT_EQ(m_link.SendVexaCMD("V"), "");
     const quint32 took = real.GetTickCount() - start;
     chatter.stop();
-    EXPECT_TRUE(link_.IsTimeout());
+    EXPECT_TRUE(m_link.IsTimeout());
     // The bound is the window plus one second; the margin is for a loaded machine.
     EXPECT_GE(took, 1400u);
     EXPECT_LT(took, 4000u);
@@ -139,51 +139,51 @@ TEST_F(TransactionTest, AChatteringLineCannotHoldTheWaitForLong) {
 TEST_F(TransactionTest, CancelEndsTheWaitWithinOnePass) {
     open();
     SystemTickSource real;
-    link_.setVexaTimeout(60000);
+    m_link.setVexaTimeout(60000);
     const quint32 start = real.GetTickCount();
-    QTimer::singleShot(100, [&] { link_.Cancel = true; });
-    EXPECT_EQ(link_.SendVexaCMD("V"), "");
+    QTimer::singleShot(100, [&] { m_link.Cancel = true; });
+    EXPECT_EQ(m_link.SendVexaCMD("V"), "");
     EXPECT_LT(real.GetTickCount() - start, 5000u);
-    EXPECT_TRUE(link_.IsTimeout());
+    EXPECT_TRUE(m_link.IsTimeout());
 }
 
 TEST_F(TransactionTest, CancelAfterTheReplyEndedKeepsTimeoutFalse) {
     open();
-    link_.setVexaTimeout(60000);
+    m_link.setVexaTimeout(60000);
     // A complete packet and a cancel in the same pass: the packet wins.
-    QTimer::singleShot(50, [&] { peer_.write(frame("A")); });
-    EXPECT_EQ(link_.SendVexaCMD("V"), "A");
-    EXPECT_FALSE(link_.IsTimeout());
+    QTimer::singleShot(50, [&] { m_peer.write(frame("A")); });
+    EXPECT_EQ(m_link.SendVexaCMD("V"), "A");
+    EXPECT_FALSE(m_link.IsTimeout());
 }
 
 TEST_F(TransactionTest, BusyIsTrueOnlyWhileWaiting) {
     open();
     bool busyInside = false;
     QTimer::singleShot(50, [&] {
-        busyInside = link_.Busy();
-        peer_.write(frame("A"));
+        busyInside = m_link.Busy();
+        m_peer.write(frame("A"));
     });
-    EXPECT_FALSE(link_.Busy());
-    link_.SendVexaCMD("V");
+    EXPECT_FALSE(m_link.Busy());
+    m_link.SendVexaCMD("V");
     EXPECT_TRUE(busyInside);
-    EXPECT_FALSE(link_.Busy());
+    EXPECT_FALSE(m_link.Busy());
 }
 
 TEST_F(TransactionTest, ByteIntervalSendsTheFrameByteByByte) {
-    auto clock = std::static_pointer_cast<CountingClock>(clock_);
+    auto clock = std::static_pointer_cast<CountingClock>(m_clock);
     open();
-    link_.ByteInterval = 2;
-    link_.SendVexaCMD("BD1", false, false, 0);
+    m_link.ByteInterval = 2;
+    m_link.SendVexaCMD("BD1", false, false, 0);
     // Five bytes, a pause after each but the last.
     EXPECT_EQ(clock->sleeps, (std::vector<quint32>{2, 2, 2, 2}));
-    ASSERT_TRUE(waitFor([&] { return peer_.received().size() == 5; }));
+    ASSERT_TRUE(waitFor([&] { return m_peer.received().size() == 5; }));
 }
 
 // Command spacing runs on a hand-set clock.
 class SpacingTest : public LinkFixture {
 protected:
     SpacingTest() : LinkFixture(std::make_shared<TestClock>()) {}
-    TestClock& clock() { return static_cast<TestClock&>(*clock_); }
+    TestClock& clock() { return static_cast<TestClock&>(*m_clock); }
 };
 
 TEST_F(SpacingTest, PausesOnlyForShortRemainingGaps) {
@@ -199,25 +199,25 @@ TEST_F(SpacingTest, PausesOnlyForShortRemainingGaps) {
         {20, 11, {9}}, {0, 0, {}},
     };
     for (const auto& c : cases) {
-        link_.CommandInterval = c.interval;
-        link_.SendVexaCMD("V", false, false, 0);
+        m_link.CommandInterval = c.interval;
+        m_link.SendVexaCMD("V", false, false, 0);
         clock().sleeps.clear();
         clock().now += c.elapsed;
-        link_.SendVexaCMD("V", false, false, 0);
+        m_link.SendVexaCMD("V", false, false, 0);
         EXPECT_EQ(clock().sleeps, c.pauses) << c.interval << " " << c.elapsed;
     }
 }
 
 TEST_F(SpacingTest, ClosedPortStillCountsAsACommand) {
-    link_.CommandInterval = 8;
-    link_.SendVexaCMD("V");
+    m_link.CommandInterval = 8;
+    m_link.SendVexaCMD("V");
     clock().now += 2;
-    link_.SendVexaCMD("V");
+    m_link.SendVexaCMD("V");
     EXPECT_EQ(clock().sleeps, (std::vector<quint32>{6}));
 }
 
 TEST_F(SpacingTest, InactiveControlDoesNothing) {
-    ucCOMM designer(nullptr, false, clock_);
+    ucCOMM designer(nullptr, false, m_clock);
     designer.CommandInterval = 8;
     QSignalSpy errors(&designer, &ucCOMM::OnError);
     EXPECT_EQ(designer.SendVexaCMD("V"), "");

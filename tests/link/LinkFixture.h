@@ -15,14 +15,14 @@ using tkl482::test::ScopedPorts;
 class LinkFixture : public ::testing::Test {
 protected:
     explicit LinkFixture(std::shared_ptr<TickSource> clock = std::make_shared<CountingClock>())
-        : clock_(std::move(clock)), map_("COM1=" + peer_.slavePath().toLocal8Bit()),
-          link_(nullptr, true, clock_) {}
+        : m_clock(std::move(clock)), m_map("COM1=" + m_peer.slavePath().toLocal8Bit()),
+          m_link(nullptr, true, m_clock) {}
 
     void open(qint32 baud = 19200) {
-        link_.setCommPort(1);
-        link_.setBaudRate(baud);
-        link_.setPortOpen(true);
-        ASSERT_TRUE(link_.PortOpen());
+        m_link.setCommPort(1);
+        m_link.setBaudRate(baud);
+        m_link.setPortOpen(true);
+        ASSERT_TRUE(m_link.PortOpen());
     }
 
     // Lets the event loop run until pred() holds or ms have passed.
@@ -37,8 +37,8 @@ protected:
         return true;
     }
 
-    PtyPeer peer_;
-    std::shared_ptr<TickSource> clock_;
-    ScopedPorts map_;
-    ucCOMM link_;
+    PtyPeer m_peer;
+    std::shared_ptr<TickSource> m_clock;
+    ScopedPorts m_map;
+    ucCOMM m_link;
 };

@@ -22,72 +22,72 @@ LineBits lineBits(int fd) {
 class PortTest : public LinkFixture {};
 
 TEST_F(PortTest, OpenRunsTheLineAtTheStoredSpeed) {
-    link_.setCommPort(1);
-    link_.setBaudRate(9600);
-    EXPECT_EQ(link_.Settings(), "9600,n,8,1");
-    link_.setPortOpen(true);
-    ASSERT_TRUE(link_.PortOpen());
-    EXPECT_EQ(peer_.lineSpeed(), 9600);
-    EXPECT_EQ(link_.BaudRate(), 9600);
-    EXPECT_EQ(link_.Settings(), "9600,n,8,1");
+    m_link.setCommPort(1);
+    m_link.setBaudRate(9600);
+    EXPECT_EQ(m_link.Settings(), "9600,n,8,1");
+    m_link.setPortOpen(true);
+    ASSERT_TRUE(m_link.PortOpen());
+    EXPECT_EQ(m_peer.lineSpeed(), 9600);
+    EXPECT_EQ(m_link.BaudRate(), 9600);
+    EXPECT_EQ(m_link.Settings(), "9600,n,8,1");
 }
 
 // A pseudo-terminal always carries 8 data bits without parity (the kernel forces it),
 // so these cases use what it can carry: speed and stop bits.
 TEST_F(PortTest, SettingsOnAnOpenPortAreReadBackFromThePort) {
     open(19200);
-    link_.setSettings("9600,n,8,2");
-    EXPECT_EQ(link_.Settings(), "9600,N,8,2");
-    EXPECT_EQ(peer_.lineSpeed(), 9600);
-    EXPECT_TRUE(lineBits(peer_.masterFd()).twoStop);
+    m_link.setSettings("9600,n,8,2");
+    EXPECT_EQ(m_link.Settings(), "9600,N,8,2");
+    EXPECT_EQ(m_peer.lineSpeed(), 9600);
+    EXPECT_TRUE(lineBits(m_peer.masterFd()).twoStop);
 }
 
 TEST_F(PortTest, SettingsFieldsComeInAnyOrderAndLaterOnesWin) {
     open(19200);
-    link_.setSettings("o, 2, 4800, 1, n");
-    EXPECT_EQ(link_.Settings(), "4800,N,8,1");
-    EXPECT_FALSE(lineBits(peer_.masterFd()).twoStop);
+    m_link.setSettings("o, 2, 4800, 1, n");
+    EXPECT_EQ(m_link.Settings(), "4800,N,8,1");
+    EXPECT_FALSE(lineBits(m_peer.masterFd()).twoStop);
 }
 
 TEST_F(PortTest, ALineFormatThePortRefusesChangesNothing) {
     open(19200);
-    const QByteArray before = link_.Settings();
-    link_.setSettings("9600,e,7,2");
-    EXPECT_EQ(link_.Settings(), before);
-    EXPECT_EQ(peer_.lineSpeed(), 19200);
-    EXPECT_FALSE(lineBits(peer_.masterFd()).twoStop);
+    const QByteArray before = m_link.Settings();
+    m_link.setSettings("9600,e,7,2");
+    EXPECT_EQ(m_link.Settings(), before);
+    EXPECT_EQ(m_peer.lineSpeed(), 19200);
+    EXPECT_FALSE(lineBits(m_peer.masterFd()).twoStop);
 }
 
 TEST_F(PortTest, UnrecognisableSettingsChangeNothing) {
     open(19200);
-    const QByteArray before = link_.Settings();
-    link_.setSettings("abc");
-    EXPECT_EQ(link_.Settings(), before);
-    link_.setPortOpen(false);
-    link_.setSettings("abc");
-    EXPECT_EQ(link_.Settings(), "19200,n,8,1");
+    const QByteArray before = m_link.Settings();
+    m_link.setSettings("abc");
+    EXPECT_EQ(m_link.Settings(), before);
+    m_link.setPortOpen(false);
+    m_link.setSettings("abc");
+    EXPECT_EQ(m_link.Settings(), "19200,n,8,1");
 }
 
 TEST_F(PortTest, UnrecognisableSettingsOnAClosedPortKeepTheSpeed) {
     // Open at 9600: the serial control's own string says 19200 meanwhile.
     open(9600);
-    link_.setPortOpen(false);
-    link_.setSettings("abc");
-    EXPECT_EQ(link_.Settings(), "9600,n,8,1");
-    EXPECT_EQ(link_.BaudRate(), 9600);
+    m_link.setPortOpen(false);
+    m_link.setSettings("abc");
+    EXPECT_EQ(m_link.Settings(), "9600,n,8,1");
+    EXPECT_EQ(m_link.BaudRate(), 9600);
 }
 
 TEST_F(PortTest, BreakIsALineSignalOfTheOpenPortOnly) {
-    link_.setBreak(true);
-    EXPECT_FALSE(link_.Break());
+    m_link.setBreak(true);
+    EXPECT_FALSE(m_link.Break());
     open();
-    EXPECT_FALSE(link_.Break());
-    link_.setBreak(true);
-    EXPECT_TRUE(link_.Break());
-    link_.setPortOpen(false);
-    EXPECT_FALSE(link_.Break());
+    EXPECT_FALSE(m_link.Break());
+    m_link.setBreak(true);
+    EXPECT_TRUE(m_link.Break());
+    m_link.setPortOpen(false);
+    EXPECT_FALSE(m_link.Break());
     open();
-    EXPECT_FALSE(link_.Break());
+    EXPECT_FALSE(m_link.Break());
 }
 
 TEST_F(PortTest, SpeedsOnAnOpenPortFollowTheAcceptanceRule) {
@@ -99,83 +99,83 @@ TEST_F(PortTest, SpeedsOnAnOpenPortFollowTheAcceptanceRule) {
     const Case cases[] = {{500000, 19200}, {50, 19200},      {0, 19200},
                           {14400, 14400},  {600000, 600000}, {2400, 2400}};
     for (const auto& c : cases) {
-        link_.setBaudRate(c.asked);
-        EXPECT_EQ(link_.BaudRate(), c.expected) << c.asked;
-        EXPECT_EQ(peer_.lineSpeed(), c.expected) << c.asked;
+        m_link.setBaudRate(c.asked);
+        EXPECT_EQ(m_link.BaudRate(), c.expected) << c.asked;
+        EXPECT_EQ(m_peer.lineSpeed(), c.expected) << c.asked;
     }
 }
 
 TEST_F(PortTest, ClosedPortSpeedRebuildsTheSettingsString) {
-    link_.setSettings("9600,n,8,2");
-    link_.setBaudRate(19200);
-    EXPECT_EQ(link_.Settings(), "19200,n,8,2");
+    m_link.setSettings("9600,n,8,2");
+    m_link.setBaudRate(19200);
+    EXPECT_EQ(m_link.Settings(), "19200,n,8,2");
     // The open sequence keeps the line format and runs the line at the stored speed.
-    link_.setBaudRate(2400);
-    link_.setCommPort(1);
-    link_.setPortOpen(true);
-    ASSERT_TRUE(link_.PortOpen());
-    EXPECT_EQ(peer_.lineSpeed(), 2400);
-    EXPECT_TRUE(lineBits(peer_.masterFd()).twoStop);
+    m_link.setBaudRate(2400);
+    m_link.setCommPort(1);
+    m_link.setPortOpen(true);
+    ASSERT_TRUE(m_link.PortOpen());
+    EXPECT_EQ(m_peer.lineSpeed(), 2400);
+    EXPECT_TRUE(lineBits(m_peer.masterFd()).twoStop);
 }
 
 TEST_F(PortTest, AnUnacceptableStoredSpeedIsZeroedByTheOpenSequence) {
-    link_.setCommPort(1);
-    link_.setBaudRate(500000);
-    link_.setPortOpen(true);
-    EXPECT_TRUE(link_.PortOpen());
-    EXPECT_EQ(link_.BaudRate(), 0);
+    m_link.setCommPort(1);
+    m_link.setBaudRate(500000);
+    m_link.setPortOpen(true);
+    EXPECT_TRUE(m_link.PortOpen());
+    EXPECT_EQ(m_link.BaudRate(), 0);
 }
 
 TEST_F(PortTest, SelectingAPortClosesTheOpenOne) {
     open();
-    link_.setCommPort(2);
-    EXPECT_FALSE(link_.PortOpen());
-    EXPECT_EQ(link_.CommPort(), 2);
+    m_link.setCommPort(2);
+    EXPECT_FALSE(m_link.PortOpen());
+    EXPECT_EQ(m_link.CommPort(), 2);
 }
 
 TEST_F(PortTest, ReopeningAnOpenPortDoesNotReapplySettings) {
     open(9600);
     // Someone else changes the line; opening again must leave it alone.
     struct termios2 tio {};
-    ::ioctl(peer_.masterFd(), TCGETS2, &tio);
+    ::ioctl(m_peer.masterFd(), TCGETS2, &tio);
     tio.c_cflag &= ~CBAUD;
     tio.c_cflag |= BOTHER;
     tio.c_ispeed = tio.c_ospeed = 4800;
-    ::ioctl(peer_.masterFd(), TCSETS2, &tio);
-    link_.setPortOpen(true);
-    EXPECT_EQ(peer_.lineSpeed(), 4800);
+    ::ioctl(m_peer.masterFd(), TCSETS2, &tio);
+    m_link.setPortOpen(true);
+    EXPECT_EQ(m_peer.lineSpeed(), 4800);
 }
 
 TEST_F(PortTest, LineSignalSetsOnAClosedPortAreIgnored) {
-    link_.setDTREnable(false);
-    link_.setRTSEnable(false);
+    m_link.setDTREnable(false);
+    m_link.setRTSEnable(false);
     open();
-    EXPECT_TRUE(link_.DTREnable());
-    EXPECT_TRUE(link_.RTSEnable());
+    EXPECT_TRUE(m_link.DTREnable());
+    EXPECT_TRUE(m_link.RTSEnable());
 }
 
 TEST_F(PortTest, VexaTimeoutIgnoresSmallValues) {
-    EXPECT_EQ(link_.VexaTimeout(), 500);
-    link_.setVexaTimeout(150);
-    EXPECT_EQ(link_.VexaTimeout(), 500);
-    link_.setVexaTimeout(151);
-    EXPECT_EQ(link_.VexaTimeout(), 151);
+    EXPECT_EQ(m_link.VexaTimeout(), 500);
+    m_link.setVexaTimeout(150);
+    EXPECT_EQ(m_link.VexaTimeout(), 500);
+    m_link.setVexaTimeout(151);
+    EXPECT_EQ(m_link.VexaTimeout(), 151);
 }
 
 TEST_F(PortTest, APortWithNoDeviceDoesNotOpen) {
-    link_.setCommPort(7);
-    link_.setPortOpen(true);
-    EXPECT_FALSE(link_.PortOpen());
+    m_link.setCommPort(7);
+    m_link.setPortOpen(true);
+    EXPECT_FALSE(m_link.PortOpen());
 }
 
 TEST_F(PortTest, TheOtherEndClosingClosesThePort) {
     auto peer = std::make_unique<PtyPeer>();
     ScopedPorts map("COM2=" + peer->slavePath().toLocal8Bit());
-    link_.setCommPort(2);
-    link_.setPortOpen(true);
-    ASSERT_TRUE(link_.PortOpen());
+    m_link.setCommPort(2);
+    m_link.setPortOpen(true);
+    ASSERT_TRUE(m_link.PortOpen());
     peer.reset();
-    EXPECT_TRUE(waitFor([&] { return !link_.PortOpen(); }));
+    EXPECT_TRUE(waitFor([&] { return !m_link.PortOpen(); }));
 }
 
 TEST(DeviceMapTest, OverrideListsExactlyItsEntriesInOrder) {

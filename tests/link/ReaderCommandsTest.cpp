@@ -19,8 +19,8 @@ class CommandsTest : public LinkFixture {
 protected:
     void SetUp() override {
         open();
-        link_.setVexaTimeout(200); // keeps the silent-reader cases short
-        peer_.respond = [this](const QByteArray& f) {
+        m_link.setVexaTimeout(200); // keeps the silent-reader cases short
+        m_peer.respond = [this](const QByteArray& f) {
             m_frames.push_back(f.mid(1, f.size() - 2));
             if (m_replies.empty())
                 return QByteArray();
@@ -28,7 +28,7 @@ protected:
             m_replies.pop_front();
             return r;
         };
-        QObject::connect(&link_, &ucCOMM::OnError,
+        QObject::connect(&m_link, &ucCOMM::OnError,
                          [this](const QByteArray& m) { m_errors.push_back(m); });
     }
 
@@ -47,7 +47,7 @@ TEST_F(CommandsTest, GetRegisterAddressesAndDecodes) {
         m_frames.clear();
         m_replies = {frame(withChecksum("A07"))};
         quint8 value = 0;
-        EXPECT_TRUE(link_.GetRegister(c.addr, value));
+        EXPECT_TRUE(m_link.GetRegister(c.addr, value));
         EXPECT_EQ(value, 7);
         EXPECT_EQ(m_frames, std::vector<QByteArray>{c.text});
     }
@@ -57,7 +57,7 @@ TEST_F(CommandsTest, GetRegisterAddressesAndDecodes) {
 TEST_F(CommandsTest, GetRegisterDoesNotRetryAnErrorReply) {
     m_replies = {frame(withChecksum("N01"))};
     quint8 value = 42;
-    EXPECT_FALSE(link_.GetRegister(209, value));
+    EXPECT_FALSE(m_link.GetRegister(209, value));
     EXPECT_EQ(value, 42);
     EXPECT_EQ(m_frames.size(), 1u);
     EXPECT_EQ(m_errors, std::vector<QByteArray>{"GetRegister - Reg=209, Err=N01"});
@@ -65,18 +65,18 @@ TEST_F(CommandsTest, GetRegisterDoesNotRetryAnErrorReply) {
 
 TEST_F(CommandsTest, SilentReaderGivesThreeMessages) {
     quint8 value = 42;
-    EXPECT_FALSE(link_.GetRegister(209, value));
+    EXPECT_FALSE(m_link.GetRegister(209, value));
     EXPECT_EQ(m_frames.size(), 3u);
     EXPECT_EQ(m_errors, std::vector<QByteArray>(3, "GetRegister - Reg=209, Err="));
     m_errors.clear();
-    EXPECT_FALSE(link_.SetRegister(209, 6));
+    EXPECT_FALSE(m_link.SetRegister(209, 6));
     EXPECT_EQ(m_errors, std::vector<QByteArray>(3, "SetRegister - Reg=209, Err=Timeout"));
 }
 
 TEST_F(CommandsTest, BadChecksumIsRetriedLikeSilence) {
     m_replies = {frame("A07A9"), frame(withChecksum("A07"))};
     quint8 value = 0;
-    EXPECT_TRUE(link_.GetRegister(209, value));
+    EXPECT_TRUE(m_link.GetRegister(209, value));
     EXPECT_EQ(value, 7);
     EXPECT_EQ(m_errors, std::vector<QByteArray>{"GetRegister - Reg=209, Err="});
 }
@@ -105,7 +105,7 @@ TEST_F(CommandsTest, SetRegisterRetryRules) {
         m_frames.clear();
         m_errors.clear();
         m_replies = c.replies;
-        EXPECT_EQ(link_.SetRegister(209, 6), c.result) << c.name;
+        EXPECT_EQ(m_link.SetRegister(209, 6), c.result) << c.name;
         EXPECT_EQ(m_frames.size(), c.sends) << c.name;
         EXPECT_EQ(m_errors, c.errors) << c.name;
     }
@@ -116,7 +116,7 @@ TEST_F(CommandsTest, GetRegisterExStopsAskingAtTheTerminator) {
     for (const char* v : {"A41", "A42", "A43", "AFF"})
         m_replies.push_back(frame(withChecksum(v)));
     QByteArray values(17, '\x55');
-    EXPECT_TRUE(link_.GetRegisterEx(16, values, 16, 1, true));
+    EXPECT_TRUE(m_link.GetRegisterEx(16, values, 16, 1, true));
     EXPECT_EQ(m_frames.size(), 4u);
     EXPECT_EQ(values, QByteArray("\x55"
                                  "ABC\xFF") +
@@ -144,7 +144,7 @@ TEST_F(CommandsTest, GetRegisterExTerminators) {
                                    QByteArray("A44"), QByteArray("A45")})
             m_replies.push_back(frame(withChecksum(v)));
         QByteArray values(6, '\x55');
-        EXPECT_TRUE(link_.GetRegisterEx(48, values, -1, 0, c.terminal)) << c.name;
+        EXPECT_TRUE(m_link.GetRegisterEx(48, values, -1, 0, c.terminal)) << c.name;
         EXPECT_EQ(m_frames.size(), c.reads) << c.name;
         EXPECT_EQ(values, c.values) << c.name;
     }
@@ -153,22 +153,22 @@ TEST_F(CommandsTest, GetRegisterExTerminators) {
 TEST_F(CommandsTest, GetRegisterExKeepsWhatWasReadBeforeAFailure) {
     m_replies = {frame(withChecksum("A41")), frame(withChecksum("N01"))};
     QByteArray values(4, '\x55');
-    EXPECT_FALSE(link_.GetRegisterEx(16, values));
+    EXPECT_FALSE(m_link.GetRegisterEx(16, values));
     EXPECT_EQ(values, QByteArray("A\x55\x55\x55"));
 }
 
 TEST_F(CommandsTest, SetRegisterExWritesTheTerminatorAndStops) {
     m_replies = {frame("A"), frame("A"), frame("A"), frame("A")};
-    EXPECT_TRUE(link_.SetRegisterEx(32, QByteArray("AB\0X", 4), -1, 0, true));
+    EXPECT_TRUE(m_link.SetRegisterEx(32, QByteArray("AB\0X", 4), -1, 0, true));
     EXPECT_EQ(m_frames, (std::vector<QByteArray>{withChecksum("C20,41"), withChecksum("C21,42"),
                                                  withChecksum("C22,00")}));
 }
 
 TEST_F(CommandsTest, BlockRoutinesRefuseEmptyAndOutOfRangeRequests) {
     QByteArray values(4, '\0');
-    EXPECT_FALSE(link_.GetRegisterEx(0, values, 0));
-    EXPECT_FALSE(link_.SetRegisterEx(0, values, 0));
-    EXPECT_FALSE(link_.GetRegisterEx(0, values, 2, 4));
+    EXPECT_FALSE(m_link.GetRegisterEx(0, values, 0));
+    EXPECT_FALSE(m_link.SetRegisterEx(0, values, 0));
+    EXPECT_FALSE(m_link.GetRegisterEx(0, values, 2, 4));
     EXPECT_TRUE(m_frames.empty());
 }
 
@@ -180,14 +180,14 @@ TEST_F(CommandsTest, IdentityRepliesLoseTheirAcceptMark) {
         {"A,XYZ", "XYZ", "XYZ"}, {"AXYZ", "XYZ", "XYZ"}, {"N01", "", "XYZ"}, {"A", "", ""}};
     for (const auto& c : cases) {
         m_replies = {frame(c.reply)};
-        EXPECT_EQ(link_.Polling(0, true), c.result) << c.reply.constData();
-        EXPECT_EQ(link_.AutoScanReceive(), c.stored) << c.reply.constData();
+        EXPECT_EQ(m_link.Polling(0, true), c.result) << c.reply.constData();
+        EXPECT_EQ(m_link.AutoScanReceive(), c.stored) << c.reply.constData();
     }
     m_replies = {frame("A,1234,V1.05")};
-    EXPECT_EQ(link_.GetVersion(), "1234,V1.05");
+    EXPECT_EQ(m_link.GetVersion(), "1234,V1.05");
     EXPECT_EQ(m_frames.back(), "V");
     m_replies = {frame("A")};
-    link_.Polling(0x1F, false);
+    m_link.Polling(0x1F, false);
     EXPECT_EQ(m_frames.back(), "D1F");
 }
 
@@ -195,7 +195,7 @@ class DumpTest : public LinkFixture {
 protected:
     void SetUp() override {
         open();
-        peer_.respond = [this](const QByteArray& f) {
+        m_peer.respond = [this](const QByteArray& f) {
             if (f != QByteArray("\x02\x59\r"))
                 return QByteArray();
             QByteArray image = m_images.front();
@@ -216,11 +216,11 @@ QByteArray pattern(int seed) {
 
 TEST_F(DumpTest, TwoAgreeingReadsGiveTheImage) {
     m_images = {pattern(5)};
-    QSignalSpy progress(&link_, &ucCOMM::OnDumpWait);
+    QSignalSpy progress(&m_link, &ucCOMM::OnDumpWait);
     QByteArray buffer(512, '\0');
-    EXPECT_TRUE(link_.Dump(buffer));
+    EXPECT_TRUE(m_link.Dump(buffer));
     EXPECT_EQ(buffer, pattern(5));
-    EXPECT_EQ(peer_.received(), QByteArray("\x02\x59\r\x02\x59\r"));
+    EXPECT_EQ(m_peer.received(), QByteArray("\x02\x59\r\x02\x59\r"));
 }
 
 TEST_F(DumpTest, ADifferenceFailsUnlessAllowed) {
@@ -230,37 +230,37 @@ TEST_F(DumpTest, ADifferenceFailsUnlessAllowed) {
     m_images = {pattern(5), second};
     QByteArray buffer(512, '\0');
     std::vector<qint32> offsets;
-    auto c = QObject::connect(&link_, &ucCOMM::OnDumpDifference,
+    auto c = QObject::connect(&m_link, &ucCOMM::OnDumpDifference,
                               [&](qint32 at, bool&) { offsets.push_back(at); });
-    EXPECT_FALSE(link_.Dump(buffer));
+    EXPECT_FALSE(m_link.Dump(buffer));
     EXPECT_EQ(buffer, pattern(5)); // the first read is kept
     EXPECT_EQ(offsets, std::vector<qint32>{10});
     QObject::disconnect(c);
 
     m_images = {pattern(5), second};
     offsets.clear();
-    QObject::connect(&link_, &ucCOMM::OnDumpDifference, [&](qint32 at, bool& allow) {
+    QObject::connect(&m_link, &ucCOMM::OnDumpDifference, [&](qint32 at, bool& allow) {
         offsets.push_back(at);
         allow = true;
     });
-    EXPECT_TRUE(link_.Dump(buffer));
+    EXPECT_TRUE(m_link.Dump(buffer));
     EXPECT_EQ(offsets, (std::vector<qint32>{10, 20}));
 }
 
 TEST_F(DumpTest, EmptyBufferSendsNothing) {
     QByteArray empty;
-    EXPECT_FALSE(link_.Dump(empty));
+    EXPECT_FALSE(m_link.Dump(empty));
     waitFor([] { return false; }, 50);
-    EXPECT_TRUE(peer_.received().isEmpty());
+    EXPECT_TRUE(m_peer.received().isEmpty());
 }
 
 TEST_F(DumpTest, AStalledImageFailsAfterHalfASecondOfSilence) {
     m_images = {pattern(5).left(100)};
-    QSignalSpy progress(&link_, &ucCOMM::OnDumpWait);
+    QSignalSpy progress(&m_link, &ucCOMM::OnDumpWait);
     SystemTickSource real;
     const quint32 start = real.GetTickCount();
     QByteArray buffer(512, '\0');
-    EXPECT_FALSE(link_.Dump(buffer));
+    EXPECT_FALSE(m_link.Dump(buffer));
     const quint32 took = real.GetTickCount() - start;
     EXPECT_GE(took, 500u);
     EXPECT_LT(took, 5000u);
@@ -272,16 +272,16 @@ TEST_F(DumpTest, AStalledImageFailsAfterHalfASecondOfSilence) {
 class RetryPauseTest : public LinkFixture {
 protected:
     RetryPauseTest() : LinkFixture(std::make_shared<TestClock>()) {}
-    TestClock& clock() { return static_cast<TestClock&>(*clock_); }
+    TestClock& clock() { return static_cast<TestClock&>(*m_clock); }
 };
 
 TEST_F(RetryPauseTest, GetRegisterPauses50MsAfterEachFailedAttempt) {
     open();
     std::vector<size_t> pausesAtMessage;
-    QObject::connect(&link_, &ucCOMM::OnError,
+    QObject::connect(&m_link, &ucCOMM::OnError,
                      [&](const QByteArray&) { pausesAtMessage.push_back(clock().sleeps.size()); });
     quint8 value = 0;
-    EXPECT_FALSE(link_.GetRegister(209, value)); // nobody answers
+    EXPECT_FALSE(m_link.GetRegister(209, value)); // nobody answers
     EXPECT_EQ(clock().sleeps, (std::vector<quint32>{50, 50, 50}));
     // Each message comes before its pause.
     EXPECT_EQ(pausesAtMessage, (std::vector<size_t>{0, 1, 2}));

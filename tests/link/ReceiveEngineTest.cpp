@@ -27,10 +27,10 @@ class ReceiveTest : public LinkFixture {
 protected:
     void SetUp() override {
         open();
-        link_.setMSCommMode(false);
-        QObject::connect(&link_, &ucCOMM::OnChar,
+        m_link.setMSCommMode(false);
+        QObject::connect(&m_link, &ucCOMM::OnChar,
                          [this](quint8 c) { m_events.push_back(Char{c}); });
-        QObject::connect(&link_, &ucCOMM::OnPacket, [this](const QByteArray& text, qint16 end) {
+        QObject::connect(&m_link, &ucCOMM::OnPacket, [this](const QByteArray& text, qint16 end) {
             m_events.push_back(Packet{text, end});
         });
     }
@@ -38,7 +38,7 @@ protected:
     // Feeds bytes with no command waiting and collects the events.
     std::vector<Event> feed(const QByteArray& bytes, size_t expected, int settleMs = 0) {
         m_events.clear();
-        peer_.write(bytes);
+        m_peer.write(bytes);
         waitFor([&] { return m_events.size() >= expected; });
         if (settleMs > 0)
             waitFor([] { return false; }, settleMs);
@@ -73,7 +73,7 @@ TEST_F(ReceiveTest, OutsideACommandPacketsAndCharactersAreReported) {
     };
     for (const auto& c : cases) {
         // Each case starts outside a packet, which only a command resets.
-        link_.SendVexaCMD("V", false, false, 0);
+        m_link.SendVexaCMD("V", false, false, 0);
         waitFor([] { return false; }, 20);
         EXPECT_EQ(feed(c.bytes, c.events.size()), c.events) << c.name;
     }
@@ -83,8 +83,8 @@ TEST_F(ReceiveTest, SilenceEndsAPacketAfter100Ms) {
     SystemTickSource real;
     m_events.clear();
     const quint32 sent = real.GetTickCount();
-    peer_.write("\x02"
-                "AB");
+    m_peer.write("\x02"
+                 "AB");
     ASSERT_TRUE(waitFor([&] { return m_events.size() == 2; }));
     EXPECT_GE(real.GetTickCount() - sent, 95u);
     EXPECT_EQ(m_events, (std::vector<Event>{Char{2}, Packet{"AB", -1}}));
@@ -94,34 +94,34 @@ TEST_F(ReceiveTest, SilenceEndsAPacketAfter100Ms) {
 }
 
 TEST_F(ReceiveTest, AWaitingCommandTakesTheReplyWithoutEvents) {
-    peer_.respond = [](const QByteArray&) {
+    m_peer.respond = [](const QByteArray&) {
         return QByteArray("\x02"
                           "A\r");
     };
     m_events.clear();
-    EXPECT_EQ(link_.SendVexaCMD("V"), "A");
+    EXPECT_EQ(m_link.SendVexaCMD("V"), "A");
     EXPECT_TRUE(m_events.empty());
 }
 
 TEST_F(ReceiveTest, TabInsideAnAwaitedReplyDeliversTheFirstPart) {
-    peer_.respond = [](const QByteArray&) {
+    m_peer.respond = [](const QByteArray&) {
         return QByteArray("\x02"
                           "12\t34\r");
     };
     m_events.clear();
-    EXPECT_EQ(link_.SendVexaCMD("V"), "34");
+    EXPECT_EQ(m_link.SendVexaCMD("V"), "34");
     EXPECT_EQ(m_events, (std::vector<Event>{Packet{"12", 9}}));
 }
 
 TEST_F(ReceiveTest, TheTimerDoesNotCutAnAwaitedReply) {
     // 300 ms between the halves: far beyond the packet timer, well inside the wait.
-    peer_.respond = [this](const QByteArray&) {
-        peer_.writeLater(300, "34\r");
+    m_peer.respond = [this](const QByteArray&) {
+        m_peer.writeLater(300, "34\r");
         return QByteArray("\x02"
                           "12");
     };
     m_events.clear();
-    EXPECT_EQ(link_.SendVexaCMD("V"), "1234");
+    EXPECT_EQ(m_link.SendVexaCMD("V"), "1234");
     EXPECT_TRUE(m_events.empty());
 }
 
@@ -129,16 +129,16 @@ TEST_F(ReceiveTest, AStalePacketTimerDoesNotCutTheNextCommandsReply) {
     // STX X Y with nothing after it arms the packet timer; a command starting at once
     // empties the buffer, and with it goes the timer.
     m_events.clear();
-    peer_.write("\x02"
-                "XY");
+    m_peer.write("\x02"
+                 "XY");
     ASSERT_TRUE(waitFor([&] { return !m_events.empty(); }));
-    peer_.respond = [this](const QByteArray&) {
-        peer_.writeLater(200, "BC\r");
+    m_peer.respond = [this](const QByteArray&) {
+        m_peer.writeLater(200, "BC\r");
         return QByteArray("\x02"
                           "A");
     };
     m_events.clear();
-    EXPECT_EQ(link_.SendVexaCMD("V"), "ABC");
+    EXPECT_EQ(m_link.SendVexaCMD("V"), "ABC");
     EXPECT_TRUE(m_events.empty());
 }
 
@@ -146,28 +146,28 @@ class RawModeTest : public LinkFixture {};
 
 TEST_F(RawModeTest, BytesAreKeptUnchangedWithOneOnCommPerArrival) {
     open();
-    ASSERT_TRUE(link_.MSCommMode());
-    QSignalSpy comm(&link_, &ucCOMM::OnComm);
-    QSignalSpy chars(&link_, &ucCOMM::OnChar);
-    peer_.write("\x02"
-                "A\r");
+    ASSERT_TRUE(m_link.MSCommMode());
+    QSignalSpy comm(&m_link, &ucCOMM::OnComm);
+    QSignalSpy chars(&m_link, &ucCOMM::OnChar);
+    m_peer.write("\x02"
+                 "A\r");
     ASSERT_TRUE(waitFor([&] { return comm.count() >= 1; }));
-    EXPECT_EQ(link_.RxCount(), 3);
-    EXPECT_EQ(link_.Text(), "\x02"
-                            "A\r");
-    EXPECT_EQ(link_.RxCount(), 0);
+    EXPECT_EQ(m_link.RxCount(), 3);
+    EXPECT_EQ(m_link.Text(), "\x02"
+                             "A\r");
+    EXPECT_EQ(m_link.RxCount(), 0);
     EXPECT_EQ(chars.count(), 0);
-    EXPECT_EQ(link_.CommEvent(), 2);
+    EXPECT_EQ(m_link.CommEvent(), 2);
 }
 
 TEST_F(RawModeTest, CommandsSwitchToPacketModeAndBack) {
     open();
-    peer_.respond = [](const QByteArray&) {
+    m_peer.respond = [](const QByteArray&) {
         return QByteArray("\x02"
                           "A,XYZ\r");
     };
-    EXPECT_EQ(link_.SendVexaCMD("D"), "A,XYZ");
-    EXPECT_TRUE(link_.MSCommMode());
+    EXPECT_EQ(m_link.SendVexaCMD("D"), "A,XYZ");
+    EXPECT_TRUE(m_link.MSCommMode());
 }
 
 TEST_F(RawModeTest, ExtraBytesAfterABlockGoToNormalHandling) {
@@ -177,16 +177,16 @@ TEST_F(RawModeTest, ExtraBytesAfterABlockGoToNormalHandling) {
         image[i] = static_cast<char>(i * 7);
     // Each request gets the image in two parts; the second part carries the last ten
     // bytes and three more.
-    peer_.respond = [&](const QByteArray& frame) {
+    m_peer.respond = [&](const QByteArray& frame) {
         if (frame != QByteArray("\x02\x59\r"))
             return QByteArray();
-        peer_.writeLater(50, image.right(10) + "xyz");
+        m_peer.writeLater(50, image.right(10) + "xyz");
         return image.left(502);
     };
     QByteArray buffer(512, '\0');
-    EXPECT_TRUE(link_.Dump(buffer));
+    EXPECT_TRUE(m_link.Dump(buffer));
     EXPECT_EQ(buffer, image);
-    ASSERT_TRUE(waitFor([&] { return link_.RxCount() >= 6; }));
-    EXPECT_EQ(link_.Text(), "xyzxyz");
+    ASSERT_TRUE(waitFor([&] { return m_link.RxCount() >= 6; }));
+    EXPECT_EQ(m_link.Text(), "xyzxyz");
 }
 } // namespace
