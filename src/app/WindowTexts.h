@@ -39,6 +39,18 @@ inline constexpr char kDefaultWriteOk[] = "Write Default Info OK";
 inline constexpr char kDefaultWriteNg[] = "Write Default Info NG";
 inline constexpr char kDefaultFile[] = "Default.ini";
 
+inline constexpr char kSaveFileOk[] = "Save TKL482 Info To File OK!";
+inline constexpr char kSaveFileNg[] = "Save TKL482 Info To File NG!";
+inline constexpr char kSaveNg[] = "Save TKL482 Info NG";
+inline constexpr char kOpenFileOk[] = "Open TKL482 Info From File OK!";
+inline constexpr char kOpenFileNg[] = "Open TKL482 Info From File NG!";
+inline constexpr char kSettingsFilter[] = "Text|*.txt";
+inline constexpr char kLastSettingsFile[] = "TKL482.ini";
+
+// S/N length in hex digits of each card type, by list index of the card-type list.
+inline constexpr int kCardSNLengths[] = {8, 8, 14, 14, 10};
+inline constexpr int kTableLimit = 16;
+
 inline constexpr char kLanguageNotFound[] = "Language not found!";
 inline constexpr char kBaudRateNotFound[] = "BaudRate not found!";
 inline constexpr char kDelimiterNotFound[] = "Delimiter not found!";

@@ -3,6 +3,7 @@
 #include "MessageSink.h"
 #include "ReaderConfig.h"
 #include "ReaderSession.h"
+#include "StringTableLine.h"
 #include "modTKL482.h"
 #include "ucCOMM.h"
 
@@ -10,17 +11,20 @@
 #include <QStringList>
 #include <QTimer>
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTextEdit;
 class TextBoxEx;
+class clsTextFMT;
 class ucTextScroll;
 
 // The configuration window: identity of the connected reader along the top, the settings on
@@ -38,6 +42,10 @@ public:
         int minor = 0;
         int revision = 0;
         QStringList defaultIniFolders; // where Default.ini is looked for, first found wins
+        // The program's own settings file TKL482.ini is kept in programFolder; when that folder
+        // cannot be written (an installed program), in userFolder instead.
+        QString programFolder;
+        QString userFolder;
     };
     // From the running application and the build.
     static StartInfo currentStartInfo();
@@ -65,6 +73,23 @@ public:
     bool ShowTKL482();
     bool SaveTKL482();
 
+    // Settings files.
+    bool GetFileName(QString& szFileName, bool bShowSave, const QString& szFilter);
+    // Asks for a file name; the window's own file dialog unless replaced (tests replace it so
+    // that no modal dialog opens). Returns false when cancelled.
+    using FileDialog =
+        std::function<bool(QString& szFileName, bool bShowSave, const QString& szFilter)>;
+    FileDialog fileDialog;
+    // Where the program's own settings file is read at start and written at close.
+    QString lastSettingsReadPath() const;
+    QString lastSettingsWritePath() const;
+
+    // String-table editing.
+    qint32 GetSamdIDIndex(bool& bError);
+    bool CheckSamdID(bool& bError, bool& bIsWithout, qint32 lWithoutIndex);
+    void CheckCanAdd();
+    void CheckCanModify();
+
     // Window state.
     int ShowUpdating = 0;
     int CommandBusy = 0;
@@ -82,6 +107,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Construction and layout (frmMainLayout.cpp).
@@ -117,6 +144,30 @@ private:
     void progressEnd();
     template <typename Body> void guarded(const char* szCommand, Body body);
 
+    // Open and Save (frmMainFiles.cpp).
+    void cmdOpen_Click();
+    void cmdSave_Click();
+    void openSettingsFile(const QString& szFileName);
+    bool realFileDialog(QString& szFileName, bool bShowSave, const QString& szFilter);
+    QList<StringTableEntryLine> tableLines() const;
+
+    // String-table editing (frmMainTable.cpp).
+    void connectTableHandlers();
+    void fillTable(const QList<StringTableEntryLine>& lines);
+    int selectedLine() const;
+    void selectLine(int index);
+    QString searchText() const;
+    bool outputIDComplete() const;
+    QString composedLine() const;
+    void cmdAddOutput_Click();
+    void cmdEditOutput_Click();
+    void cmdRemove_Click();
+    void lstTable_Click();
+    void lstTable_ItemTicked(QListWidgetItem* item);
+    void chkEnabled_Click();
+    void cboCardType_Click();
+    void txtOutput_Change();
+
     // Small handlers (frmMainLifetime.cpp).
     void oCardSNLen_Scroll(int index);
 
@@ -126,6 +177,7 @@ private:
     StartInfo m_start;
     bool m_testMode = false;
     int m_closesAccepted = 0;
+    QString m_lastDialogFolder;
 
     QProgressBar* m_progress = nullptr;
 
@@ -184,6 +236,7 @@ public:
     QLineEdit* txtOutputID = nullptr;
     QComboBox* cboCardType = nullptr;
     QLineEdit* txtOutputString = nullptr;
+    std::array<clsTextFMT*, 2> TextFMT{};
     QPushButton* cmdAddOutput = nullptr;
     QPushButton* cmdEditOutput = nullptr;
     QPushButton* cmdRemove = nullptr;

@@ -2,6 +2,7 @@
 #include "TextBoxEx.h"
 #include "WindowRules.h"
 #include "WindowTexts.h"
+#include "clsTextFMT.h"
 #include "frmMain.h"
 #include "ucTextScroll.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -47,6 +49,9 @@ frmMain::StartInfo frmMain::currentStartInfo() {
 #ifdef TKL482_DATA_DIR
     info.defaultIniFolders.append(QStringLiteral(TKL482_DATA_DIR));
 #endif
+    info.programFolder = QCoreApplication::applicationDirPath();
+    info.userFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                      QLatin1Char('/') + QString::fromLatin1(kApplicationTitle);
     return info;
 }
 
@@ -79,6 +84,10 @@ void frmMain::connectHandlers() {
     connect(cmdApply, &QPushButton::clicked, this, &frmMain::cmdApply_Click);
     connect(cmdInitialize, &QPushButton::clicked, this, &frmMain::cmdInitialize_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
+    connect(cmdOpen, &QPushButton::clicked, this, &frmMain::cmdOpen_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
+    setAcceptDrops(true);
+    connectTableHandlers();
 
     // Edits that may make Write worth pressing. Number system, byte orders, the right keypad
     // and AutoRead are left out on purpose.
@@ -106,6 +115,7 @@ void frmMain::Form_Load() {
     m_module.InitTKL482(this, &m_comm);
     hookStringTableBinders();
     cboCardType->setCurrentIndex(0);
+    cboCardType_Click();
     cboBaudRate->setCurrentIndex(4);
     cboLanguage->setCurrentIndex(5);
     cboDelimiter->setCurrentIndex(0);
@@ -127,17 +137,26 @@ void frmMain::Form_Load() {
     }
 }
 
-// Hook A: the string-table field binders come with the string-table editor.
-void frmMain::hookStringTableBinders() {}
+// Hook A: the string-table entry fields take upper-case hex digits for the S/N (its length set
+// by the card type) and at most 16 bytes of text for the output.
+void frmMain::hookStringTableBinders() {
+    const struct {
+        QLineEdit* box;
+        int type;
+        int byteLen;
+    } binders[] = {{txtOutputID, clsTextFMT::Hexadecimal, 14},
+                   {txtOutputString, clsTextFMT::FreeText, 16}};
+    for (std::size_t i = 0; i < TextFMT.size(); ++i) {
+        TextFMT[i] = new clsTextFMT(this);
+        TextFMT[i]->setFMTTextBox(binders[i].box);
+        TextFMT[i]->setFMTType(binders[i].type);
+        TextFMT[i]->setByteLen(binders[i].byteLen);
+        TextFMT[i]->setHaveToFixLen(false);
+    }
+}
 
 // Hook B: the control-character pick lists come with the keystroke echo.
 void frmMain::hookControlCharLists() {}
-
-// Hook C: restoring the last configuration comes with the program's own settings file.
-void frmMain::hookRestoreLastSettings() {}
-
-// Hook D: keeping the configuration comes with the program's own settings file.
-void frmMain::hookKeepLastSettings() {}
 
 void frmMain::closeEvent(QCloseEvent* event) {
     if (m_comm.Busy() || TestRunning) {

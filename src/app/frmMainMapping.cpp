@@ -78,7 +78,8 @@ bool frmMain::ShowTKL482() {
         if (!SelectCombo(l.list, l.value)) {
             ShowMsg(l.notFound);
             --ShowUpdating;
-            // The string-table button checks come with the string-table editor.
+            CheckCanAdd();
+            CheckCanModify();
             return false;
         }
     }
@@ -93,14 +94,11 @@ bool frmMain::ShowTKL482() {
     txtPrefix->setText(c.Prefix);
     txtPostfix->setText(c.Postfix);
     txtOnRemove->setText(c.OnRemove);
-    lstTable->clear();
-    for (const StringTableEntryLine& line : StringTable::LinesFromConfig(c)) {
-        auto* item = new QListWidgetItem(text(line.Text), lstTable);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(line.Ticked ? Qt::Checked : Qt::Unchecked);
-    }
+    fillTable(StringTable::LinesFromConfig(c));
     chkWithoutLeadingZeros->setChecked(c.IDWithoutLeadingZeros);
     --ShowUpdating;
+    CheckCanAdd();
+    CheckCanModify();
     return true;
 }
 
@@ -133,12 +131,7 @@ bool frmMain::SaveTKL482() {
     c.Prefix = txtPrefix->Text();
     c.Postfix = txtPostfix->Text();
     c.OnRemove = txtOnRemove->Text();
-    QList<StringTableEntryLine> lines;
-    for (int n = 0; n < lstTable->count(); ++n) {
-        const QListWidgetItem* item = lstTable->item(n);
-        lines.append({Cp1252::encode(item->text()), item->checkState() == Qt::Checked});
-    }
-    StringTable::ConvertFromLines(lines, c);
+    StringTable::ConvertFromLines(tableLines(), c);
     c.IDWithoutLeadingZeros = chkWithoutLeadingZeros->isChecked();
     return true;
 }

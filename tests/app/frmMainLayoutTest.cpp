@@ -47,6 +47,8 @@ private slots:
     void everyPageFitsItsControls() {
         frmMain::StartInfo start = frmMain::currentStartInfo();
         start.arguments = {QStringLiteral("/diagnose")}; // every control visible
+        start.programFolder.clear();                     // no last configuration restored or kept
+        start.userFolder.clear();
         frmMain window(start);
         // Lines in the string table, to see them under their heading.
         window.config().Convert[0] = {1, "0A1B2C3D", "Door 1"};

@@ -2,9 +2,9 @@
 #include "frmMain.h"
 
 #include "LampWidget.h"
-#include "SimProcess.h"
 #include "TextBoxEx.h"
 #include "WindowTestMain.h"
+#include "WindowTestSupport.h"
 #include "WindowTexts.h"
 #include "ucTextScroll.h"
 
@@ -25,81 +25,9 @@
 #include <QTimer>
 #include <memory>
 
-using tkl482::test::ScopedPorts;
-using tkl482::test::SimProcess;
 using namespace WindowTexts;
 
-namespace {
-
-// A virtual reader mapped as COM1, with its EEPROM in its own folder.
-struct Reader {
-    explicit Reader(QStringList arguments = {}) {
-        arguments << QStringLiteral("--eeprom") << sim.dir() + QStringLiteral("/eeprom.bin");
-        started = sim.start(arguments);
-        if (started)
-            ports = std::make_unique<ScopedPorts>(QStringLiteral("COM1=") + sim.linkPath());
-    }
-    // EEPROM bytes as upper-case hex.
-    QString get(int address, int count = 1) const {
-        return sim.ok(QStringLiteral("get %1 %2").arg(address).arg(count)).value_or(QString());
-    }
-
-    SimProcess sim;
-    std::unique_ptr<ScopedPorts> ports;
-    bool started = false;
-};
-
-QStringList logLines(const frmMain& w) {
-    QStringList lines = w.txtView->toPlainText().split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// The messages of the log without their time stamps.
-QStringList messages(const frmMain& w) {
-    QStringList out;
-    for (const QString& line : logLines(w))
-        out << line.mid(11);
-    return out;
-}
-
-bool logged(const frmMain& w, const char* message) {
-    return messages(w).contains(QString::fromLatin1(message));
-}
-
-QStringList toStrings(const QList<int>& values) {
-    QStringList out;
-    for (int v : values)
-        out << QString::number(v);
-    return out;
-}
-
-// Closes every message box that opens while the object lives, and remembers what it said.
-struct BoxDismisser {
-    BoxDismisser() {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                titles << box->windowTitle();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        timer.start();
-    }
-    QTimer timer;
-    QStringList texts;
-    QStringList titles;
-};
-
-frmMain::StartInfo startWith(QStringList arguments = {}) {
-    frmMain::StartInfo start = frmMain::currentStartInfo();
-    start.arguments = std::move(arguments);
-    return start;
-}
-
-} // namespace
+using namespace tkl482::test::window;
 
 class frmMainTest : public QObject {
     Q_OBJECT

@@ -1,0 +1,189 @@
+// frmMain: settings files - Open and Save, dropped files, and the program's own settings file
+// that keeps the last configuration from one run to the next.
+#include "Cp1252.h"
+#include "SettingsFile.h"
+#include "WindowTexts.h"
+#include "frmMain.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryFile>
+#include <QUrl>
+
+using namespace WindowTexts;
+
+namespace {
+
+// "Text|*.txt|All|*.*" as the dialog shows it: "Text (*.txt);;All (*.*)".
+QString dialogFilter(const QString& szFilter) {
+    const QStringList parts = szFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+    return filters.join(QStringLiteral(";;"));
+}
+
+// Whether a file can be created in the folder. Asked by trying: permission bits say nothing
+// about read-only media, and nothing at all for an administrator.
+bool folderWritable(const QString& folder) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".tkl482-probe-XXXXXX")));
+    return probe.open();
+}
+
+// The one local .txt file a drop carries, or nothing.
+QString droppedSettingsFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().first();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    const QFileInfo info(path);
+    if (info.suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) != 0 || !info.isFile())
+        return {};
+    return path;
+}
+
+} // namespace
+
+// Both empty: no place to keep the last configuration, and none is restored.
+QString frmMain::lastSettingsWritePath() const {
+    const QString file = QString::fromLatin1(kLastSettingsFile);
+    if (m_start.programFolder.isEmpty() && m_start.userFolder.isEmpty())
+        return {};
+    if (folderWritable(m_start.programFolder) || m_start.userFolder.isEmpty())
+        return QDir(m_start.programFolder).filePath(file);
+    return QDir(m_start.userFolder).filePath(file);
+}
+
+QString frmMain::lastSettingsReadPath() const {
+    const QString file = QString::fromLatin1(kLastSettingsFile);
+    const QString written = lastSettingsWritePath();
+    if (written.isEmpty())
+        return {};
+    // Until the first close has kept a per-user copy, the program folder's file (placed there
+    // by the installer or an earlier writable run) is the last configuration.
+    if (QFileInfo(written).isFile())
+        return written;
+    return QDir(m_start.programFolder).filePath(file);
+}
+
+// Hook C: the last configuration, shown as it was kept. A missing or unreadable file is silent.
+void frmMain::hookRestoreLastSettings() {
+    const QString path = lastSettingsReadPath();
+    bool autoRead = chkAutoRead->isChecked();
+    if (path.isEmpty() || !OpenInfoFile(path, m_config, autoRead))
+        return;
+    chkAutoRead->setChecked(autoRead);
+    ShowTKL482();
+}
+
+// Hook D: the window as it stands, kept for the next start. The save replaces the previous
+// file only once complete, so a failed save leaves the last good one.
+void frmMain::hookKeepLastSettings() {
+    const QString path = lastSettingsWritePath();
+    if (path.isEmpty())
+        return;
+    SaveTKL482();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    SaveInfoFile(path, m_config, tableLines(), chkAutoRead->isChecked());
+}
+
+QList<StringTableEntryLine> frmMain::tableLines() const {
+    QList<StringTableEntryLine> lines;
+    for (int n = 0; n < lstTable->count(); ++n) {
+        const QListWidgetItem* item = lstTable->item(n);
+        lines.append({Cp1252::encode(item->text()), item->checkState() == Qt::Checked});
+    }
+    return lines;
+}
+
+bool frmMain::GetFileName(QString& szFileName, bool bShowSave, const QString& szFilter) {
+    if (fileDialog)
+        return fileDialog(szFileName, bShowSave, szFilter);
+    return realFileDialog(szFileName, bShowSave, szFilter);
+}
+
+bool frmMain::realFileDialog(QString& szFileName, bool bShowSave, const QString& szFilter) {
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("CommonDialog"));
+    dialog.setNameFilter(dialogFilter(szFilter));
+    dialog.setAcceptMode(bShowSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(bShowSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // A name typed without extension is used as typed; an existing file is replaced as chosen.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!m_lastDialogFolder.isEmpty())
+        dialog.setDirectory(m_lastDialogFolder);
+    if (!szFileName.isEmpty())
+        dialog.selectFile(szFileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
+    szFileName = chosen.first();
+    m_lastDialogFolder = QFileInfo(szFileName).absolutePath();
+    return true;
+}
+
+void frmMain::cmdSave_Click() {
+    if (!SaveTKL482()) {
+        ShowMsg(kSaveNg);
+        return;
+    }
+    QString szFileName;
+    if (!GetFileName(szFileName, true, QString::fromLatin1(kSettingsFilter)))
+        return;
+    const bool ok = SaveInfoFile(szFileName, m_config, tableLines(), chkAutoRead->isChecked());
+    ShowMsg(ok ? kSaveFileOk : kSaveFileNg);
+}
+
+void frmMain::cmdOpen_Click() {
+    QString szFileName;
+    if (!GetFileName(szFileName, false, QString::fromLatin1(kSettingsFilter)))
+        return;
+    openSettingsFile(szFileName);
+}
+
+void frmMain::openSettingsFile(const QString& szFileName) {
+    bool autoRead = chkAutoRead->isChecked();
+    if (!OpenInfoFile(szFileName, m_config, autoRead)) {
+        ShowMsg(kOpenFileNg);
+        return;
+    }
+    chkAutoRead->setChecked(autoRead);
+    ShowMsg(kOpenFileOk);
+    ShowTKL482();
+    if (cmdAutoScan->isEnabled() && m_comm.PortOpen()) {
+        cmdApply->setEnabled(true);
+        cmdShowTKL482->setEnabled(true);
+    }
+}
+
+// A settings file dropped on the window opens as Open would open it. Refused while a reader
+// operation runs, so that a drop cannot change the window under a Read or Write.
+void frmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (CommandBusy == 0 && !m_comm.Busy() && !droppedSettingsFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void frmMain::dropEvent(QDropEvent* event) {
+    const QString path = droppedSettingsFile(event->mimeData());
+    if (path.isEmpty() || CommandBusy != 0 || m_comm.Busy()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    openSettingsFile(path);
+}

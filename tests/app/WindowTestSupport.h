@@ -1,0 +1,93 @@
+#pragma once
+
+// Shared pieces of the window tests: the virtual reader, the log as messages, message boxes
+// closed as they open, and the start of a window.
+#include "SimProcess.h"
+#include "frmMain.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QTextEdit>
+#include <QTimer>
+#include <memory>
+
+namespace tkl482::test::window {
+
+using tkl482::test::ScopedPorts;
+using tkl482::test::SimProcess;
+
+// A virtual reader mapped as COM1, with its EEPROM in its own folder.
+struct Reader {
+    explicit Reader(QStringList arguments = {}) {
+        arguments << QStringLiteral("--eeprom") << sim.dir() + QStringLiteral("/eeprom.bin");
+        started = sim.start(arguments);
+        if (started)
+            ports = std::make_unique<ScopedPorts>(QStringLiteral("COM1=") + sim.linkPath());
+    }
+    // EEPROM bytes as upper-case hex.
+    QString get(int address, int count = 1) const {
+        return sim.ok(QStringLiteral("get %1 %2").arg(address).arg(count)).value_or(QString());
+    }
+
+    SimProcess sim;
+    std::unique_ptr<ScopedPorts> ports;
+    bool started = false;
+};
+
+inline QStringList logLines(const frmMain& w) {
+    QStringList lines = w.txtView->toPlainText().split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The messages of the log without their time stamps.
+inline QStringList messages(const frmMain& w) {
+    QStringList out;
+    for (const QString& line : logLines(w))
+        out << line.mid(11);
+    return out;
+}
+
+inline bool logged(const frmMain& w, const char* message) {
+    return messages(w).contains(QString::fromLatin1(message));
+}
+
+inline QStringList toStrings(const QList<int>& values) {
+    QStringList out;
+    for (int v : values)
+        out << QString::number(v);
+    return out;
+}
+
+// Closes every message box that opens while the object lives, and remembers what it said.
+struct BoxDismisser {
+    BoxDismisser() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                titles << box->windowTitle();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer.start();
+    }
+    QTimer timer;
+    QStringList texts;
+    QStringList titles;
+};
+
+inline frmMain::StartInfo startWith(QStringList arguments = {}) {
+    frmMain::StartInfo start = frmMain::currentStartInfo();
+    start.arguments = std::move(arguments);
+    // No program's own settings file unless a test asks for one: one test's close must not
+    // become the next test's start.
+    start.programFolder.clear();
+    start.userFolder.clear();
+    return start;
+}
+
+} // namespace tkl482::test::window
