@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FactoryDefaults.h"
+
 // The window's own texts: captions, list entries and log messages, in one place so that the
 // window and its tests share them.
 namespace WindowTexts {
@@ -37,7 +39,7 @@ inline constexpr char kDefaultOpenOk[] = "Open TKL482 Default Info From File OK!
 inline constexpr char kDefaultOpenNg[] = "Open TKL482 Default Info From File NG!";
 inline constexpr char kDefaultWriteOk[] = "Write Default Info OK";
 inline constexpr char kDefaultWriteNg[] = "Write Default Info NG";
-inline constexpr char kDefaultFile[] = "Default.ini";
+inline constexpr const char* kDefaultFile = FactoryDefaults::kFileName;
 
 inline constexpr char kSaveFileOk[] = "Save TKL482 Info To File OK!";
 inline constexpr char kSaveFileNg[] = "Save TKL482 Info To File NG!";

@@ -1,11 +1,10 @@
 // frmMain: the reader commands AutoScan, Read, Write and Default.
+#include "FactoryDefaults.h"
 #include "SettingsFile.h"
 #include "WindowTexts.h"
 #include "frmMain.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
@@ -127,16 +126,7 @@ void frmMain::cmdInitialize_Click() {
 }
 
 QString frmMain::defaultIniPath() const {
-    // Beside the program first (the build tree, a copied folder), then the installed data.
-    const QString file = QString::fromLatin1(kDefaultFile);
-    for (const QString& folder : m_start.defaultIniFolders) {
-        const QString path = QDir(folder).filePath(file);
-        if (QFileInfo(path).isFile())
-            return path;
-    }
-    return m_start.defaultIniFolders.isEmpty()
-               ? file
-               : QDir(m_start.defaultIniFolders.first()).filePath(file);
+    return FactoryDefaults::path(m_start.defaultIniFolders);
 }
 
 void frmMain::noteSpeedChange() {

@@ -1,4 +1,5 @@
 // frmMain: start-up, shut-down, the shared routines and the small handlers.
+#include "FactoryDefaults.h"
 #include "TextBoxEx.h"
 #include "WindowRules.h"
 #include "WindowTexts.h"
@@ -10,7 +11,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,15 +40,7 @@ frmMain::StartInfo frmMain::currentStartInfo() {
     info.major = TKL482_VERSION_MAJOR;
     info.minor = TKL482_VERSION_MINOR;
     info.revision = TKL482_VERSION_PATCH;
-    info.defaultIniFolders = {QCoreApplication::applicationDirPath()};
-#ifdef TKL482_DATA_DIR_FROM_BIN
-    info.defaultIniFolders.append(QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                                  QLatin1Char('/') +
-                                                  QStringLiteral(TKL482_DATA_DIR_FROM_BIN)));
-#endif
-#ifdef TKL482_DATA_DIR
-    info.defaultIniFolders.append(QStringLiteral(TKL482_DATA_DIR));
-#endif
+    info.defaultIniFolders = FactoryDefaults::folders();
     info.programFolder = QCoreApplication::applicationDirPath();
     info.userFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                       QLatin1Char('/') + QString::fromLatin1(kApplicationTitle);
