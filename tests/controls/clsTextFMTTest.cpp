@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QTest>
 #include <limits>
 
@@ -272,6 +273,20 @@ private slots:
         paste(pasted);
         QCOMPARE(box->text(), result);
         QCOMPARE(box->cursorPosition(), result.size());
+    }
+
+    void dropIntoHexBoxKeepsOnlyHexDigits() {
+        fmt->setFMTType(1);
+        fmt->setByteLen(8);
+        box->resize(200, 30);
+        QMimeData data;
+        data.setText(QString::fromUtf16(u"1\u00E9a-\U0001F600b"));
+        const QPoint pos(5, box->height() / 2);
+        QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QDropEvent drop(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+        QCOMPARE(box->text(), "1AB");
     }
 
     void freeTextCountsCodePageBytesAndRefusesWhatItCannotHold() {

@@ -394,6 +394,20 @@ private slots:
         QCOMPARE(box->Text(), QByteArray("01x23456"));
     }
 
+    void dropMeetsTheSameRules() {
+        box->setMaxLength(4);
+        box->setText("ab");
+        box->resize(300, 30);
+        QMimeData data;
+        data.setText(QString::fromUtf16(u"\u0142xyz"));
+        const QPoint pos = view->cursorRect(view->textCursor()).center();
+        QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDropEvent drop(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &drop);
+        QCOMPARE(box->Text(), QByteArray("abxy"));
+    }
+
     void undoStopsAtProgramAssignment() {
         QTest::keyClicks(view, "AxB");
         box->setText("A");
