@@ -1,6 +1,10 @@
 #include "clsTextFMT.h"
 
+#include "Cp1252.h"
+
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -11,6 +15,23 @@ namespace {
 
 // The largest value the range arithmetic holds (64-bit with four decimals).
 constexpr double kLargestValue = 922337203685477.5807;
+// The largest limit kept: the nearest double at or inside the fixed-point type's range, so a
+// limit written as text or cast to a 64-bit integer always fits.
+constexpr double kLargestLimit = 922337203685477.5;
+
+// A limit outside the fixed-point type is held at its edge; one that is no number is refused.
+bool heldLimit(double value, double* out) {
+    if (std::isnan(value)) {
+        return false;
+    }
+    *out = std::clamp(value, -kLargestLimit, kLargestLimit);
+    return true;
+}
+
+bool heldByCodePage(QChar c) {
+    unsigned char b = 0;
+    return Cp1252::fromUnicode(c, &b);
+}
 
 // A line edit's own default limit, for "no limit".
 constexpr int kNoMaxLength = 32767;
@@ -50,11 +71,17 @@ void clsTextFMT::setFMTTextBox(QObject* objText) {
         m_TextBox = lineEdit;
         m_editor = lineEdit;
         m_connections << connect(lineEdit, &QLineEdit::textChanged, this, [this] { FormatText(); });
+        m_connections << connect(lineEdit, &QLineEdit::textEdited, this,
+                                 [this] { onTextEdited(); });
     } else if (auto* combo = qobject_cast<QComboBox*>(objText)) {
         m_ComboBox = combo;
         m_editor = combo->lineEdit(); // none for a drop-down list, which takes no typing
         m_connections << connect(combo, &QComboBox::editTextChanged, this,
                                  [this] { FormatText(); });
+        if (m_editor) {
+            m_connections << connect(m_editor, &QLineEdit::textEdited, this,
+                                     [this] { onTextEdited(); });
+        }
     } else {
         return;
     }
@@ -84,13 +111,15 @@ void clsTextFMT::setByteLen(int nByteLen) {
 }
 
 void clsTextFMT::setMinValue(double nValue) {
-    m_MinValue = nValue;
-    FormatText();
+    if (heldLimit(nValue, &m_MinValue)) {
+        FormatText();
+    }
 }
 
 void clsTextFMT::setMaxValue(double nValue) {
-    m_MaxValue = nValue;
-    FormatText();
+    if (heldLimit(nValue, &m_MaxValue)) {
+        FormatText();
+    }
 }
 
 void clsTextFMT::setHaveToFixLen(bool bNewValue) {
@@ -123,9 +152,60 @@ void clsTextFMT::setText(const QString& szValue) {
 }
 
 int clsTextFMT::CountBytes(const QString& szText) {
-    // Every character of the single-byte code page is one byte; one the code page lacks is
-    // written as a single '?'.
-    return static_cast<int>(szText.size());
+    // Counted as the reader will store it: a character the code page lacks, also one of two
+    // UTF-16 units, becomes a single '?'.
+    return static_cast<int>(Cp1252::encode(szText).size());
+}
+
+// The characters of text the kind accepts (hex digits in upper case); caret follows the
+// characters before it.
+QString clsTextFMT::allowedText(const QString& text, int* caret) const {
+    QString result;
+    int newCaret = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const QChar c = text.at(i);
+        bool keep = false;
+        QChar kept = c;
+        if (pair) {
+            keep = false; // no kind accepts a character beyond the code page
+        } else if (m_FMTType == Decimal) {
+            keep = c >= u'0' && c <= u'9';
+        } else if (m_FMTType == Hexadecimal) {
+            keep = isHexDigit(c);
+            kept = c.toUpper();
+        } else if (m_FMTType == FreeText) {
+            keep = heldByCodePage(c);
+        } else {
+            keep = true;
+        }
+        if (keep) {
+            result.append(kept);
+        }
+        const qsizetype width = pair ? 2 : 1;
+        if (keep && i + width <= *caret) {
+            ++newCaret;
+        }
+        i += width - 1;
+    }
+    *caret = newCaret;
+    return result;
+}
+
+// A change the user made (typing, input method, paste, drop): characters the kind does not take
+// are removed, whatever way they came in. Text the program sets is left to FormatText.
+void clsTextFMT::onTextEdited() {
+    if (!m_editor || rangeMode() || m_InFormat) {
+        return;
+    }
+    const QString text = m_editor->text();
+    int caret = m_editor->cursorPosition();
+    const QString allowed = allowedText(text, &caret);
+    if (allowed != text) {
+        m_editor->setText(allowed);
+        m_editor->setCursorPosition(caret);
+    }
 }
 
 bool clsTextFMT::rangeMode() const {
@@ -255,6 +335,8 @@ bool clsTextFMT::FilterKeyAscii(QChar* keyAscii) {
         }
     } else if (m_FMTType != FreeText) {
         return false;
+    } else if (!heldByCodePage(ch)) {
+        return false; // the reader could not store it
     }
 
     const QString text = m_editor->text();
@@ -288,13 +370,20 @@ bool clsTextFMT::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_filtered || !qobject_cast<QLineEdit*>(watched)) {
         return QObject::eventFilter(watched, event);
     }
+    if (event->type() == QEvent::InputMethod) {
+        auto* im = static_cast<QInputMethodEvent*>(event);
+        return filterCommit(watched, im->commitString(), im);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         // Keys without a character and control characters (Backspace, clipboard keys) edit
         // as usual.
-        if (text.size() != 1 || text.at(0).unicode() < 32 || text.at(0).unicode() == 0x7F) {
+        if (text.isEmpty() || text.at(0).unicode() < 32 || text.at(0).unicode() == 0x7F) {
             return false;
+        }
+        if (text.size() != 1) {
+            return filterCommit(watched, text, nullptr);
         }
         QChar ch = text.at(0);
         if (!FilterKeyAscii(&ch)) {
@@ -311,4 +400,29 @@ bool clsTextFMT::eventFilter(QObject* watched, QEvent* event) {
         replaceText(zeroFill(Text()), false);
     }
     return false;
+}
+
+// Text that arrives other than as a single-unit key: a dead-key accent or an input method's
+// commit, or key text of two UTF-16 units. One character goes through the key filter; longer
+// text is let in and trimmed by the check after the change. True when the event is dealt with.
+bool clsTextFMT::filterCommit(QObject* watched, const QString& text, QInputMethodEvent* imEvent) {
+    const bool oneCharacter =
+        text.size() == 1 || (text.size() == 2 && text.at(0).isHighSurrogate());
+    if (!oneCharacter) {
+        return false;
+    }
+    QChar ch = text.at(0);
+    const bool accepted = text.size() == 1 && FilterKeyAscii(&ch);
+    if (accepted && ch == text.at(0)) {
+        return false;
+    }
+    if (imEvent) {
+        // The preedit still reaches the box; only the commit is held back or changed.
+        QInputMethodEvent preedit(imEvent->preeditString(), imEvent->attributes());
+        QCoreApplication::sendEvent(watched, &preedit);
+    }
+    if (accepted) {
+        m_editor->insert(QString(ch));
+    }
+    return true;
 }

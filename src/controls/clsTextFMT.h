@@ -7,6 +7,7 @@
 #include <functional>
 
 class QComboBox;
+class QInputMethodEvent;
 class QLineEdit;
 class QWidget;
 
@@ -49,7 +50,8 @@ public:
     QString Text() const;
     void setText(const QString& szValue);
 
-    // Bytes of a text in the reader's single-byte code page: one per character.
+    // Bytes of a text in the reader's single-byte code page (Windows-1252): one per character; a
+    // character the code page lacks would be written as one '?'.
     static int CountBytes(const QString& szText);
 
     // Replaces the message box, for callers that report errors their own way.
@@ -64,6 +66,9 @@ private:
     bool rangeMode() const;
     Parse valueOf(const QString& text, double* value) const;
     QString zeroFill(const QString& text) const;
+    QString allowedText(const QString& text, int* caret) const;
+    void onTextEdited();
+    bool filterCommit(QObject* watched, const QString& text, QInputMethodEvent* imEvent);
     QString boxName() const;
     void FormatText();
     bool FilterKeyAscii(QChar* keyAscii);

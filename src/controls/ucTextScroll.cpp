@@ -30,8 +30,12 @@ ucTextScroll::ucTextScroll(QWidget* parent) : QWidget(parent) {
 
 void ucTextScroll::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
+        // New cells, same selection: the window's length label and filter stay true.
+        const int selStart = m_selStart;
+        const int selLength = m_selLength;
         m_charWidth = fontCharWidth();
         layoutText();
+        placeMarkers(selStart, selLength);
     }
     QWidget::changeEvent(event);
 }
@@ -73,6 +77,24 @@ void ucTextScroll::layoutText() {
 
 QSize ucTextScroll::sizeHint() const {
     return {m_rightLimit + MarkerWidth + LeftMargin, qMax(textHeight(), MarkerHeight) + 2};
+}
+
+// Puts the markers on the boundaries of a selection the picker already had; Scroll only if the
+// selection read back from them differs.
+void ucTextScroll::placeMarkers(int selStart, int selLength) {
+    m_x0 = selStart <= 1 ? LeftMargin : TW(selStart - 1) + LeftMargin;
+    m_x1 = qMin(m_x0 + MarkerWidth + TW(selLength), m_rightLimit);
+    const double w = m_charWidth;
+    const int a = nearest((m_x0 - LeftMargin) / w + 1);
+    const int b = nearest((m_x1 - LeftMargin) / w + 1);
+    if (a == selStart && qMax(0, b - a - 1) == selLength) {
+        m_selStart = selStart;
+        m_selLength = selLength;
+        m_SelectedText = m_text.mid(qMax(0, selStart - 1), selLength);
+        update();
+    } else {
+        UpdateSelection();
+    }
 }
 
 void ucTextScroll::setText(const QString& text) {
@@ -252,26 +274,28 @@ void ucTextScroll::paintEvent(QPaintEvent*) {
         painter.drawText(cell, Qt::AlignCenter, QString(m_text.at(i)));
     }
 
-    // Markers: brackets standing on the selection's edges ("[" before the first selected
-    // character, "]" after the last), so they hide as little as possible of the neighbouring
-    // digits. The active one is highlighted while the picker has the focus.
+    // Markers: one-pixel brackets on the selection's cell boundaries, "[" on the first column
+    // of the first selected cell and "]" on the last column of the last one, with serifs along
+    // the top and bottom rows, outside the glyphs. The digits' side bearings keep them clear of
+    // any digit; an empty selection shows as "][", an I-beam between two digits. The active
+    // marker is highlighted while the picker has the focus.
+    const int top = qMin(m_textTop, m_markerTop);
+    const int height = qMax(textH, MarkerHeight);
+    const int serif = 3;
     const auto drawMarker = [&](Marker marker) {
         const bool highlighted = hasFocus() && marker == m_active;
         const QColor color = highlighted ? palette().color(QPalette::Highlight)
                                          : palette().color(QPalette::WindowText);
-        const int top = qMin(m_textTop, m_markerTop);
-        const int height = qMax(textH, MarkerHeight);
-        const int serif = 3;
         if (marker == StartMarker) {
-            const int edge = m_x0 + MarkerWidth - 2;
-            painter.fillRect(edge, top, 2, height, color);
-            painter.fillRect(edge, top, serif, 2, color);
-            painter.fillRect(edge, top + height - 2, serif, 2, color);
+            const int edge = TextLeft() + TW(m_selStart - 1);
+            painter.fillRect(edge, top, 1, height, color);
+            painter.fillRect(edge, top, serif, 1, color);
+            painter.fillRect(edge, top + height - 1, serif, 1, color);
         } else {
-            const int edge = m_x1;
-            painter.fillRect(edge, top, 2, height, color);
-            painter.fillRect(edge + 2 - serif, top, serif, 2, color);
-            painter.fillRect(edge + 2 - serif, top + height - 2, serif, 2, color);
+            const int edge = TextLeft() + TW(m_selStart - 1 + m_selLength) - 1;
+            painter.fillRect(edge, top, 1, height, color);
+            painter.fillRect(edge + 1 - serif, top, serif, 1, color);
+            painter.fillRect(edge + 1 - serif, top + height - 1, serif, 1, color);
         }
     };
     drawMarker(StartMarker);

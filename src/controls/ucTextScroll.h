@@ -73,6 +73,7 @@ private:
     int fontCharWidth() const;
     int textHeight() const;
     void layoutText();
+    void placeMarkers(int selStart, int selLength);
     void UpdateSelection();
     void clampDraggedMarker(Marker marker);
     void snapMarker(Marker marker);

@@ -21,7 +21,11 @@ int keyCodeOf(const QKeyEvent* event) {
     return event->key() == Qt::Key_Backspace ? 8 : event->key();
 }
 
-// The character a key produces, or -1 for keys that only edit or move (left to the editor).
+// Marks a key whose text (one character, possibly of two UTF-16 units) is typed as it is.
+constexpr int kTextKey = -2;
+
+// The character a key produces, kTextKey for printable key text, or -1 for keys that only edit
+// or move (left to the editor).
 int keyAsciiOf(const QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
@@ -57,14 +61,14 @@ int keyAsciiOf(const QKeyEvent* event) {
         return -1;
     }
     const QString text = event->text();
-    if (text.size() != 1) {
+    if (text.isEmpty()) {
         return -1;
     }
     const char16_t u = text.at(0).unicode();
     if (u < 0x20 || u == 0x7F) {
         return -1; // Delete and similar editing keys
     }
-    return u;
+    return kTextKey;
 }
 
 QTextCharFormat colorFormat(QRgb color) {
@@ -92,6 +96,9 @@ TextBoxEx::TextBoxEx(QWidget* parent) : QWidget(parent), txtView(new KeySequence
     txtView->keyHandler = [this](QKeyEvent* event) { return handleKey(event); };
     txtView->pasteHandler = [this](const QMimeData* source) { paste(source); };
     txtView->copyHandler = [this] { return copySelection(); };
+    txtView->commitHandler = [this](const QString& text, int from, int length) {
+        commitText(text, from, length);
+    };
     connect(txtView, &QTextEdit::textChanged, this, &TextBoxEx::onViewChanged);
 }
 
@@ -108,11 +115,20 @@ QByteArray TextBoxEx::Text() const {
 
 void TextBoxEx::setText(const QByteArray& szNewValue) {
     render(szNewValue);
+    forgetUndo(); // undo must not bring back what the program replaced
 }
 
 void TextBoxEx::setMaxLength(int lNewValue) {
     m_MaxLength = lNewValue;
+    const QByteArray before = Text();
     CheckTextData();
+    if (Text() != before) {
+        forgetUndo(); // undo would bring back what the new limit cut off
+    }
+}
+
+void TextBoxEx::forgetUndo() {
+    txtView->document()->clearUndoRedoStacks();
 }
 
 int TextBoxEx::SelStart() const {
@@ -212,7 +228,12 @@ QByteArray TextBoxEx::decodeCells(const QVector<Cell>& cells, bool* malformed) {
                 bad = true;
                 inTag = false;
             }
-            result.append(Cp1252::encode(QString(ch)));
+            unsigned char b = 0;
+            if (Cp1252::fromUnicode(ch, &b)) {
+                result.append(static_cast<char>(b));
+            } else {
+                bad = true; // the reader could not type it; shown and stored must agree
+            }
         } else if (ch == u'<') {
             if (inTag) {
                 bad = true;
@@ -249,11 +270,11 @@ QByteArray TextBoxEx::GetTextData(bool* malformed) const {
     return decodeCells(cells(0, std::numeric_limits<int>::max()), malformed);
 }
 
-void TextBoxEx::render(const QByteArray& stored) {
+void TextBoxEx::render(const QByteArray& stored, bool joinPrevious) {
     // One edit block, so the new display replaces the old one as a single change.
     QTextCursor cursor(txtView->document());
     cursor.select(QTextCursor::Document);
-    writeStored(cursor, stored);
+    writeStored(cursor, stored, joinPrevious);
 }
 
 void TextBoxEx::insertStored(const QByteArray& stored) {
@@ -261,9 +282,14 @@ void TextBoxEx::insertStored(const QByteArray& stored) {
     writeStored(cursor, stored);
 }
 
-void TextBoxEx::writeStored(QTextCursor& cursor, const QByteArray& stored) {
-    // The selection, if any, goes in the same edit block as the new text.
-    cursor.beginEditBlock();
+void TextBoxEx::writeStored(QTextCursor& cursor, const QByteArray& stored, bool joinPrevious) {
+    // The selection, if any, goes in the same edit block as the new text. A repair joins the
+    // edit that needed it, so one undo step takes back both.
+    if (joinPrevious) {
+        cursor.joinPreviousEditBlock();
+    } else {
+        cursor.beginEditBlock();
+    }
     cursor.removeSelectedText();
     for (char byte : stored) {
         const auto code = static_cast<unsigned char>(byte);
@@ -289,7 +315,7 @@ void TextBoxEx::CheckTextData() {
         int p = SelStart();
         int length = SelLength();
         const QString before = displayText();
-        render(stored);
+        render(stored, true);
         const QString after = displayText();
         if (malformed) {
             // Step back to the first place where old and new display agree, so the caret ends
@@ -328,6 +354,10 @@ bool TextBoxEx::handleKey(QKeyEvent* event) {
         SavedSelLength = SelLength();
     }
     const int keyAscii = keyAsciiOf(event);
+    if (keyAscii == kTextKey) {
+        typeText(event->text());
+        return true;
+    }
     if (keyAscii < 0) {
         return false;
     }
@@ -346,34 +376,94 @@ bool TextBoxEx::handleKey(QKeyEvent* event) {
         }
     }
     QTextCursor cursor = txtView->textCursor();
-    if (keyAscii < ControlCharNames::kCount) {
-        if (keyAscii == 1) {
-            cursor.setPosition(SavedSelStart);
-            cursor.setPosition(SavedSelStart + SavedSelLength, QTextCursor::KeepAnchor);
-        }
-        cursor.insertText(GetCharText(static_cast<unsigned char>(keyAscii)),
-                          colorFormat(kTagColor));
-    } else {
-        unsigned char byte = 0;
-        if (!Cp1252::fromUnicode(QChar(static_cast<char16_t>(keyAscii)), &byte)) {
-            return true; // the reader cannot type it
-        }
-        cursor.insertText(GetCharText(byte), colorFormat(kCharColor));
+    if (keyAscii == 1) {
+        const int end = static_cast<int>(displayText().size());
+        cursor.setPosition(qMin(SavedSelStart, end));
+        cursor.setPosition(qMin(SavedSelStart + SavedSelLength, end), QTextCursor::KeepAnchor);
     }
+    cursor.insertText(GetCharText(static_cast<unsigned char>(keyAscii)), colorFormat(kTagColor));
     txtView->setTextCursor(cursor);
     txtView->setCurrentCharFormat(colorFormat(kCharColor));
     return true;
 }
 
-void TextBoxEx::paste(const QMimeData* source) {
-    QByteArray stored;
-    if (source->hasFormat(kStoredMime)) {
-        stored = source->data(kStoredMime);
-    } else if (source->hasText()) {
-        stored = Cp1252::encode(source->text()); // raw control characters become tags
+// The bytes of the characters of text the code page holds; raw control characters are kept as
+// their bytes (shown as tags). allHeld tells whether every character was held.
+QByteArray TextBoxEx::heldBytes(const QString& text, bool* allHeld) {
+    QByteArray bytes;
+    bool all = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        unsigned char b = 0;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i; // one character beyond the code page
+            all = false;
+        } else if (Cp1252::fromUnicode(c, &b)) {
+            bytes.append(static_cast<char>(b));
+        } else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            bytes.append('\n');
+        } else {
+            all = false;
+        }
     }
-    if (!stored.isEmpty()) {
-        insertStored(stored); // too long a result is cut by the repair
+    if (allHeld) {
+        *allHeld = all;
+    }
+    return bytes;
+}
+
+// Bytes that may still be added in place of the selection: what remains outside it (a tag cut by
+// the selection goes with it) is kept whole, so nothing already stored is pushed out.
+int TextBoxEx::roomForSelection() const {
+    if (m_MaxLength <= 0) {
+        return std::numeric_limits<int>::max();
+    }
+    const QTextCursor cursor = txtView->textCursor();
+    QVector<Cell> kept = cells(0, cursor.selectionStart());
+    kept += cells(cursor.selectionEnd(), std::numeric_limits<int>::max());
+    return qMax(0, m_MaxLength - LenX(decodeCells(kept, nullptr)));
+}
+
+// A typed key: refused whole when the code page cannot hold its character or the box is full.
+bool TextBoxEx::typeText(const QString& text) {
+    bool allHeld = false;
+    const QByteArray stored = heldBytes(text, &allHeld);
+    if (!allHeld || stored.isEmpty() || LenX(stored) > roomForSelection()) {
+        txtView->setCurrentCharFormat(colorFormat(kCharColor));
+        return false;
+    }
+    insertStored(stored);
+    return true;
+}
+
+// Text from an input method, the clipboard or a drop: what the code page cannot hold is left
+// out, and only as much as fits goes in.
+void TextBoxEx::commitText(const QString& text, int replaceFrom, int replaceLength) {
+    if (replaceLength > 0) {
+        QTextCursor cursor = txtView->textCursor();
+        const int end = static_cast<int>(displayText().size());
+        const int from = qBound(0, cursor.position() + replaceFrom, end);
+        cursor.setPosition(from);
+        cursor.setPosition(qMin(from + replaceLength, end), QTextCursor::KeepAnchor);
+        txtView->setTextCursor(cursor);
+    }
+    QByteArray stored = heldBytes(text);
+    stored.truncate(roomForSelection());
+    if (!stored.isEmpty() || (replaceLength > 0 && text.isEmpty())) {
+        insertStored(stored);
+    }
+    txtView->setCurrentCharFormat(colorFormat(kCharColor));
+}
+
+void TextBoxEx::paste(const QMimeData* source) {
+    if (source->hasFormat(kStoredMime)) {
+        QByteArray stored = source->data(kStoredMime);
+        stored.truncate(roomForSelection());
+        if (!stored.isEmpty()) {
+            insertStored(stored);
+        }
+    } else if (source->hasText()) {
+        commitText(source->text(), 0, 0); // raw control characters become tags
     }
 }
 

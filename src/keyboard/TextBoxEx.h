@@ -63,9 +63,14 @@ private:
     QString displayText() const;
     static QByteArray decodeCells(const QVector<Cell>& cells, bool* malformed);
     QByteArray GetTextData(bool* malformed = nullptr) const;
-    void render(const QByteArray& stored);
+    void render(const QByteArray& stored, bool joinPrevious = false);
     void insertStored(const QByteArray& stored);
-    void writeStored(QTextCursor& cursor, const QByteArray& stored);
+    void writeStored(QTextCursor& cursor, const QByteArray& stored, bool joinPrevious = false);
+    static QByteArray heldBytes(const QString& text, bool* allHeld = nullptr);
+    int roomForSelection() const;
+    bool typeText(const QString& text);
+    void commitText(const QString& text, int replaceFrom, int replaceLength);
+    void forgetUndo();
     void CheckTextData();
     void onViewChanged();
     bool handleKey(QKeyEvent* event);

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QTest>
+#include <limits>
 
 class clsTextFMTTest : public QObject {
     Q_OBJECT
@@ -21,6 +24,24 @@ private:
     QLineEdit* box = nullptr;
     clsTextFMT* fmt = nullptr;
     QList<Report> reports;
+
+    // Key text of one character, possibly of two UTF-16 units.
+    void keyText(const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &press);
+    }
+
+    // What a dead key or an input method delivers.
+    void commit(const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(box, &event);
+    }
+
+    void paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        box->paste();
+    }
 
     void type(const QString& keys) {
         for (QChar c : keys) {
@@ -227,6 +248,92 @@ private slots:
         box->insert("xy");
         QCOMPARE(box->text(), "ABCxyDEFGHIJKLMN");
         QCOMPARE(box->cursorPosition(), 5);
+    }
+
+    void digitKindsAcceptOnlyTheirCharactersOnEveryPath_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("hex") << 1 << QStringLiteral("3x-d") << "12D3D";
+        QTest::newRow("decimal") << 0 << QStringLiteral("3x-d4") << "1234";
+    }
+
+    void digitKindsAcceptOnlyTheirCharactersOnEveryPath() {
+        QFETCH(int, kind);
+        QFETCH(QString, pasted);
+        QFETCH(QString, result);
+        fmt->setFMTType(kind);
+        fmt->setByteLen(8);
+        type(QStringLiteral("12g"));
+        commit(QString(QChar(0xE9)));
+        keyText(QString::fromUtf16(u"\U0001F600"));
+        commit(QString(QChar(0xE1)));
+        commit(kind == 1 ? QStringLiteral("d") : QString());
+        QCOMPARE(box->text(), kind == 1 ? "12D" : "12");
+        paste(pasted);
+        QCOMPARE(box->text(), result);
+        QCOMPARE(box->cursorPosition(), result.size());
+    }
+
+    void dropIntoHexBoxKeepsOnlyHexDigits() {
+        fmt->setFMTType(1);
+        fmt->setByteLen(8);
+        box->resize(200, 30);
+        QMimeData data;
+        data.setText(QString::fromUtf16(u"1\u00E9a-\U0001F600b"));
+        const QPoint pos(5, box->height() / 2);
+        QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QDropEvent drop(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+        QCOMPARE(box->text(), "1AB");
+    }
+
+    void freeTextCountsCodePageBytesAndRefusesWhatItCannotHold() {
+        QCOMPARE(clsTextFMT::CountBytes(QString::fromUtf16(u"Zo\u00EB \u20AC")), 5);
+        QCOMPARE(clsTextFMT::CountBytes(QString::fromUtf16(u"\U0001F600")), 1);
+        fmt->setFMTType(2);
+        fmt->setByteLen(16);
+        keyText(QStringLiteral("Z"));
+        commit(QString(QChar(0xF6)));
+        keyText(QString(QChar(0x4E2D)));
+        keyText(QString::fromUtf16(u"\U0001F600"));
+        commit(QString(QChar(0x0142)));
+        QCOMPARE(box->text(), QString::fromUtf16(u"Z\u00F6"));
+        box->clear();
+        paste(QString::fromUtf16(u"Zo\u00EB \u4E2D\u6587 \u20AC\U0001F600"));
+        QCOMPARE(box->text(), QString::fromUtf16(u"Zo\u00EB  \u20AC"));
+    }
+
+    void rangeLimitsAreHeldInsideTheFixedPointType_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("maxValue");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("hex 1e20") << 1 << 1e20 << QString::number(922337203685477LL, 16).toUpper();
+        QTest::newRow("hex 1e17") << 1 << 1e17 << QString::number(922337203685477LL, 16).toUpper();
+        QTest::newRow("decimal 1e20") << 0 << 1e20 << "922337203685477.5";
+    }
+
+    void rangeLimitsAreHeldInsideTheFixedPointType() {
+        QFETCH(int, kind);
+        QFETCH(double, maxValue);
+        QFETCH(QString, result);
+        fmt->setFMTType(kind);
+        fmt->setMaxValue(maxValue);
+        fmt->setMinValue(-1e20);
+        QVERIFY(fmt->MaxValue() <= 922337203685477.5807);
+        QVERIFY(fmt->MinValue() >= -922337203685477.5808);
+        fmt->setText(QStringLiteral("XYZ"));
+        QCOMPARE(fmt->Text(), result);
+    }
+
+    void notANumberLimitIsRefusedAndInfinityHeld() {
+        fmt->setFMTType(1);
+        fmt->setMaxValue(255);
+        fmt->setMaxValue(std::numeric_limits<double>::quiet_NaN());
+        QCOMPARE(fmt->MaxValue(), 255.0);
+        fmt->setMinValue(-std::numeric_limits<double>::infinity());
+        QCOMPARE(fmt->MinValue(), -922337203685477.5);
     }
 
     void zeroFillOnFocusLoss_data() {

@@ -215,6 +215,112 @@ private slots:
         QCOMPARE(picker->SelStart(), 1);
     }
 
+    void parentFontChangeKeepsSelection_data() {
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("window turns bold") << true << 0;
+        QTest::newRow("own font larger") << false << 16;
+    }
+
+    void parentFontChangeKeepsSelection() {
+        QFETCH(bool, bold);
+        QFETCH(int, pointSize);
+        QWidget window;
+        auto* own = new ucTextScroll(&window);
+        own->setText(QStringLiteral("12345678"));
+        own->setSelStart(3);
+        own->setSelLength(4);
+        QSignalSpy scroll(own, &ucTextScroll::Scroll);
+        const int oldWidth = own->CharWidth();
+        if (bold) {
+            QFont font = window.font();
+            font.setBold(true);
+            window.setFont(font);
+        } else {
+            QFont font = own->font();
+            font.setPointSize(pointSize);
+            own->setFont(font);
+            QVERIFY(own->CharWidth() > oldWidth);
+        }
+        QCOMPARE(own->SelStart(), 3);
+        QCOMPARE(own->SelLength(), 4);
+        QCOMPARE(own->SelectedText(), "3456");
+        QCOMPARE(scroll.count(), 0);
+        // The markers stand where the selection says, in the new cells.
+        QCOMPARE(own->StartMarkerLeft(), ucTextScroll::LeftMargin + 2 * own->CharWidth());
+        QCOMPARE(own->EndMarkerLeft(),
+                 own->StartMarkerLeft() + ucTextScroll::MarkerWidth + 4 * own->CharWidth());
+    }
+
+    // Ink of the digits per cell, markers drawn in pure red; the fore colours are one colour so
+    // that only covering changes the count.
+    QList<int> inkPerCell(int* markerRuns, const QColor& marker = Qt::red, int* topRed = nullptr) {
+        QPalette palette = picker->palette();
+        palette.setColor(QPalette::WindowText, marker);
+        picker->setPalette(palette);
+        picker->setForeColor(Qt::black);
+        picker->setSelForeColor(Qt::black);
+        picker->setBackColor(Qt::white);
+        picker->setSelBackColor(Qt::white);
+        const QImage image = picker->grab().toImage();
+        QList<int> ink;
+        for (int i = 0; i < picker->Text().size(); ++i) {
+            int count = 0;
+            for (int x = picker->TextLeft() + 8 * i; x < picker->TextLeft() + 8 * (i + 1); ++x) {
+                for (int y = 0; y < image.height(); ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += c != QColor(Qt::white) && c != QColor(Qt::red) ? 1 : 0;
+                }
+            }
+            ink.append(count);
+        }
+        // Marker pixels along the top row: separate runs show separate shapes.
+        *markerRuns = 0;
+        bool inRun = false;
+        const int y = picker->height() / 2;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool red = image.pixelColor(x, y) == QColor(Qt::red);
+            *markerRuns += red && !inRun ? 1 : 0;
+            inRun = red;
+        }
+        if (topRed) {
+            *topRed = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                *topRed += image.pixelColor(x, 1) == QColor(Qt::red) ? 1 : 0; // top row of the text
+            }
+        }
+        return ink;
+    }
+
+    void markersCoverNoDigit_data() {
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::newRow("middle") << 3 << 2;
+        QTest::newRow("empty") << 4 << 0;
+        QTest::newRow("to the end") << 6 << 3;
+    }
+
+    void markersCoverNoDigit() {
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        int runs = 0;
+        picker->setSelStart(selStart);
+        picker->setSelLength(selLength);
+        const QList<int> bare = inkPerCell(&runs, Qt::white); // markers unseen
+        int topRed = 0;
+        QCOMPARE(inkPerCell(&runs, Qt::red, &topRed), bare);
+        if (selLength > 0) {
+            QCOMPARE(runs, 2);
+        } else {
+            // Back to back as "][": a thin I-beam with serifs both ways, not one thick bar.
+            QCOMPARE(runs, 1);
+            QCOMPARE(topRed, 6);
+        }
+        drag(picker->EndMarkerLeft(), picker->EndMarkerLeft() + 1); // a drag that stays put
+        QCOMPARE(picker->SelLength(), selLength);
+        QCOMPARE(inkPerCell(&runs), bare);
+    }
+
     void drawsSelectionInSelectionColours() {
         picker->setForeColor(QColor(128, 128, 128));
         picker->setBackColor(Qt::white);

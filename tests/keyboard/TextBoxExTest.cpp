@@ -1,11 +1,18 @@
 #include "TextBoxEx.h"
 
+#include "Cp1252.h"
+#include "KeySequenceView.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <memory>
 
 namespace {
 
@@ -296,6 +303,148 @@ private slots:
         connect(box, &TextBoxEx::Change, this, [&] { seen = box->Text(); });
         QTest::keyClick(view, 'x');
         QCOMPARE(seen, QByteArray("x"));
+    }
+
+    void fullBoxRefusesTypingWithCaretInside_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letter") << QStringLiteral("x");
+        QTest::newRow("accented letter") << QString(QChar(0xE9));
+        QTest::newRow("surrogate pair") << QString::fromUtf16(u"\U0001F600");
+    }
+
+    void fullBoxRefusesTypingWithCaretInside() {
+        QFETCH(QString, text);
+        box->setMaxLength(16);
+        box->setText("0123456789ABCDEF");
+        box->setSelStart(2);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(view, &press);
+        QCOMPARE(box->Text(), QByteArray("0123456789ABCDEF"));
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(view, &commit);
+        QCOMPARE(box->Text(), QByteArray("0123456789ABCDEF"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(box->Text(), QByteArray("0123456789ABCDEF"));
+    }
+
+    // A dead-key accent or an input method delivers its character as a commit, not as a key.
+    void inputMethodCommitAfterTagIsStoredBlack() {
+        box->setText(bytes({'A', 0x0D}));
+        box->setSelStart(0);
+        QTest::keyClick(view, Qt::Key_End);
+        QInputMethodEvent preedit(QString(QChar(0xB4)), {});
+        QApplication::sendEvent(view, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(QChar(0xE9)));
+        QApplication::sendEvent(view, &commit);
+        QInputMethodEvent commit2;
+        commit2.setCommitString(QString(QChar(0xE1)));
+        QApplication::sendEvent(view, &commit2);
+        QCOMPARE(box->Text(), bytes({'A', 0x0D, 0xE9, 0xE1}));
+        QCOMPARE(shown(*box).colors, "kbbbbkk");
+    }
+
+    void textOutsideCodePageIsRefusedOnEveryPath_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("macron and acute")
+            << QString::fromUtf16(u"ab\u0101\u0107") << QByteArray("ab");
+        QTest::newRow("emoji") << QString::fromUtf16(u"\U0001F600") << QByteArray();
+        QTest::newRow("euro kept") << QString::fromUtf16(u"\u20AC1") << bytes({0x80, '1'});
+    }
+
+    void textOutsideCodePageIsRefusedOnEveryPath() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, stored);
+        // Key text of one or two UTF-16 units, character by character.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype n = text.at(i).isHighSurrogate() ? 2 : 1;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, n));
+            QApplication::sendEvent(view, &press);
+            i += n - 1;
+        }
+        QCOMPARE(box->Text(), stored);
+        QCOMPARE(shown(*box).text, Cp1252::decode(stored));
+
+        box->setText({});
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(view, &commit);
+        QCOMPARE(box->Text(), stored);
+        QCOMPARE(shown(*box).text, Cp1252::decode(stored));
+
+        box->setText({});
+        QApplication::clipboard()->setText(text);
+        view->paste();
+        QCOMPARE(box->Text(), stored);
+        QCOMPARE(shown(*box).text, Cp1252::decode(stored));
+    }
+
+    void pasteIntoFullBoxNeverPushesBytesOut() {
+        box->setMaxLength(8);
+        box->setText("0123456");
+        box->setSelStart(2);
+        QApplication::clipboard()->setText(QStringLiteral("xyz"));
+        view->paste();
+        QCOMPARE(box->Text(), QByteArray("01x23456"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("q"));
+        QApplication::sendEvent(view, &commit);
+        QCOMPARE(box->Text(), QByteArray("01x23456"));
+    }
+
+    void dropMeetsTheSameRules() {
+        box->setMaxLength(4);
+        box->setText("ab");
+        box->resize(300, 30);
+        QMimeData data;
+        data.setText(QString::fromUtf16(u"\u0142xyz"));
+        const QPoint pos = view->cursorRect(view->textCursor()).center();
+        QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDropEvent drop(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &drop);
+        QCOMPARE(box->Text(), QByteArray("abxy"));
+    }
+
+    void undoStopsAtProgramAssignment() {
+        QTest::keyClicks(view, "AxB");
+        box->setText("A");
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box->Text(), QByteArray("A"));
+        QTest::keyClick(view, 'c');
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box->Text(), QByteArray("A"));
+    }
+
+    void undoOfRepairedEditIsOneStepWithoutWarnings() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*out of range.*")));
+        box->setText(bytes({'a', 'b', 0x0D, 'c'}));
+        box->setSelStart(4); // between "<C" and "R>"
+        QTest::keyClick(view, 'x');
+        QCOMPARE(box->Text(), QByteArray("abxc"));
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box->Text(), bytes({'a', 'b', 0x0D, 'c'}));
+        QCOMPARE(shown(*box).colors, "kkbbbbk");
+        view->redo();
+        QCOMPARE(box->Text(), QByteArray("abxc"));
+        view->undo();
+        view->undo();
+        QCOMPARE(box->Text(), bytes({'a', 'b', 0x0D, 'c'}));
+    }
+
+    void contextMenuPromisesNoSelectAllShortcut() {
+        auto* keyView = box->findChild<KeySequenceView*>(QStringLiteral("txtView"));
+        std::unique_ptr<QMenu> menu(keyView->createEditMenu());
+        bool hasSelectAll = false;
+        for (QAction* action : menu->actions()) {
+            QVERIFY2(!action->text().contains(QStringLiteral("Ctrl+A")),
+                     qPrintable(action->text()));
+            QVERIFY(action->shortcut() != QKeySequence(Qt::CTRL | Qt::Key_A));
+            hasSelectAll = hasSelectAll || action->objectName() == QStringLiteral("select-all");
+        }
+        QVERIFY(hasSelectAll);
     }
 
     void textAssignmentRaisesChange() {
