@@ -235,16 +235,20 @@ bool modTKL482::GetCardInfo(int iIndex, CardConvert& oEntry) {
         !ReadString(kOutputTexts + kTextRun * iIndex, kTextRun, output))
         return false;
     const auto type = static_cast<quint8>(record[0]);
+    // A disabled entry is its card type with all four high bits set; it keeps its card so that
+    // reading and writing it back changes nothing.
+    const bool disabled = (type & 0xF0) == 0xF0;
+    const int card = disabled ? (type & 0x0F) : type;
     oEntry.CardSN.clear();
     oEntry.Output = output;
     if (type == 0xFF) {
         oEntry.Type = 255;
         oEntry.Output.clear();
-    } else if ((type & 0xF0) == 0xF0 || type < 1 || type > 5) {
+    } else if (card < 1 || card > 5) {
         oEntry.Type = 240;
     } else {
         oEntry.Type = type;
-        oEntry.CardSN = modByte::BytesToHex(record.mid(1, kSerialBytes[type]));
+        oEntry.CardSN = modByte::BytesToHex(record.mid(1, kSerialBytes[card]));
     }
     return true;
 }

@@ -222,7 +222,8 @@ private slots:
         w.cmdShowTKL482->click();
         QVERIFY(logged(w, kReadOk));
         QCOMPARE(w.lstTable->count(), 1);
-        QVERIFY(w.lstTable->item(0)->text().endsWith(QStringLiteral("Guest")));
+        // The disabled entry keeps its card: tag and S/N as written.
+        QCOMPARE(w.lstTable->item(0)->text(), QStringLiteral("[EM ] 0011223344     Guest"));
         QCOMPARE(w.lstTable->item(0)->checkState(), Qt::Unchecked);
     }
 };

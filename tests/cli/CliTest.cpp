@@ -169,13 +169,48 @@ TEST_P(ReadWriteAtEverySpeed, ReadAfterWriteGivesBackTheSameFile) {
     EXPECT_TRUE(r.out.contains("Language=2\r\n"));
     EXPECT_TRUE(r.out.contains("Prefix=\x02"
                                "A:\r\n"));
-    // A disabled entry comes back from the reader without its card type and serial number.
-    EXPECT_TRUE(r.out.contains("Convert(2)=-[?? ],              ,Guest, late\r\n"))
+    // A disabled entry comes back from the reader with its card type and serial number.
+    EXPECT_TRUE(r.out.contains("Convert(2)=-[EM ],0011223344    ,Guest, late\r\n"))
         << r.out.constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ReadWriteAtEverySpeed,
                          ::testing::Values(2400, 4800, 9600, 14400, 19200));
+
+// Reading a reader into a file and writing that file back changes no byte of it, disabled
+// string-table entries of every card type included.
+TEST_F(CliTest, ReadThenWriteLeavesTheEepromAsItWas) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--eeprom", sim.dir() + "/e"}));
+    const QString ports = "COM1=" + sim.linkPath();
+    const QStringList at = {"--port", "COM1", "--baud", "19200", "-q"};
+    // Settings as a write leaves them, then records a reader may hold: enabled and disabled
+    // entries of every card type, with bytes behind each S/N as written (zero).
+    const CtlResult d = ctl(QStringList{"default"} + at, ports);
+    ASSERT_EQ(d.exitCode, 0) << d.err.constData();
+    ASSERT_TRUE(sim.ok("set 0 F10A1B2C3D000000"
+                       "0211223344000000"
+                       "F301020304050607"
+                       "F4A1A2A3A4A5A6A7"
+                       "F500112233440000"
+                       "0555667788990000"
+                       "FF"));
+    ASSERT_TRUE(sim.ok("set 256 446F6F7220314BFF"));
+    ASSERT_TRUE(sim.ok("set 272 4775657374FF"));
+    const std::string before = sim.ok("get 0 512").value_or(QString()).toStdString();
+    ASSERT_EQ(before.size(), 1024u);
+
+    CtlResult r = ctl(QStringList{"read", "-o", file("r.txt")} + at, ports);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QByteArray text = contents(file("r.txt"));
+    EXPECT_TRUE(text.contains("Convert(1)=-[1K ],0A1B2C3D      ,Door 1K\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("Convert(5)=-[EM ],0011223344    ,\r\n")) << text.constData();
+    ASSERT_TRUE(sim.resetLog());
+    r = ctl(QStringList{"write", file("r.txt")} + at, ports);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_FALSE(sim.writes().isEmpty());
+    EXPECT_EQ(sim.ok("get 0 512").value_or(QString()).toStdString(), before);
+}
 
 TEST_F(CliTest, DefaultWritesTheFactoryFile) {
     SimProcess sim({"--baud", "9600"});

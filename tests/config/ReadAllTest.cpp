@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using tkl482::test::ScopedPorts;
 using tkl482::test::SimProcess;
@@ -46,23 +47,28 @@ protected:
         const qint32 max[] = {8, 8, 14, 14, 10, 10, 10, 18, 18, 14};
         for (int i = 0; i < 10; ++i)
             c.Filter[i] = {2, max[i] - 2};
-        const int types[] = {1, 2, 3, 4, 5, 241, 242, 243};
+        // Disabled entries of every card type (241..245) and two types that name no card.
+        const int types[] = {1, 2, 3, 4, 5, 241, 242, 243, 244, 245, 0xF7, 0x37};
         const QByteArray serials[] = {"0A1B2C3D", "11223344", "01020304050607", "A1A2A3A4A5A6A7",
                                       "0011223344"};
         for (int n = 0; n < 16; ++n) {
-            const int type = types[n % 8];
+            const int type = types[n % std::size(types)];
+            const int card = type & 0x0F;
             c.Convert[n].Type = type;
-            c.Convert[n].CardSN = type <= 5 ? serials[type - 1] : QByteArray();
+            c.Convert[n].CardSN = card >= 1 && card <= 5 ? serials[card - 1] : QByteArray("99");
             c.Convert[n].Output = "Door " + QByteArray::number(n) + ",\t\xE9";
         }
         c.IDWithoutLeadingZeros = true;
         return c;
     }
 
-    // What reading back gives: entries beyond the known types lose their serial number.
+    // What reading back gives: a disabled entry of a known type keeps its type byte and serial
+    // number; an entry whose type names no card is the unknown type without one.
     static ReaderConfig asReadBack(ReaderConfig c) {
         for (auto& e : c.Convert) {
-            if ((e.Type & 0xF0) == 0xF0) {
+            const bool disabled = (e.Type & 0xF0) == 0xF0;
+            const int card = disabled ? (e.Type & 0x0F) : e.Type;
+            if (card < 1 || card > 5) {
                 e.Type = 240;
                 e.CardSN.clear();
             }

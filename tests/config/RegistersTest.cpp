@@ -115,8 +115,15 @@ TEST_F(DecodeTest, CardRecords) {
         {QByteArray("\x01\x0A\x1B\x2C\x3D\x00\x00\x00", 8), 1, "0A1B2C3D"},
         {QByteArray("\x03\x01\x02\x03\x04\x05\x06\x07", 8), 3, "01020304050607"},
         {QByteArray("\x05\xAA\xBB\xCC\xDD\xEE\xFF\x00", 8), 5, "AABBCCDDEE"},
-        {QByteArray("\xF3\x01\x02\x03\x04\x05\x06\x07", 8), 240, ""},
+        // A disabled entry keeps its type byte and the S/N length of its card type.
+        {QByteArray("\xF1\x0A\x1B\x2C\x3D\x4E\x00\x00", 8), 241, "0A1B2C3D"},
+        {QByteArray("\xF3\x01\x02\x03\x04\x05\x06\x07", 8), 243, "01020304050607"},
+        {QByteArray("\xF5\xAA\xBB\xCC\xDD\xEE\xFF\x00", 8), 245, "AABBCCDDEE"},
+        // Types that name no card.
+        {QByteArray("\xF0\x01\x02\x03\x04\x05\x06\x07", 8), 240, ""},
+        {QByteArray("\xF6\x01\x02\x03\x04\x05\x06\x07", 8), 240, ""},
         {QByteArray("\x07\x01\x02\x03\x04\x05\x06\x07", 8), 240, ""},
+        {QByteArray("\x31\x01\x02\x03\x04\x05\x06\x07", 8), 240, ""},
         {QByteArray("\x00\x01\x02\x03\x04\x05\x06\x07", 8), 240, ""},
         // An empty entry has no output, whatever text is left in its output registers.
         {QByteArray("\xFF\x01\x02\x03\x04\x05\x06\x07", 8), 255, ""},
@@ -247,6 +254,13 @@ TEST_F(EncodeTest, CardRecordAndItsOutputText) {
     Writes expected = run(8, QByteArray("\x01\x0A\x1B\x2C\x3D\x00\x00\x00", 8));
     const Writes text = run(256 + 16, "Hi\xFF");
     expected.insert(expected.end(), text.begin(), text.end());
+    EXPECT_EQ(m_writes, expected);
+
+    // A disabled entry goes out as it reads back: its type byte and its card's S/N.
+    m_writes.clear();
+    EXPECT_TRUE(m_mod.SetCardInfo(1, {245, "0011223344", ""}));
+    expected = run(8, QByteArray("\xF5\x00\x11\x22\x33\x44\x00\x00", 8));
+    expected.push_back({256 + 16, 0xFF});
     EXPECT_EQ(m_writes, expected);
 }
 } // namespace
