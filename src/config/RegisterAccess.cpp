@@ -220,7 +220,16 @@ bool modTKL482::GetCardFilter(int iIndex, CardFilter& oFilter) {
 bool modTKL482::SetCardFilter(int iIndex, CardFilter& oFilter) {
     if (!validIndex(iIndex, ReaderConfig::kFilterCount) || !m_comm)
         return false;
-    clampFilter(oFilter, kFilterMax[iIndex]);
+    CardFilter clamped = oFilter;
+    clampFilter(clamped, kFilterMax[iIndex]);
+    // The clamp lets a negative length through when the range still ends at or after digit 0
+    // (start 3, length -2); it must not reach the register as a cut byte.
+    if (clamped.Length < 0) {
+        refuse("Filter_Length(" + QByteArray::number(iIndex + 1) + ")",
+               QByteArray::number(clamped.Length), "a length cannot be negative");
+        return false;
+    }
+    oFilter = clamped;
     const qint32 addr = filterAddress(iIndex);
     return m_comm->SetRegister(addr, static_cast<quint8>(oFilter.Start)) &&
            m_comm->SetRegister(addr + 1, static_cast<quint8>(oFilter.Length));

@@ -246,6 +246,28 @@ TEST_F(CliTest, AValueThatDoesNotFitIsRefusedByName) {
     EXPECT_FALSE(sim.writes().contains(210));
 }
 
+TEST_F(CliTest, ANegativeFilterLengthIsRefusedAndNotWritten) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    QByteArray text = contents(QDir(TKL482_BIN_DIR).filePath("Default.ini"));
+    ASSERT_TRUE(text.contains("Filter_Start(1)=1\r\nFilter_Length(1)=8\r\n"));
+    text.replace("Filter_Start(1)=1\r\nFilter_Length(1)=8\r\n",
+                 "Filter_Start(1)=3\r\nFilter_Length(1)=-2\r\n");
+    QFile f(file("neg.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    ASSERT_TRUE(sim.resetLog());
+    const CtlResult r = ctl({"write", file("neg.txt"), "--port", "COM1"}, "COM1=" + sim.linkPath());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Filter_Length(1) - -2 refused")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains(" - Step 13.00 - SetCardFilter NG\n"));
+    EXPECT_TRUE(r.err.contains("Write NG"));
+    EXPECT_FALSE(sim.writes().contains(224));
+    EXPECT_FALSE(sim.writes().contains(225));
+    EXPECT_EQ(sim.ok("get 224 2"), QString("FFFF"));
+}
+
 TEST_F(CliTest, UsageErrors) {
     struct Case {
         QStringList args;

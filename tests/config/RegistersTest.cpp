@@ -249,6 +249,38 @@ TEST_F(EncodeTest, FiltersAreClampedInPlaceBeforeWriting) {
     EXPECT_EQ(m_writes, (Writes{{224, 1}, {225, 4}, {146, 5}, {147, 6}}));
 }
 
+// A length the clamp leaves negative is refused by name, nothing written and the filter as it
+// was; one the clamp mends is written mended.
+TEST_F(EncodeTest, ANegativeFilterLengthNeverReachesTheReader) {
+    struct Case {
+        CardFilter filter;
+        bool written;
+        CardFilter after;
+    };
+    const Case cases[] = {
+        {{3, -2}, false, {3, -2}}, {{5, -4}, false, {5, -4}}, {{1, -1}, true, {1, 8}},
+        {{3, -5}, true, {3, 6}},   {{3, 0}, true, {3, 0}},
+    };
+    for (const auto& c : cases) {
+        m_writes.clear();
+        m_sink.lines.clear();
+        CardFilter f = c.filter;
+        EXPECT_EQ(m_mod.SetCardFilter(0, f), c.written) << c.filter.Start << "," << c.filter.Length;
+        EXPECT_EQ(f, c.after);
+        if (c.written) {
+            EXPECT_EQ(m_writes, (Writes{{224, static_cast<quint8>(c.after.Start)},
+                                        {225, static_cast<quint8>(c.after.Length)}}));
+            EXPECT_TRUE(m_sink.lines.empty());
+        } else {
+            EXPECT_TRUE(m_writes.empty());
+            ASSERT_EQ(m_sink.lines.size(), 1u);
+            EXPECT_TRUE(m_sink.lines[0].startsWith(
+                "Filter_Length(1) - " + QByteArray::number(c.filter.Length) + " refused"))
+                << m_sink.lines[0].constData();
+        }
+    }
+}
+
 TEST_F(EncodeTest, CardRecordAndItsOutputText) {
     EXPECT_TRUE(m_mod.SetCardInfo(1, {1, "0A1B2C3D", "Hi"}));
     Writes expected = run(8, QByteArray("\x01\x0A\x1B\x2C\x3D\x00\x00\x00", 8));
