@@ -51,6 +51,11 @@ int runRead(const CommonOptions& options) {
     } else if (options.json) {
         writeStdout(QJsonDocument(configToJson(cfg)).toJson(QJsonDocument::Indented));
     } else {
+        const QString problem = InfoFileTextProblem(lines);
+        if (!problem.isEmpty()) {
+            printError("cannot write the settings: " + problem.toLocal8Bit());
+            return kExitFailed;
+        }
         writeStdout(InfoFileText(cfg, lines, kAutoRead));
     }
     return kExitOk;

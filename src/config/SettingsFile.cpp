@@ -17,7 +17,10 @@ bool Fail(QString* error, const QString& message) {
 
 bool SaveInfoFile(const QString& szFileName, const ReaderConfig& cfg,
                   const QList<StringTableEntryLine>& lines, bool bAutoRead, QString* error) {
-    QString message;
+    QString message = InfoFileTextProblem(lines);
+    if (!message.isEmpty()) {
+        return Fail(error, message);
+    }
     if (!writeFileAtomically(szFileName, InfoFileText(cfg, lines, bAutoRead), &message)) {
         return Fail(error, message);
     }

@@ -44,6 +44,19 @@ QByteArray ConvertValue(const StringTableEntryLine& line) {
 
 } // namespace
 
+QString InfoFileTextProblem(const QList<StringTableEntryLine>& lines) {
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QByteArray& text = lines.at(n).Text;
+        if (text.contains('\r') || text.contains('\n')) {
+            return QStringLiteral("%1(%2) holds a line break (CR or LF), which a settings file "
+                                  "cannot carry")
+                .arg(QLatin1String(kConvert))
+                .arg(n + 1);
+        }
+    }
+    return {};
+}
+
 QByteArray InfoFileText(const ReaderConfig& cfg, const QList<StringTableEntryLine>& lines,
                         bool bAutoRead) {
     LineWriter w;

@@ -268,6 +268,27 @@ TEST_F(CliTest, ANegativeFilterLengthIsRefusedAndNotWritten) {
     EXPECT_EQ(sim.ok("get 224 2"), QString("FFFF"));
 }
 
+// A stored output holding CR would become a line of the saved file: neither -o nor standard
+// output gets any of it.
+TEST_F(CliTest, ReadRefusesAnOutputWithALineBreak) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    ASSERT_TRUE(sim.ok("set 0 010A1B2C3D000000"));
+    ASSERT_TRUE(sim.ok("set 256 410D4C616E67756167653D39FF")); // "A\rLanguage=9"
+    const QString ports = "COM1=" + sim.linkPath();
+    const QStringList at = {"--port", "COM1", "--baud", "19200", "-q"};
+
+    CtlResult r = ctl(QStringList{"read", "-o", file("r.txt")} + at, ports);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Convert(1) holds a line break")) << r.err.constData();
+    EXPECT_FALSE(QFile::exists(file("r.txt")));
+
+    r = ctl(QStringList{"read"} + at, ports);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Convert(1) holds a line break")) << r.err.constData();
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
 TEST_F(CliTest, UsageErrors) {
     struct Case {
         QStringList args;

@@ -159,6 +159,53 @@ TEST(SettingsFile, FailedWriteKeepsThePreviousFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
 }
 
+// The format has no escape for CR or LF: an entry's text holding either would become lines of
+// the file, so the save is refused by the entry's key and neither an old file nor a new path is
+// touched. Sequences with every byte still save: their readable line drops CR, the hex line
+// keeps it.
+TEST(SettingsFile, AnEntryTextWithALineBreakIsNotSaved) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("a.txt");
+    const QByteArray previous = InfoFileText(FactoryConfig(), {}, true);
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_EQ(old.write(previous), previous.size());
+    }
+    const QByteArray outputs[] = {"A\rLanguage=9", "Do\r[K]=1", "A\nB", "\r\n", "tail\r"};
+    for (const QByteArray& output : outputs) {
+        SCOPED_TRACE(output.toHex().constData());
+        ReaderConfig cfg = WorkedExampleConfig();
+        cfg.Convert[1].Output = output;
+        const auto lines = StringTable::LinesFromConfig(cfg);
+        EXPECT_EQ(InfoFileTextProblem(lines).left(10), QStringLiteral("Convert(2)"));
+        for (const QString& target : {path, dir.filePath("new.txt")}) {
+            QString error;
+            EXPECT_FALSE(SaveInfoFile(target, cfg, lines, true, &error));
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Convert(2) holds a line break")))
+                << error.toStdString();
+        }
+        EXPECT_EQ(ReadAll(path), previous);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+    }
+
+    ReaderConfig cfg = WorkedExampleConfig();
+    cfg.Prefix = "A\rLanguage=9";
+    cfg.Postfix = "\r\n";
+    cfg.OnRemove = "x\ny";
+    const auto lines = StringTable::LinesFromConfig(cfg);
+    EXPECT_TRUE(InfoFileTextProblem(lines).isEmpty());
+    ASSERT_TRUE(SaveInfoFile(path, cfg, lines, true));
+    ReaderConfig back = FactoryConfig();
+    bool autoRead = false;
+    ASSERT_TRUE(OpenInfoFile(path, back, autoRead));
+    EXPECT_EQ(back.Language, cfg.Language);
+    EXPECT_EQ(back.Prefix, cfg.Prefix);
+    EXPECT_EQ(back.Postfix, cfg.Postfix);
+    EXPECT_EQ(back.OnRemove, cfg.OnRemove);
+}
+
 TEST(SettingsFile, OpenOfAMissingFileChangesNothing) {
     ReaderConfig cfg = WorkedExampleConfig();
     bool autoRead = true;
