@@ -80,6 +80,13 @@ struct BoxDismisser {
     QStringList titles;
 };
 
+// AutoScan must find the reader: no message box, and the reader commands are enabled.
+inline bool scanFindsReader(frmMain& w) {
+    BoxDismisser boxes;
+    w.cmdAutoScan->click();
+    return boxes.texts.isEmpty() && w.cmdShowTKL482->isEnabled();
+}
+
 inline frmMain::StartInfo startWith(QStringList arguments = {}) {
     frmMain::StartInfo start = frmMain::currentStartInfo();
     start.arguments = std::move(arguments);

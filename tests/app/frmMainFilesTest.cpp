@@ -294,11 +294,8 @@ private slots:
         Reader reader;
         QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
         frmMain& w = open();
-        if (connected) {
-            BoxDismisser boxes;
-            w.cmdAutoScan->click();
-            QVERIFY(boxes.texts.isEmpty());
-        }
+        if (connected)
+            QVERIFY(scanFindsReader(w));
         w.cmdApply->setEnabled(false);
         w.cmdShowTKL482->setEnabled(false);
         m_dialog.answers = {path};

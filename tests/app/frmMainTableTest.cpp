@@ -190,9 +190,7 @@ private slots:
         Reader reader;
         QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
         frmMain& w = open();
-        BoxDismisser boxes;
-        w.cmdAutoScan->click();
-        QVERIFY(boxes.texts.isEmpty());
+        QVERIFY(scanFindsReader(w));
         showThree(w);
         w.cmdApply->setEnabled(false);
         w.lstTable->item(2)->setCheckState(Qt::Unchecked);
@@ -208,9 +206,7 @@ private slots:
         Reader reader;
         QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
         frmMain& w = open();
-        BoxDismisser boxes;
-        w.cmdAutoScan->click();
-        QVERIFY(boxes.texts.isEmpty());
+        QVERIFY(scanFindsReader(w));
         compose(w, kEM, QStringLiteral("0011223344"), QStringLiteral("Guest"), false);
         w.cmdAddOutput->click();
         QCOMPARE(w.lstTable->item(0)->checkState(), Qt::Unchecked);

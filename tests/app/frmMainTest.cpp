@@ -41,13 +41,6 @@ private:
         return *m_window;
     }
 
-    // AutoScan must find the reader; the identity is then on show.
-    static bool scan(frmMain& w) {
-        BoxDismisser boxes;
-        w.cmdAutoScan->click();
-        return boxes.texts.isEmpty() && w.cmdShowTKL482->isEnabled();
-    }
-
 private slots:
     void cleanup() { m_window.reset(); }
 
@@ -234,7 +227,7 @@ private slots:
         QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
         frmMain& w = open();
         w.ShowMsg("before the scan");
-        QVERIFY(scan(w));
+        QVERIFY(scanFindsReader(w));
         QVERIFY(w.link().Settings().startsWith("19200,"));
         QCOMPARE(w.labPort->text(), "COM1 with " + QString::fromLatin1(w.link().Settings()));
         QCOMPARE(w.labProduct->text(), QStringLiteral("TKL-482"));
@@ -256,7 +249,7 @@ private slots:
         Reader reader({"--rom-sn", "ROM-T2000", "--rom-version", "V1.01R5", "--do", "set 208 03"});
         QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
         frmMain& w = open();
-        QVERIFY(scan(w));
+        QVERIFY(scanFindsReader(w));
         QCOMPARE(w.cboDelimiter->count(), 4);
         QVERIFY(w.chkWithoutLeadingZeros->isEnabled());
         w.cmdShowTKL482->click();
@@ -264,7 +257,7 @@ private slots:
         QVERIFY(logged(w, kDelimiterNotFound));
 
         QVERIFY(reader.sim.ok(QStringLiteral("rom-version V1.01R7")));
-        QVERIFY(scan(w));
+        QVERIFY(scanFindsReader(w));
         QCOMPARE(w.cboDelimiter->count(), 5);
         QCOMPARE(w.cboDelimiter->itemText(4), QStringLiteral("None"));
         QCOMPARE(w.cboDelimiter->itemData(4).toInt(), 3);
@@ -272,7 +265,7 @@ private slots:
 
         // The entry stays when older firmware is met later.
         QVERIFY(reader.sim.ok(QStringLiteral("rom-version V1.00R1")));
-        QVERIFY(scan(w));
+        QVERIFY(scanFindsReader(w));
         QCOMPARE(w.cboDelimiter->count(), 5);
         QVERIFY(!w.chkWithoutLeadingZeros->isEnabled());
     }
@@ -310,7 +303,7 @@ private slots:
                        "--do", "set 272 4775657374FF"});   // "Guest"
         QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
         frmMain& w = open();
-        QVERIFY(scan(w));
+        QVERIFY(scanFindsReader(w));
 
         // The progress bar follows the read and goes when it ends.
         bool progressSeen = false;
@@ -356,7 +349,7 @@ private slots:
         Reader reader;
         QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
         frmMain& w = open();
-        QVERIFY(scan(w));
+        QVERIFY(scanFindsReader(w));
         w.cboLanguage->setCurrentIndex(1); // France
         w.cboBaudRate->setCurrentIndex(2); // 9600
         w.chkCardType->click();
@@ -380,7 +373,7 @@ private slots:
         // The new speed holds from the reader's next power-up, and AutoScan finds it there.
         QVERIFY(messages(w).filter(QStringLiteral("after its next power-up")).size() == 1);
         QVERIFY(reader.sim.ok(QStringLiteral("power-cycle")));
-        QVERIFY(scan(w));
+        QVERIFY(scanFindsReader(w));
         QVERIFY(w.link().Settings().startsWith("9600,"));
         QCOMPARE(w.labPort->text(), "COM1 with " + QString::fromLatin1(w.link().Settings()));
     }
@@ -401,7 +394,7 @@ private slots:
         Reader reader;
         QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
         frmMain& w = open();
-        QVERIFY(scan(w));
+        QVERIFY(scanFindsReader(w));
         QVERIFY(reader.sim.resetLog());
         w.findChild<QComboBox*>(list)->setCurrentIndex(-1);
         w.cmdApply->click();
@@ -424,7 +417,7 @@ private slots:
         frmMain::StartInfo start = startWith();
         start.defaultIniFolders = {folder.filePath(QStringLiteral("missing")), folder.path()};
         frmMain& w = open(start);
-        QVERIFY(scan(w));
+        QVERIFY(scanFindsReader(w));
         w.cmdInitialize->click();
 
         const QStringList m = messages(w);
@@ -468,7 +461,7 @@ private slots:
         Reader reader({"--pace"}); // at wire speed, so the read lasts
         QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
         frmMain& w = open();
-        QVERIFY(scan(w));
+        QVERIFY(scanFindsReader(w));
         bool closedDuringRead = true;
         bool tried = false;
         QTimer closer;
@@ -628,7 +621,7 @@ private slots:
         Reader reader;
         QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
         frmMain& w = open();
-        QVERIFY(scan(w));
+        QVERIFY(scanFindsReader(w));
         w.cboDelimiter->setCurrentIndex(w.cboDelimiter->findText(QStringLiteral("LF")));
         w.cmdApply->click();
         QVERIFY(logged(w, kWriteOk));
@@ -643,7 +636,7 @@ private slots:
         Reader reader;
         QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
         frmMain& w = open();
-        QVERIFY(scan(w));
+        QVERIFY(scanFindsReader(w));
         w.cmdApply->setEnabled(false);
         w.cboCardNumericSys->setCurrentIndex(1);
         w.cboCardIDSequence->setCurrentIndex(1);
