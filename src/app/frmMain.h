@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -83,6 +84,10 @@ public:
     // Where the program's own settings file is read at start and written at close.
     QString lastSettingsReadPath() const;
     QString lastSettingsWritePath() const;
+
+    // True while a reader operation runs (Read, Write, Default, the self-test, AutoScan, a
+    // card read): a card read must not interleave its command with it.
+    bool readerBusy() const;
 
     // String-table editing.
     qint32 GetSamdIDIndex(bool& bError);
@@ -168,6 +173,20 @@ private:
     void cboCardType_Click();
     void txtOutput_Change();
 
+    // Card information (frmMainCard.cpp).
+    void connectCardHandlers();
+    void cmdReadCardInfo_Click();
+    void TimerAutoRead_Timer();
+    bool ReadCardInfo(bool bManual);
+    void holdCardReadButton(bool bEnabled);
+
+    // EEPROM self-test (frmMainSelfTest.cpp).
+    void connectSelfTestHandlers();
+    void cmdTest_Click();
+    bool runSelfTest();
+    bool testPattern(quint8 bPattern, bool& bCancelled);
+    void setLamp(const QColor& colour);
+
     // Small handlers (frmMainLifetime.cpp).
     void oCardSNLen_Scroll(int index);
 
@@ -180,6 +199,9 @@ private:
     QString m_lastDialogFolder;
 
     QProgressBar* m_progress = nullptr;
+    bool m_cardReading = false;
+    // The card-read button's state while an operation holds it disabled.
+    std::optional<bool> m_cardButtonHeld;
 
     ucCOMM m_comm;
     ReaderSession m_session;

@@ -80,6 +80,8 @@ void frmMain::connectHandlers() {
     connect(cmdSave, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
     setAcceptDrops(true);
     connectTableHandlers();
+    connectCardHandlers();
+    connectSelfTestHandlers();
 
     // Edits that may make Write worth pressing. Number system, byte orders, the right keypad
     // and AutoRead are left out on purpose.
@@ -179,6 +181,7 @@ void frmMain::ButtonsEnable(bool bEnabled) {
     cmdShowTKL482->setEnabled(bEnabled);
     cmdApply->setEnabled(bEnabled);
     cmdTest->setEnabled(bEnabled);
+    holdCardReadButton(bEnabled);
 }
 
 bool frmMain::SelectCombo(QComboBox* oCombo, qint32 lItemData) {

@@ -21,6 +21,7 @@ int runDump(const CommonOptions& options);
 int runRead(const CommonOptions& options);
 int runWrite(const CommonOptions& options);
 int runDefault(const CommonOptions& options);
+int runCard(const CommonOptions& options);
 
 // Exit codes.
 constexpr int kExitOk = 0;

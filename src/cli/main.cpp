@@ -20,6 +20,7 @@ constexpr char kUsage[] =
     "  write FILE           write the settings file FILE to the reader\n"
     "  default              write the factory settings (Default.ini beside the program,\n"
     "                       else in the installed data folder)\n"
+    "  card                 the card on the reader: its type and serial number, or Empty\n"
     "\n"
     "Options:\n"
     "  --port COMn          use this port instead of scanning (needs --baud, else 19200)\n"
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     const std::map<QString, std::function<int(const CommonOptions&)>> commands = {
         {QStringLiteral("scan"), runScan},       {QStringLiteral("dump"), runDump},
         {QStringLiteral("read"), runRead},       {QStringLiteral("write"), runWrite},
-        {QStringLiteral("default"), runDefault},
+        {QStringLiteral("default"), runDefault}, {QStringLiteral("card"), runCard},
     };
     if (positional.isEmpty())
         return usageError("no command given");

@@ -109,6 +109,12 @@ public:
     void clearStop() { m_stopRequested = false; }
     bool stopRequested() const { return m_stopRequested; }
 
+    // Lets events run for ms milliseconds of the link's clock, counted as a wait: Busy is
+    // true meanwhile and Cancel (reset when it starts) or a stop request ends it early. False
+    // when it did not run its full time; the caller checks its own pointer to the link, which
+    // a handler may have destroyed.
+    bool Pause(qint32 ms);
+
     // Public variables.
     bool Cancel = false;
     qint32 CommandInterval = 0;

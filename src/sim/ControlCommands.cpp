@@ -125,6 +125,24 @@ std::string SimServer::command(std::string_view line) {
         }
         return faultCommand(m_faults.dumpStall, words);
     }
+    if (name == "stuck-byte") {
+        if (words.size() == 2 && words[1] == "off") {
+            m_faults.stuckAddress.reset();
+            return ok();
+        }
+        const auto address = words.size() == 3 ? number<std::size_t>(words[1]) : std::nullopt;
+        const auto value = words.size() == 3 ? bytesFromHex(words[2]) : std::nullopt;
+        if (!address || *address >= EepromStore::kSize || !value || value->size() != 1) {
+            return err("usage: stuck-byte ADDR HEX | stuck-byte off");
+        }
+        std::string reason;
+        if (!m_eeprom.write(*address, reinterpret_cast<const std::uint8_t*>(value->data()), 1,
+                            reason)) {
+            return err(reason);
+        }
+        m_faults.stuckAddress = *address;
+        return ok();
+    }
     if (name == "pace") {
         if (words.size() != 2 || (words[1] != "on" && words[1] != "off")) {
             return err("usage: pace on|off");

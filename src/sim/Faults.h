@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 namespace sim {
 
@@ -38,6 +39,8 @@ struct Faults {
     FaultCount dumpStall;          // dumps pause after dumpStallAt bytes for dumpStallMs
     std::size_t dumpStallAt = 256;
     int dumpStallMs = 1000;
+    // A worn cell: register writes to this address are acknowledged but change nothing.
+    std::optional<std::size_t> stuckAddress;
 };
 
 } // namespace sim

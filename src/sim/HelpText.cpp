@@ -57,6 +57,9 @@ Faults: NAME on (until off), NAME off, NAME COUNT (fires COUNT times), NAME alon
                        inverted, so the first read is the true image; counts pairs
   dump-stall on|off|N [MS [AT]]
                        pause a dump after AT bytes (default 256) for MS ms (default 1000)
+  stuck-byte ADDR HEX | stuck-byte off
+                       a worn cell: store byte HEX at ADDR (decimal), then acknowledge
+                       register writes to ADDR with "A" without changing it
 
 Commands that take no arguments (V, J) answer N01 when anything follows the letter; X (the
 loader, not modelled) is refused with N01 too.

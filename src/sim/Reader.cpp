@@ -137,7 +137,8 @@ Reply Reader::writeRegister(std::string_view text) {
     }
     const auto byte = static_cast<std::uint8_t>(parseHex(value));
     std::string reason;
-    if (!m_eeprom.write(*address, &byte, 1, reason)) {
+    const bool stuck = m_faults.stuckAddress == *address;
+    if (!stuck && !m_eeprom.write(*address, &byte, 1, reason)) {
         return error(ReaderError::StoreFailed);
     }
     ++m_counters.writes;

@@ -164,4 +164,18 @@ TEST_F(SimProtocol, DumpsOfAnArmedPairDifferInTheSecond) {
     EXPECT_EQ(third, first) << "one pair only";
 }
 
+TEST_F(SimProtocol, AStuckByteAcknowledgesWritesAndKeepsItsValue) {
+    ASSERT_TRUE(sim.ok("stuck-byte 300 5A"));
+    EXPECT_EQ(sim.ok("get 300"), QString("5A"));
+    EXPECT_EQ(port->ask(withChecksum("C012C,A5")), framed("A"));
+    EXPECT_EQ(port->ask(withChecksum("C012D,A5")), framed("A"));
+    EXPECT_EQ(sim.ok("get 300 2"), QString("5AA5"));
+    EXPECT_EQ(sim.writes(), (QList<int>{300, 301}));
+    EXPECT_EQ(sim.command("stuck-byte 512 00").left(3), QString("err"));
+
+    ASSERT_TRUE(sim.ok("stuck-byte off"));
+    EXPECT_EQ(port->ask(withChecksum("C012C,A5")), framed("A"));
+    EXPECT_EQ(sim.ok("get 300"), QString("A5"));
+}
+
 } // namespace

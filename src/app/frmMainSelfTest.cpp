@@ -1,0 +1,150 @@
+// frmMain: the EEPROM self-test of the test mode. Writes a pattern over the whole EEPROM in
+// blocks, reads it back with a verified dump and compares, first 0xA5, then 0xFF.
+#include "CardTestTexts.h"
+#include "LampWidget.h"
+#include "VexaFrame.h"
+#include "frmMain.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <exception>
+
+using namespace CardTestTexts;
+
+namespace {
+constexpr int kEepromSize = 512;
+constexpr int kBlockSize = 16;
+constexpr quint8 kPatterns[] = {0xA5, 0xFF};
+const QColor kLampRunning(128, 128, 128);
+const QColor kLampPassed(0, 255, 0);
+const QColor kLampFailed(255, 0, 0);
+
+QByteArray blockLine(quint8 bPattern, int start, bool ok) {
+    return "Write 0x" + VexaFrame::Hex(bPattern) + " to EEPROM " + QByteArray::number(start) + "~" +
+           QByteArray::number(start + kBlockSize - 1) + (ok ? " byte OK" : " byte NG");
+}
+} // namespace
+
+void frmMain::connectSelfTestHandlers() {
+    connect(cmdTest, &QPushButton::clicked, this, &frmMain::cmdTest_Click);
+}
+
+void frmMain::setLamp(const QColor& colour) {
+    if (auto* lamp = qobject_cast<LampWidget*>(Shape1))
+        lamp->setColor(colour);
+}
+
+void frmMain::cmdTest_Click() {
+    ++CommandBusy;
+    if (TestRunning) {
+        // The running test notices it after the block in progress.
+        m_comm.Cancel = true;
+        TestCancel = true;
+        --CommandBusy;
+        return;
+    }
+    const QPointer<frmMain> self(this);
+    // Whatever ends the test, the window comes back as after any operation: buttons, caption,
+    // the running flag and the busy count. The lamp stays red unless the test passed.
+    struct Restore {
+        frmMain* window;
+        const QPointer<frmMain>& alive;
+        const QString caption;
+        bool passed = false;
+        ~Restore() {
+            if (!alive)
+                return;
+            window->setLamp(passed ? kLampPassed : kLampFailed);
+            window->m_comm.clearStop();
+            window->ButtonsEnable(true);
+            window->TestRunning = false;
+            window->cmdTest->setText(caption);
+            --window->CommandBusy;
+        }
+    } restore{this, self, cmdTest->text()};
+
+    // A stop asked for by a refused close belongs to the operation it ended.
+    m_comm.clearStop();
+    TestRunning = true;
+    TestCancel = false;
+    ButtonsEnable(false);
+    cmdTest->setEnabled(true);
+    cmdTest->setText(QString::fromLatin1(kCancelCaption));
+    setLamp(kLampRunning);
+    if (!m_comm.PortOpen())
+        return;
+    try {
+        restore.passed = runSelfTest();
+    } catch (const std::exception& e) {
+        if (self)
+            ShowMsg(QByteArray(kTestNg) + " - " + e.what());
+    } catch (...) {
+        if (self)
+            ShowMsg(QByteArray(kTestNg) + " - unexpected failure");
+    }
+}
+
+bool frmMain::runSelfTest() {
+    const QPointer<frmMain> self(this);
+    ShowMsg(kTestBegin);
+    bool passed = true;
+    bool cancelled = false;
+    for (const quint8 pattern : kPatterns) {
+        passed = testPattern(pattern, cancelled);
+        if (!self)
+            return false;
+        if (!passed || cancelled)
+            break;
+    }
+    passed = passed && !cancelled && !TestCancel;
+    ShowMsg(passed ? kTestOk : kTestNg);
+    return passed;
+}
+
+// One pattern: write it block by block, dump, compare. False when the test failed; sets
+// bCancelled when it was asked to stop.
+bool frmMain::testPattern(quint8 bPattern, bool& bCancelled) {
+    const QPointer<frmMain> self(this);
+    QByteArray buffer(kEepromSize, static_cast<char>(bPattern));
+    int failedBlock = -1;
+    for (int start = 0; start < kEepromSize; start += kBlockSize) {
+        if (!m_comm.SetRegisterEx(start, buffer, kBlockSize, start, false)) {
+            if (!self)
+                return false;
+            failedBlock = start;
+            break;
+        }
+        if (!self)
+            return false;
+        if (TestCancel) {
+            ShowMsg(kCancel);
+            bCancelled = true;
+            return false;
+        }
+        ShowMsg(blockLine(bPattern, start, true));
+    }
+    if (TestCancel) {
+        ShowMsg(kCancel);
+        bCancelled = true;
+        return false;
+    }
+    if (failedBlock >= 0) {
+        ShowMsg(blockLine(bPattern, failedBlock, false));
+        return false;
+    }
+    buffer.fill('\0');
+    const bool dumped = m_comm.Dump(buffer);
+    if (!self)
+        return false;
+    if (!dumped) {
+        ShowMsg(kReadEepromNg);
+        return false;
+    }
+    ShowMsg(kReadEepromOk);
+    if (buffer != QByteArray(kEepromSize, static_cast<char>(bPattern))) {
+        ShowMsg(kCheckEepromNg);
+        return false;
+    }
+    ShowMsg(kCheckEepromOk);
+    return true;
+}

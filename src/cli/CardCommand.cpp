@@ -1,0 +1,45 @@
+#include "CardInfo.h"
+#include "Commands.h"
+#include "ConnectedReader.h"
+#include "OutputFile.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+constexpr char kEmpty[] = "Empty";
+}
+
+int runCard(const CommonOptions& options) {
+    ConnectedReader reader(options);
+    if (!reader.connect(options))
+        return kExitFailed;
+    const CardInfo card = CardInfo::Read(reader.link);
+    switch (card.result) {
+    case CardInfo::Result::NoAnswer:
+        printError("the reader gave no card information");
+        return kExitFailed;
+    case CardInfo::Result::UnknownType:
+        printError("the reader reported an unknown card type " +
+                   QByteArray::number(card.type, 16).toUpper().rightJustified(2, '0'));
+        return kExitFailed;
+    case CardInfo::Result::Empty:
+    case CardInfo::Result::Card:
+        break;
+    }
+    const bool present = card.result == CardInfo::Result::Card;
+    if (options.json) {
+        QJsonObject o{{"present", present}};
+        if (present) {
+            o.insert("type", card.type);
+            o.insert("name", QString::fromLatin1(CardInfo::TypeName(card.type)));
+            o.insert("serial", QString::fromLatin1(card.serial));
+        }
+        writeStdout(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    } else if (present) {
+        writeStdout(QByteArray(CardInfo::TypeName(card.type)) + ' ' + card.serial + '\n');
+    } else {
+        writeStdout(QByteArray(kEmpty) + '\n');
+    }
+    return kExitOk;
+}

@@ -1,0 +1,59 @@
+#include "CardInfo.h"
+
+#include "NumberText.h"
+#include "ucCOMM.h"
+
+#include <QPointer>
+#include <array>
+
+namespace {
+constexpr int kTypeColumn = 1; // after the acknowledgement
+constexpr int kTypeWidth = 2;
+constexpr int kSerialColumn = 4; // after the type and its separator
+constexpr std::array<const char*, 5> kTypeNames = {"Mifare 1K", "Mifare 4K", "UltraLight",
+                                                   "DESFire", "EM125K"};
+} // namespace
+
+CardInfo CardInfo::Parse(const QByteArray& answer) {
+    CardInfo info;
+    if (!answer.startsWith('A'))
+        return info;
+    // The reader's tools read the type as the leading hex digits of its two characters.
+    info.type = static_cast<int>(NumberText::HexVal(answer.mid(kTypeColumn, kTypeWidth)));
+    if (info.type == kNoCardType) {
+        info.result = Result::Empty;
+    } else if (info.type < kFirstType || info.type > kLastType) {
+        info.result = Result::UnknownType;
+    } else {
+        info.result = Result::Card;
+    }
+    info.serial = answer.mid(kSerialColumn);
+    return info;
+}
+
+QByteArray CardInfo::Exchange(ucCOMM& link) {
+    const QPointer<ucCOMM> alive(&link);
+    QByteArray answer = link.SendVexaCMD(kCommand);
+    if (!alive)
+        return {};
+    if (!answer.startsWith(kNoCard))
+        return answer;
+    // A cancelled pause keeps the first answer: the reader did say there is no card.
+    const bool waited = link.Pause(kRetryDelayMs);
+    if (!alive)
+        return {};
+    if (!waited)
+        return answer;
+    answer = link.SendVexaCMD(kCommand);
+    return alive ? answer : QByteArray();
+}
+
+CardInfo CardInfo::Read(ucCOMM& link) {
+    return Parse(Exchange(link));
+}
+
+const char* CardInfo::TypeName(int type) {
+    if (type < kFirstType || type > kLastType)
+        return "";
+    return kTypeNames[static_cast<std::size_t>(type - kFirstType)];
+}

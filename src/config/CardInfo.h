@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+
+class ucCOMM;
+
+// What the reader says about the card lying on it, from its answer to the card-information
+// command: "A", the card type as two hex digits (FF: no card), one separator, the serial
+// number as the reader prints it.
+struct CardInfo {
+    enum class Result {
+        NoAnswer,    // no answer, or one that does not acknowledge
+        Empty,       // acknowledged: no card on the reader
+        Card,        // a card of a known type (1 to 5)
+        UnknownType, // acknowledged, but with a type code this program does not know
+    };
+
+    static constexpr char kCommand[] = "J";
+    static constexpr char kNoCard[] = "AFF";
+    static constexpr int kNoCardType = 0xFF;
+    static constexpr int kFirstType = 1;
+    static constexpr int kLastType = 5;
+    // A reader that has just seen a card may still answer "no card": it is asked once more.
+    static constexpr int kRetryDelayMs = 50;
+
+    Result result = Result::NoAnswer;
+    int type = 0;      // the code as the reader sent it (0 when it sent none)
+    QByteArray serial; // the answer from its fifth character on
+
+    bool acknowledged() const { return result != Result::NoAnswer; }
+
+    // The answer text of the card-information command, without framing.
+    static CardInfo Parse(const QByteArray& answer);
+
+    // Asks the reader on the open link: sends J and, when the answer says "no card", waits
+    // kRetryDelayMs (events keep running) and asks once more, taking the second answer in
+    // place of the first. Returns the answer text; "" when none came or the link was
+    // destroyed meanwhile.
+    static QByteArray Exchange(ucCOMM& link);
+
+    // Exchange, then Parse.
+    static CardInfo Read(ucCOMM& link);
+
+    // "Mifare 1K", "Mifare 4K", "UltraLight", "DESFire", "EM125K" for the codes 1 to 5; ""
+    // for any other.
+    static const char* TypeName(int type);
+};

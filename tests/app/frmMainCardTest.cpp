@@ -1,0 +1,287 @@
+// The card-information read of the "Convert Table" page: by button and by the auto-read timer,
+// against the virtual reader.
+#include "CardInfo.h"
+#include "CardTestTexts.h"
+#include "WindowTestMain.h"
+#include "WindowTestSupport.h"
+#include "WindowTexts.h"
+#include "frmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace tkl482::test::window;
+using namespace CardTestTexts;
+
+namespace {
+
+// How many J commands the reader has answered.
+int cardReads(const Reader& reader) {
+    const QString counters = reader.sim.ok(QStringLiteral("counters")).value_or(QString());
+    const qsizetype at = counters.indexOf(QStringLiteral("card-reads="));
+    return at < 0 ? -1 : counters.mid(at + 11).section(QLatin1Char(' '), 0, 0).toInt();
+}
+
+// Adds a table line through the entry fields, as a user does.
+void addLine(frmMain& w, int typeIndex, const QString& sn, const QString& output) {
+    w.cboCardType->setCurrentIndex(typeIndex);
+    w.txtOutputID->setText(sn);
+    w.txtOutputString->setText(output);
+    w.cmdAddOutput->click();
+}
+
+QString selectedText(const frmMain& w) {
+    const auto items = w.lstTable->selectedItems();
+    return items.isEmpty() ? QString() : items.first()->text();
+}
+
+// Runs the auto-read path as the packet handler starts it; the read runs inside the
+// timer's handler, so it has ended once the timer is idle.
+void autoRead(frmMain& w) {
+    w.TimerAutoRead.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.TimerAutoRead.isActive(), 5000);
+}
+
+} // namespace
+
+class frmMainCardTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Reader> m_reader;
+    std::unique_ptr<frmMain> m_window;
+
+    frmMain& openFound() {
+        m_reader = std::make_unique<Reader>();
+        if (!m_reader->started)
+            qFatal("%s", qPrintable(m_reader->sim.errorText()));
+        m_window = std::make_unique<frmMain>(startWith());
+        m_window->show();
+        if (!scanFindsReader(*m_window))
+            qFatal("AutoScan did not find the virtual reader");
+        return *m_window;
+    }
+    const Reader& reader() const { return *m_reader; }
+    bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
+    // The reader types a presented card on its line; that arrives before anything else.
+    bool present(const QString& command) const {
+        const bool done = sim(command);
+        QTest::qWait(100);
+        return done;
+    }
+
+private slots:
+    void cleanup() {
+        m_window.reset();
+        m_reader.reset();
+    }
+
+    void theCardTypeNamesAreTheListEntries() {
+        // tkl482ctl names the types as the window's list does.
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(QString::fromLatin1(CardInfo::TypeName(i + 1)),
+                     QString::fromLatin1(WindowTexts::kCardTypes[i].text));
+    }
+
+    void aCardFillsTheFieldsAndSelectsItsLine_data() {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("sn");
+        QTest::addColumn<QString>("line"); // selected afterwards; empty for none
+        const QString line1K = QStringLiteral("[1K ] 0A1B2C3D       Door");
+        const QString lineEM = QStringLiteral("[EM ] 0011223344     Gate");
+        QTest::newRow("1K, button") << "card 01 0A1B2C3D" << true << "Mifare 1K"
+                                    << "0A1B2C3D" << line1K;
+        QTest::newRow("1K, timer") << "card 01 0A1B2C3D" << false << "Mifare 1K"
+                                   << "0A1B2C3D" << line1K;
+        QTest::newRow("EM") << "card 05 0011223344" << true << "EM125K"
+                            << "0011223344" << lineEM;
+        QTest::newRow("not in the table") << "card 02 0A1B2C3D" << true << "Mifare 4K"
+                                          << "0A1B2C3D" << QString();
+        QTest::newRow("UltraLight") << "card 03 04A1B2C3D4E5F6" << false << "UltraLight"
+                                    << "04A1B2C3D4E5F6" << QString();
+    }
+
+    void aCardFillsTheFieldsAndSelectsItsLine() {
+        QFETCH(QString, card);
+        QFETCH(bool, manual);
+        QFETCH(QString, type);
+        QFETCH(QString, sn);
+        QFETCH(QString, line);
+        frmMain& w = openFound();
+        QVERIFY(w.cmdReadCardInfo->isEnabled());
+        addLine(w, 4, QStringLiteral("0011223344"), QStringLiteral("Gate"));
+        addLine(w, 0, QStringLiteral("0A1B2C3D"), QStringLiteral("Door"));
+        QCOMPARE(w.lstTable->count(), 2);
+        // Another line selected and other values in the fields before the read.
+        w.lstTable->setCurrentRow(1);
+        w.cboCardType->setCurrentIndex(2);
+        w.txtOutputID->setText(QStringLiteral("99999999999999"));
+        QVERIFY(present(card));
+        const int logBefore = messages(w).size();
+
+        if (manual)
+            w.cmdReadCardInfo->click();
+        else
+            autoRead(w);
+
+        QCOMPARE(w.cboCardType->currentText(), type);
+        QCOMPARE(w.txtOutputID->text(), sn);
+        QCOMPARE(selectedText(w), line);
+        QCOMPARE(messages(w).size(), logBefore);
+        QCOMPARE(cardReads(reader()), 1);
+        QCOMPARE(w.CommandBusy, 0);
+        QVERIFY(w.cmdReadCardInfo->isEnabled());
+        QVERIFY(w.cmdShowTKL482->isEnabled());
+    }
+
+    // Every answer that is not a card: what the button and the timer make of it.
+    void answersWithoutACard_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<QStringList>("logged");
+        QTest::addColumn<QString>("sn"); // txtOutputID afterwards
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<bool>("selected"); // the line of the fields selected afterwards
+        const QString kept = QStringLiteral("12345678");
+        QTest::newRow("no card, button")
+            << "remove" << true << QStringList{kEmpty} << kept << 2 << true;
+        QTest::newRow("no card, timer")
+            << "remove" << false << QStringList{} << QString() << 2 << false;
+        QTest::newRow("type 06, button")
+            << "card 06 0A1B2C3D" << true << QStringList{kErrorType} << kept << 1 << true;
+        QTest::newRow("type 06, timer")
+            << "card 06 0A1B2C3D" << false << QStringList{kErrorType} << kept << 1 << true;
+        // No answer: the selection was cleared before asking and stays so.
+        QTest::newRow("silent, button")
+            << "silent on" << true << QStringList{kCantGetCardInfo} << kept << 0 << false;
+        QTest::newRow("silent, timer")
+            << "silent on" << false << QStringList{} << kept << 0 << false;
+    }
+
+    void answersWithoutACard() {
+        QFETCH(QString, fault);
+        QFETCH(bool, manual);
+        QFETCH(QStringList, logged);
+        QFETCH(QString, sn);
+        QFETCH(int, reads);
+        QFETCH(bool, selected);
+        frmMain& w = openFound();
+        addLine(w, 0, QStringLiteral("12345678"), QStringLiteral("Door"));
+        w.lstTable->setCurrentRow(0);
+        QCOMPARE(w.txtOutputID->text(), QStringLiteral("12345678"));
+        QVERIFY(present(fault));
+        const int logBefore = messages(w).size();
+
+        if (manual)
+            w.cmdReadCardInfo->click();
+        else
+            autoRead(w);
+
+        QCOMPARE(messages(w).mid(logBefore), logged);
+        QCOMPARE(w.txtOutputID->text(), sn);
+        QCOMPARE(w.cboCardType->currentText(), QStringLiteral("Mifare 1K"));
+        QCOMPARE(cardReads(reader()), reads);
+        QCOMPARE(selectedText(w),
+                 selected ? QStringLiteral("[1K ] 12345678       Door") : QString());
+        QVERIFY(w.cmdReadCardInfo->isEnabled());
+        QVERIFY(w.cmdAutoScan->isEnabled());
+    }
+
+    void autoReadUntickedChangesNothing() {
+        frmMain& w = openFound();
+        w.chkAutoRead->setChecked(false);
+        w.txtOutputID->setText(QStringLiteral("12345678"));
+        QVERIFY(present(QStringLiteral("card 02 0A1B2C3D")));
+        const int logBefore = messages(w).size();
+        autoRead(w);
+        QCOMPARE(cardReads(reader()), 0);
+        QCOMPARE(w.txtOutputID->text(), QStringLiteral("12345678"));
+        QCOMPARE(w.cboCardType->currentText(), QStringLiteral("Mifare 1K"));
+        QCOMPARE(messages(w).size(), logBefore);
+    }
+
+    // While a Read runs, neither the button nor the timer sends the card command; the timer
+    // reads the card once the Read has ended.
+    void noCardReadDuringARead() {
+        frmMain& w = openFound();
+        QVERIFY(present(QStringLiteral("card 01 0A1B2C3D")));
+        QVERIFY(sim(QStringLiteral("dump-stall 1 400")));
+        bool sawRead = false;
+        bool buttonEnabledDuringRead = false;
+        QTimer during;
+        during.setInterval(20);
+        connect(&during, &QTimer::timeout, [&] {
+            if (w.CommandBusy == 0)
+                return;
+            sawRead = true;
+            buttonEnabledDuringRead |= w.cmdReadCardInfo->isEnabled();
+            w.cmdReadCardInfo->click();
+            if (!w.TimerAutoRead.isActive())
+                w.TimerAutoRead.start();
+        });
+        during.start();
+        w.cmdShowTKL482->click();
+        during.stop();
+        QVERIFY(sawRead);
+        QVERIFY(!buttonEnabledDuringRead);
+        QVERIFY(logged(w, WindowTexts::kReadOk));
+        QCOMPARE(cardReads(reader()), 0);
+        QVERIFY(w.cmdReadCardInfo->isEnabled());
+        // The timer kept its read for later.
+        QVERIFY(w.TimerAutoRead.isActive());
+        QTRY_COMPARE(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"));
+        QCOMPARE(cardReads(reader()), 1);
+    }
+
+    // While a card read waits for its answer, no other reader command can start.
+    void nothingElseStartsDuringACardRead() {
+        frmMain& w = openFound();
+        QVERIFY(present(QStringLiteral("card 01 0A1B2C3D")));
+        QVERIFY(sim(QStringLiteral("silent 1")));
+        QList<bool> enabled;
+        bool timerReadNested = false;
+        QTimer during;
+        during.setInterval(20);
+        connect(&during, &QTimer::timeout, [&] {
+            if (!w.link().Busy())
+                return;
+            enabled = {w.cmdShowTKL482->isEnabled(), w.cmdApply->isEnabled(),
+                       w.cmdInitialize->isEnabled(), w.cmdAutoScan->isEnabled(),
+                       w.cmdReadCardInfo->isEnabled()};
+            w.TimerAutoRead.start();
+            timerReadNested = true;
+        });
+        during.start();
+        w.cmdReadCardInfo->click();
+        during.stop();
+        QVERIFY(timerReadNested);
+        QCOMPARE(enabled, (QList<bool>{false, false, false, false, false}));
+        QVERIFY(logged(w, kCantGetCardInfo));
+        QCOMPARE(cardReads(reader()), 0); // the silenced J is not counted
+        for (QPushButton* b :
+             {w.cmdShowTKL482, w.cmdApply, w.cmdInitialize, w.cmdAutoScan, w.cmdReadCardInfo})
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+        // The timer's read comes after, on its own.
+        QTRY_COMPARE(cardReads(reader()), 1);
+    }
+
+    // AutoScan disables the button; afterwards it follows whether a reader was found.
+    void theButtonFollowsAutoScan() {
+        frmMain& w = openFound();
+        QVERIFY(w.cmdReadCardInfo->isEnabled());
+        QVERIFY(sim(QStringLiteral("silent on")));
+        BoxDismisser boxes;
+        w.cmdAutoScan->click();
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(!w.cmdReadCardInfo->isEnabled());
+    }
+};
+
+TKL482_WINDOW_TEST_MAIN(frmMainCardTest)
+#include "frmMainCardTest.moc"

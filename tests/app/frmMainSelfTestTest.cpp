@@ -1,0 +1,215 @@
+// The EEPROM self-test of the test mode against the virtual reader.
+#include "CardTestTexts.h"
+#include "LampWidget.h"
+#include "TextBoxEx.h"
+#include "WindowTestMain.h"
+#include "WindowTestSupport.h"
+#include "WindowTexts.h"
+#include "frmMain.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace tkl482::test::window;
+using namespace CardTestTexts;
+
+namespace {
+
+const QColor kGrey(128, 128, 128);
+const QColor kGreen(0, 255, 0);
+const QColor kRed(255, 0, 0);
+
+QColor lamp(const frmMain& w) {
+    return qobject_cast<const LampWidget*>(w.Shape1)->Color();
+}
+
+QString plain(const QString& caption) {
+    return QString(caption).remove(QLatin1Char('&'));
+}
+
+// The 32 block lines of one pattern.
+QStringList blockLines(const char* pattern, int blocks = 32) {
+    QStringList lines;
+    for (int a = 0; a < blocks * 16; a += 16)
+        lines << QStringLiteral("Write 0x%1 to EEPROM %2~%3 byte OK")
+                     .arg(QLatin1String(pattern))
+                     .arg(a)
+                     .arg(a + 15);
+    return lines;
+}
+
+} // namespace
+
+class frmMainSelfTestTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Reader> m_reader;
+    std::unique_ptr<frmMain> m_window;
+
+    // A window in test mode with the reader found.
+    frmMain& openFound() {
+        m_reader = std::make_unique<Reader>();
+        if (!m_reader->started)
+            qFatal("%s", qPrintable(m_reader->sim.errorText()));
+        m_window = std::make_unique<frmMain>(startWith({QStringLiteral("DIAGNOSE")}));
+        m_window->show();
+        if (!scanFindsReader(*m_window))
+            qFatal("AutoScan did not find the virtual reader");
+        return *m_window;
+    }
+    bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
+
+    // After any end of the test the window is as after any operation.
+    static void checkIdle(const frmMain& w, bool portOpen = true) {
+        QVERIFY(!w.TestRunning);
+        QCOMPARE(w.CommandBusy, 0);
+        QCOMPARE(plain(w.cmdTest->text()), QStringLiteral("Test EEPROM"));
+        QVERIFY(w.cmdAutoScan->isEnabled());
+        QVERIFY(w.cmdExit->isEnabled());
+        for (const QPushButton* b : {w.cmdTest, w.cmdShowTKL482, w.cmdApply, w.cmdInitialize})
+            QCOMPARE(b->isEnabled(), portOpen);
+    }
+
+private slots:
+    void cleanup() {
+        m_window.reset();
+        m_reader.reset();
+    }
+
+    void aPassedTestLeavesTheEepromErased() {
+        frmMain& w = openFound();
+        // Settings away from the erased state: language Germany, a prefix.
+        QVERIFY(sim(QStringLiteral("set 210 02")));
+        QVERIFY(sim(QStringLiteral("set 160 41420000")));
+        w.cmdShowTKL482->click();
+        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("Germany"));
+        QCOMPARE(w.txtPrefix->Text(), QByteArray("AB"));
+        const int logBefore = messages(w).size();
+        QColor lampWhileRunning;
+        QString captionWhileRunning;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (w.TestRunning && !lampWhileRunning.isValid()) {
+                lampWhileRunning = lamp(w);
+                captionWhileRunning = plain(w.cmdTest->text());
+            }
+        });
+        watch.start();
+        w.cmdTest->click();
+        watch.stop();
+
+        const QStringList expected = QStringList{kTestBegin} + blockLines("A5") +
+                                     QStringList{kReadEepromOk, kCheckEepromOk} + blockLines("FF") +
+                                     QStringList{kReadEepromOk, kCheckEepromOk, kTestOk};
+        QCOMPARE(messages(w).mid(logBefore), expected);
+        QCOMPARE(lampWhileRunning, kGrey);
+        QCOMPARE(captionWhileRunning, QStringLiteral("Cancel"));
+        QCOMPARE(lamp(w), kGreen);
+        checkIdle(w);
+        QCOMPARE(m_reader->get(0, 512), QString(1024, QLatin1Char('F')));
+
+        // A read-all now gives the erased reader's settings.
+        w.cmdShowTKL482->click();
+        QVERIFY(logged(w, WindowTexts::kReadOk));
+        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("USA"));
+        QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("19200"));
+        QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("CR+LF"));
+        QVERIFY(w.txtPrefix->Text().isEmpty());
+    }
+
+    // A second click on the button, or a close of the window, stops the test after the block
+    // in progress.
+    void aCancelledTestEndsRed_data() {
+        QTest::addColumn<bool>("byClose");
+        QTest::newRow("second click") << false;
+        QTest::newRow("close") << true;
+    }
+
+    void aCancelledTestEndsRed() {
+        QFETCH(bool, byClose);
+        frmMain& w = openFound();
+        const int logBefore = messages(w).size();
+        bool asked = false;
+        bool closed = true;
+        QTimer canceller;
+        canceller.setInterval(10);
+        connect(&canceller, &QTimer::timeout, [&] {
+            // Cancel while the first pattern is being written.
+            if (asked || messages(w).size() < logBefore + 3)
+                return;
+            asked = true;
+            QCOMPARE(plain(w.cmdTest->text()), QStringLiteral("Cancel"));
+            QVERIFY(w.cmdTest->isEnabled());
+            QVERIFY(!w.cmdAutoScan->isEnabled());
+            if (byClose)
+                closed = w.close();
+            else
+                w.cmdTest->click();
+        });
+        canceller.start();
+        w.cmdTest->click();
+        canceller.stop();
+        QVERIFY(asked);
+        const QStringList log = messages(w).mid(logBefore);
+        QVERIFY2(log.size() >= 4, qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(log.first(), QString::fromLatin1(kTestBegin));
+        QCOMPARE(log.mid(log.size() - 2), (QStringList{kCancel, kTestNg}));
+        QVERIFY(!log.contains(QString::fromLatin1(kReadEepromOk)));
+        QCOMPARE(lamp(w), kRed);
+        checkIdle(w);
+        if (byClose) {
+            QVERIFY(!closed);
+            QVERIFY(w.isVisible());
+            QCOMPARE(w.closesAccepted(), 0);
+            QVERIFY(w.close());
+        }
+    }
+
+    // The first failing step ends the test with its NG line.
+    void aFailingStepEndsTheTest_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("tail");
+        // A worn cell: the writes are acknowledged, the dump shows the old byte.
+        QTest::newRow("stuck byte")
+            << "stuck-byte 300 5A"
+            << (blockLines("A5").mid(28) + QStringList{kReadEepromOk, kCheckEepromNg, kTestNg});
+        QTest::newRow("dumps disagree")
+            << "dump-differ 1" << (blockLines("A5").mid(28) + QStringList{kReadEepromNg, kTestNg});
+        QTest::newRow("write refused")
+            << "nak-write on"
+            << QStringList{QStringLiteral("SetRegister - Reg=0, Err=N07"),
+                           QStringLiteral("SetRegister - Reg=0, Err=N07"),
+                           QStringLiteral("Write 0xA5 to EEPROM 0~15 byte NG"), kTestNg};
+    }
+
+    void aFailingStepEndsTheTest() {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, tail);
+        frmMain& w = openFound();
+        QVERIFY(sim(fault));
+        const int logBefore = messages(w).size();
+        w.cmdTest->click();
+        const QStringList log = messages(w).mid(logBefore);
+        QVERIFY2(log.size() >= tail.size(), qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(log.mid(log.size() - tail.size()), tail);
+        QCOMPARE(lamp(w), kRed);
+        checkIdle(w);
+    }
+
+    void withThePortClosedNothingIsLogged() {
+        frmMain& w = openFound();
+        w.link().setPortOpen(false);
+        QVERIFY(w.cmdTest->isEnabled()); // as the last operation left it
+        const int logBefore = messages(w).size();
+        w.cmdTest->click();
+        QCOMPARE(messages(w).size(), logBefore);
+        QCOMPARE(lamp(w), kRed);
+        checkIdle(w, false);
+    }
+};
+
+TKL482_WINDOW_TEST_MAIN(frmMainSelfTestTest)
+#include "frmMainSelfTestTest.moc"

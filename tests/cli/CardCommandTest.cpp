@@ -1,0 +1,93 @@
+// tkl482ctl card: the card on the reader, as text or JSON, against the virtual reader.
+#include "SimProcess.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using tkl482::test::SimProcess;
+
+namespace {
+
+struct CardRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+CardRun card(const SimProcess& sim, const QStringList& extra = {}) {
+    QTemporaryDir home;
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("TKL482_PORTS", "COM1=" + sim.linkPath());
+    env.insert("XDG_CONFIG_HOME", home.path());
+    env.insert("HOME", home.path());
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(home.path());
+    p.start(TKL482CTL_PROGRAM, QStringList{"card", "--port", "COM1", "-q"} + extra);
+    if (!p.waitForFinished(60000))
+        p.kill();
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+TEST(CardCommand, PrintsTypeAndSerialOrEmpty) {
+    struct Case {
+        const char* setup; // sim command
+        bool json;
+        QByteArray out;
+    };
+    const Case cases[] = {
+        {"card 01 0A1B2C3D", false, "Mifare 1K 0A1B2C3D\n"},
+        {"card 05 0011223344", false, "EM125K 0011223344\n"},
+        {"card 03 04A1B2C3D4E5F6", false, "UltraLight 04A1B2C3D4E5F6\n"},
+        {"remove", false, "Empty\n"},
+        {"card 01 0A1B2C3D", true,
+         R"({"name":"Mifare 1K","present":true,"serial":"0A1B2C3D","type":1})"
+         "\n"},
+        {"remove", true, "{\"present\":false}\n"},
+    };
+    SimProcess sim;
+    ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        ASSERT_TRUE(sim.ok(c.setup));
+        const CardRun r = card(sim, c.json ? QStringList{"--json"} : QStringList{});
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
+    }
+}
+
+// "No card" is asked once more: the reader is asked twice, and the second answer counts.
+TEST(CardCommand, NoCardIsAskedTwice) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    ASSERT_TRUE(sim.ok("reset-log"));
+    const CardRun r = card(sim);
+    EXPECT_EQ(r.out, "Empty\n");
+    EXPECT_TRUE(sim.ok("counters").value_or("").contains("card-reads=2"));
+}
+
+TEST(CardCommand, FailsClearlyWithoutAUsableAnswer) {
+    struct Case {
+        const char* setup;
+        QByteArray err;
+    };
+    const Case cases[] = {
+        {"card 06 0A1B2C3D", "tkl482ctl: the reader reported an unknown card type 06\n"},
+        {"card F1 0A1B2C3D", "tkl482ctl: the reader reported an unknown card type F1\n"},
+        {"silent on", "tkl482ctl: the reader gave no card information\n"},
+    };
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        ASSERT_TRUE(sim.ok(c.setup));
+        const CardRun r = card(sim);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.constData();
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The card-information answer and its exchange with the reader.
+#include "CardInfo.h"
+
+#include "LinkFixture.h"
+
+#include <deque>
+
+namespace {
+
+using Result = CardInfo::Result;
+
+TEST(CardInfoParse, ReadsTypeAndSerialFromTheirColumns) {
+    struct Case {
+        const char* answer;
+        Result result;
+        int type;
+        QByteArray serial;
+    };
+    const Case cases[] = {
+        {"A01,0A1B2C3D", Result::Card, 1, "0A1B2C3D"},
+        {"A05,0011223344", Result::Card, 5, "0011223344"},
+        {"A03,04A1B2C3D4E5F6", Result::Card, 3, "04A1B2C3D4E5F6"},
+        {"A02 11223344", Result::Card, 2, "11223344"}, // any separator
+        {"AFF", Result::Empty, 255, ""},
+        {"AFF,0A1B2C3D", Result::Empty, 255, "0A1B2C3D"},
+        {"Aff", Result::Empty, 255, ""},
+        {"A06,0A1B2C3D", Result::UnknownType, 6, "0A1B2C3D"},
+        {"A00,0A1B2C3D", Result::UnknownType, 0, "0A1B2C3D"},
+        {"AF1,0A1B2C3D", Result::UnknownType, 0xF1, "0A1B2C3D"},
+        {"A", Result::UnknownType, 0, ""}, // no digits read as 0
+        {"AZZ,1234", Result::UnknownType, 0, "1234"},
+        {"A1Z,1234", Result::Card, 1, "1234"}, // the leading digit counts
+        {"", Result::NoAnswer, 0, ""},
+        {"N01", Result::NoAnswer, 0, ""},
+        {"a01,0A1B2C3D", Result::NoAnswer, 0, ""},
+        {" A01,0A1B2C3D", Result::NoAnswer, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const CardInfo info = CardInfo::Parse(c.answer);
+        EXPECT_EQ(info.result, c.result);
+        EXPECT_EQ(info.acknowledged(), c.result != Result::NoAnswer);
+        if (c.result == Result::NoAnswer)
+            continue;
+        EXPECT_EQ(info.type, c.type);
+        EXPECT_EQ(info.serial, c.serial);
+    }
+}
+
+TEST(CardInfoParse, TypeNames) {
+    EXPECT_STREQ(CardInfo::TypeName(1), "Mifare 1K");
+    EXPECT_STREQ(CardInfo::TypeName(5), "EM125K");
+    EXPECT_STREQ(CardInfo::TypeName(0), "");
+    EXPECT_STREQ(CardInfo::TypeName(6), "");
+    EXPECT_STREQ(CardInfo::TypeName(255), "");
+}
+
+// A scripted reader answering each J with the next reply and noting when it came.
+class CardExchangeTest : public LinkFixture {
+protected:
+    void SetUp() override {
+        open();
+        m_link.CommandInterval = 0; // no spacing pauses: every sleep would be the retry's
+        m_link.setVexaTimeout(200);
+        m_peer.respond = [this](const QByteArray& f) {
+            m_frames.push_back(f.mid(1, f.size() - 2));
+            m_times.push_back(m_clock->GetTickCount()); // the link's own clock
+            if (m_replies.empty())
+                return QByteArray();
+            const QByteArray r = m_replies.front();
+            m_replies.pop_front();
+            return r.isEmpty() ? QByteArray() : '\x02' + r + '\r';
+        };
+    }
+    CountingClock& clock() { return static_cast<CountingClock&>(*m_clock); }
+
+    std::vector<QByteArray> m_frames;
+    std::vector<quint32> m_times;
+    std::deque<QByteArray> m_replies;
+};
+
+TEST_F(CardExchangeTest, NoCardIsAskedOnceMoreAfterAPauseThatKeepsEventsRunning) {
+    struct Case {
+        std::deque<QByteArray> replies; // "" for silence
+        QByteArray answer;
+        std::size_t commands;
+    };
+    const Case cases[] = {
+        {{"A01,0A1B2C3D"}, "A01,0A1B2C3D", 1},
+        {{"AFF", "A02,11223344"}, "A02,11223344", 2},
+        {{"AFF", "AFF"}, "AFF", 2},
+        {{"AFF,0A1B2C3D", "AFF"}, "AFF", 2},
+        {{"AFF", ""}, "", 2}, // the second answer counts, even when it does not come
+        {{""}, "", 1},
+        {{"A06,1234"}, "A06,1234", 1},
+        {{"N01"}, "N01", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.constData());
+        m_frames.clear();
+        m_times.clear();
+        m_replies = c.replies;
+        clock().sleeps.clear();
+        EXPECT_EQ(CardInfo::Exchange(m_link), c.answer);
+        EXPECT_EQ(m_frames, std::vector<QByteArray>(c.commands, "J"));
+        EXPECT_FALSE(m_link.Busy());
+        if (c.commands == 2) {
+            ASSERT_EQ(m_times.size(), 2u);
+            EXPECT_GE(m_times[1] - m_times[0], quint32(CardInfo::kRetryDelayMs));
+            // The pause is a wait with events running, not a sleep.
+            EXPECT_TRUE(clock().sleeps.empty());
+        }
+    }
+}
+
+// The pause between the two questions is a wait of the link: Busy (a close is refused and
+// cancels instead), events run, and a cancel or stop ends it.
+TEST_F(CardExchangeTest, ThePauseIsAWaitThatACancelEnds) {
+    bool busy = false;
+    int ticks = 0;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        ++ticks;
+        busy = busy || m_link.Busy();
+    });
+    probe.start();
+    const quint32 start = m_clock->GetTickCount();
+    EXPECT_TRUE(m_link.Pause(60));
+    EXPECT_GE(m_clock->GetTickCount() - start, 60u);
+    EXPECT_TRUE(busy);
+    EXPECT_GT(ticks, 0);
+    EXPECT_FALSE(m_link.Busy());
+    EXPECT_TRUE(clock().sleeps.empty());
+
+    QTimer::singleShot(10, [&] { m_link.Cancel = true; });
+    EXPECT_FALSE(m_link.Pause(60000));
+    EXPECT_FALSE(m_link.Busy());
+
+    m_link.requestStop();
+    EXPECT_FALSE(m_link.Pause(60000));
+    m_link.clearStop();
+    // A stopped link sends nothing: the exchange ends without an answer.
+    m_link.requestStop();
+    m_replies = {"A01,0A1B2C3D"};
+    EXPECT_EQ(CardInfo::Exchange(m_link), "");
+    EXPECT_TRUE(m_frames.empty());
+}
+
+TEST_F(CardExchangeTest, ReadParsesTheFinalAnswer) {
+    m_replies = {"AFF", "A05,0011223344"};
+    const CardInfo info = CardInfo::Read(m_link);
+    EXPECT_EQ(info.result, Result::Card);
+    EXPECT_EQ(info.type, 5);
+    EXPECT_EQ(info.serial, "0011223344");
+}
+
+} // namespace
