@@ -55,7 +55,8 @@ void frmMain::TimerAutoRead_Timer() {
         return;
     // The card is read once the running operation has ended.
     if (readerBusy()) {
-        TimerAutoRead.start();
+        if (m_comm.PortOpen())
+            TimerAutoRead.start();
         return;
     }
     ReadCardInfo(false);

@@ -219,11 +219,12 @@ private slots:
         connect(&during, &QTimer::timeout, [&] {
             if (w.CommandBusy == 0)
                 return;
-            sawRead = true;
             buttonEnabledDuringRead |= w.cmdReadCardInfo->isEnabled();
             w.cmdReadCardInfo->click();
-            if (!w.TimerAutoRead.isActive())
+            // Started once, early: it comes due while the Read still runs.
+            if (!sawRead)
                 w.TimerAutoRead.start();
+            sawRead = true;
         });
         during.start();
         w.cmdShowTKL482->click();
@@ -235,6 +236,30 @@ private slots:
         QVERIFY(w.cmdReadCardInfo->isEnabled());
         // The timer kept its read for later.
         QVERIFY(w.TimerAutoRead.isActive());
+        QTRY_COMPARE(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"));
+        QCOMPARE(cardReads(reader()), 1);
+    }
+
+    // AutoScan raises no busy count, yet the timer waits for it too.
+    void noCardReadDuringAutoScan() {
+        frmMain& w = openFound();
+        QVERIFY(present(QStringLiteral("card 01 0A1B2C3D")));
+        // A slow reader keeps the scan waiting long enough for the timer to come due.
+        QVERIFY(sim(QStringLiteral("reply-ms 300")));
+        bool started = false;
+        QTimer during;
+        during.setInterval(20);
+        connect(&during, &QTimer::timeout, [&] {
+            if (!started && w.link().Busy()) {
+                started = true;
+                w.TimerAutoRead.start();
+            }
+        });
+        during.start();
+        QVERIFY(scanFindsReader(w));
+        during.stop();
+        QVERIFY(started);
+        QCOMPARE(cardReads(reader()), 0);
         QTRY_COMPARE(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"));
         QCOMPARE(cardReads(reader()), 1);
     }
