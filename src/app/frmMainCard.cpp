@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <exception>
 
 using namespace CardTestTexts;
 
@@ -39,14 +40,33 @@ void frmMain::holdCardReadButton(bool bEnabled) {
     }
 }
 
+namespace {
+// A failure that escapes the read (out of memory, a broken invariant) must not end the program
+// from a click or a timer: the read's own guard has put the window back; the log says why.
+template <typename Body> void reportingFailures(frmMain& window, Body body) {
+    const QPointer<frmMain> self(&window);
+    try {
+        body();
+    } catch (const std::exception& e) {
+        if (self)
+            window.ShowMsg(QByteArray(kCantGetCardInfo) + " - " + e.what());
+    } catch (...) {
+        if (self)
+            window.ShowMsg(QByteArray(kCantGetCardInfo) + " - unexpected failure");
+    }
+}
+} // namespace
+
 void frmMain::cmdReadCardInfo_Click() {
     // Held disabled during other operations; a click that still arrives sends nothing.
     if (readerBusy())
         return;
-    const QPointer<frmMain> self(this);
-    const bool ok = ReadCardInfo(true);
-    if (self && !ok)
-        ShowMsg(kCantGetCardInfo);
+    reportingFailures(*this, [this] {
+        const QPointer<frmMain> self(this);
+        const bool ok = ReadCardInfo(true);
+        if (self && !ok)
+            ShowMsg(kCantGetCardInfo);
+    });
 }
 
 void frmMain::TimerAutoRead_Timer() {
@@ -59,7 +79,7 @@ void frmMain::TimerAutoRead_Timer() {
             TimerAutoRead.start();
         return;
     }
-    ReadCardInfo(false);
+    reportingFailures(*this, [this] { ReadCardInfo(false); });
 }
 
 bool frmMain::ReadCardInfo(bool bManual) {
