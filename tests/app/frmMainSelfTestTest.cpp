@@ -89,12 +89,15 @@ private slots:
         const int logBefore = messages(w).size();
         QColor lampWhileRunning;
         QString captionWhileRunning;
+        bool cardReadEnabled = true;
         QTimer watch;
         watch.setInterval(20);
         connect(&watch, &QTimer::timeout, [&] {
             if (w.TestRunning && !lampWhileRunning.isValid()) {
                 lampWhileRunning = lamp(w);
                 captionWhileRunning = plain(w.cmdTest->text());
+                // No card command may come between the test's writes.
+                cardReadEnabled = w.cmdReadCardInfo->isEnabled();
             }
         });
         watch.start();
@@ -107,6 +110,8 @@ private slots:
         QCOMPARE(messages(w).mid(logBefore), expected);
         QCOMPARE(lampWhileRunning, kGrey);
         QCOMPARE(captionWhileRunning, QStringLiteral("Cancel"));
+        QVERIFY(!cardReadEnabled);
+        QVERIFY(w.cmdReadCardInfo->isEnabled());
         QCOMPARE(lamp(w), kGreen);
         checkIdle(w);
         QCOMPARE(m_reader->get(0, 512), QString(1024, QLatin1Char('F')));
