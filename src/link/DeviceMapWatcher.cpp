@@ -8,7 +8,10 @@
 #include <QSet>
 
 DeviceMapWatcher::DeviceMapWatcher(QObject* parent) : QObject(parent) {
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DeviceMapWatcher::rescan);
+    // From the event loop, not from inside the watcher's own report: a handler of ours may
+    // destroy this object, and the watcher with it.
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DeviceMapWatcher::rescan,
+            Qt::QueuedConnection);
     refresh();
 }
 

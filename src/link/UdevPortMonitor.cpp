@@ -1,5 +1,6 @@
 #include "UdevPortMonitor.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <cstring>
@@ -26,8 +27,12 @@ UdevPortMonitor::UdevPortMonitor(udev* context, udev_monitor* monitor, QObject* 
     : QObject(parent), m_context(context), m_monitor(monitor),
       m_notifier(
           std::make_unique<QSocketNotifier>(udev_monitor_get_fd(monitor), QSocketNotifier::Read)) {
-    connect(m_notifier.get(), &QSocketNotifier::activated, this,
-            &UdevPortMonitor::readAnnouncements);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
+        // Read from the event loop, not from inside the notifier's own report: a handler of
+        // ours may destroy this object, and the notifier with it.
+        m_notifier->setEnabled(false);
+        QMetaObject::invokeMethod(this, &UdevPortMonitor::readAnnouncements, Qt::QueuedConnection);
+    });
 }
 
 UdevPortMonitor::~UdevPortMonitor() {
@@ -38,6 +43,7 @@ UdevPortMonitor::~UdevPortMonitor() {
 
 void UdevPortMonitor::readAnnouncements() {
     const QPointer<UdevPortMonitor> self(this);
+    m_notifier->setEnabled(true);
     // The socket does not block: take everything that is there, then wait for the next.
     while (udev_device* device = udev_monitor_receive_device(m_monitor)) {
         const char* action = udev_device_get_action(device);

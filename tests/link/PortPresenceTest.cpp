@@ -174,6 +174,18 @@ TEST_F(PortRemovalTest, ACommandWaitingWhenItsPortGoesEndsAndTheNextSaysThePortI
     EXPECT_EQ(m_messages.size(), 1u);
 }
 
+TEST_F(PortRemovalTest, ADumpWaitingWhenItsPortGoesEnds) {
+    open();
+    QTimer::singleShot(100, [this] { m_link.onDeviceRemoveComplete(3, "COM1"); });
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray image(512, '\0');
+    EXPECT_FALSE(m_link.Dump(image));
+    EXPECT_LT(clock.elapsed(), 5000); // a dump waits 10 s for a silent reader
+    EXPECT_FALSE(m_link.Busy());
+    EXPECT_EQ(m_messages, (Messages{{1, "COM1 is removed and closed"}}));
+}
+
 // A pseudo-terminal whose far end the test closes: the port fails as an unplugged device does.
 class DyingLine {
 public:
@@ -198,14 +210,16 @@ private:
     QString m_slave;
 };
 
-// The link closes a port whose device fails by itself; the system's removal notices for it,
-// before or after, add no second line.
-TEST(PortLostTest, TheLinksOwnCloseAndTheRemovalNoticesGiveOneLine) {
+// The link closes a port whose device fails by itself and says so; the system's removal notice,
+// which comes later, adds no second line.
+TEST(PortLostTest, TheLinksOwnCloseIsToldOnceAndTheLateRemovalNoticeAddsNothing) {
     DyingLine line;
     ASSERT_FALSE(line.slave().isEmpty());
     ScopedPorts ports("COM2=" + line.slave());
     ucCOMM link;
     ASSERT_NE(link.Presence(), nullptr);
+    // The system's notices are held back here and delivered by hand, late.
+    QObject::disconnect(link.Presence(), nullptr, &link, nullptr);
     Messages messages;
     recordPorts(link, messages);
     link.setCommPort(2);
@@ -215,9 +229,8 @@ TEST(PortLostTest, TheLinksOwnCloseAndTheRemovalNoticesGiveOneLine) {
     line.cut();
     ASSERT_TRUE(runUntil([&] { return !messages.empty(); }));
     EXPECT_FALSE(link.PortOpen());
-    // The device manager's notice, late.
-    link.Presence()->deviceManagerChanged(line.slave(), false);
     settle();
+    link.onDeviceRemoveComplete(3, "COM2");
     EXPECT_EQ(messages, (Messages{{2, "COM2 is removed and closed"}}));
 
     // Back again, and gone again while closed: told as it is.
@@ -362,6 +375,22 @@ TEST_F(DeviceMapWatcherTest, WithoutTheVariableNothingIsWatched) {
     EXPECT_TRUE(watcher.nameFor("/dev/ttyS0").isEmpty());
     if (previous)
         qputenv("TKL482_PORTS", *previous);
+}
+
+// An OnPort handler may end the link's owner, and the link with it.
+TEST_F(DeviceMapWatcherTest, AHandlerMayDestroyTheLink) {
+    ScopedPorts ports("COM1=" + path("a") + ";COM2=" + path("b"));
+    auto link = std::make_unique<ucCOMM>();
+    int told = 0;
+    QObject::connect(link.get(), &ucCOMM::OnPort, [&](qint16, QByteArray&) {
+        ++told;
+        link.reset();
+    });
+    ASSERT_TRUE(makeFile("a"));
+    ASSERT_TRUE(makeFile("b")); // both come in one look; the second is not told to a dead link
+    EXPECT_TRUE(runUntil([&] { return !link; }));
+    settle();
+    EXPECT_EQ(told, 1);
 }
 
 // --- Both sources together ---
