@@ -70,6 +70,8 @@ frmMain::~frmMain() {
 void frmMain::connectHandlers() {
     connect(&m_comm, &ucCOMM::OnError, this, [this](const QByteArray& m) { ShowMsg(m); });
     connect(&m_comm, &ucCOMM::OnScan, this, [this](const QByteArray& m) { ShowMsg(m); });
+    // Ports that come and go; the buttons follow the port when they are next recomputed.
+    connect(&m_comm, &ucCOMM::OnPort, this, [this](qint16, QByteArray& m) { ShowMsg(m); });
 
     connect(cmdAutoScan, &QPushButton::clicked, this, &frmMain::cmdAutoScan_Click);
     connect(cmdShowTKL482, &QPushButton::clicked, this, &frmMain::cmdShowTKL482_Click);

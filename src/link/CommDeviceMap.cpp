@@ -95,9 +95,15 @@ QList<CommDeviceEntry> CommDeviceMap::parse(const QString& value) {
     return entries;
 }
 
+std::optional<QString> CommDeviceMap::configuredValue() {
+    if (!qEnvironmentVariableIsSet(kPortsVariable))
+        return std::nullopt;
+    return qEnvironmentVariable(kPortsVariable);
+}
+
 QList<CommDeviceEntry> CommDeviceMap::current() {
-    if (qEnvironmentVariableIsSet(kPortsVariable))
-        return parse(qEnvironmentVariable(kPortsVariable));
+    if (const auto value = configuredValue())
+        return parse(*value);
     return fromSystem();
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The system's list of serial ports, as names "COMn" with the device behind each.
 //
@@ -21,6 +22,9 @@ class CommDeviceMap {
 public:
     // Reads the current map (environment or system); every call looks again.
     static QList<CommDeviceEntry> current();
+
+    // The value of TKL482_PORTS, nullopt when it is not set (the list is then the system's).
+    static std::optional<QString> configuredValue();
 
     // Parses a TKL482_PORTS value; malformed entries are skipped.
     static QList<CommDeviceEntry> parse(const QString& value);

@@ -170,7 +170,8 @@ QByteArray ucCOMM::WaitPacket(qint32 t) {
             t = kArrivalGraceMs;
         }
         t0 = m_ticks->GetTickCount();
-        if (t <= 0 || Cancel || elapsedSince(start) >= bound)
+        // A port closed under the wait (its device went) brings no reply any more.
+        if (t <= 0 || Cancel || elapsedSince(start) >= bound || !m_comm.PortOpen())
             break;
     }
     --m_waitDepth;

@@ -238,6 +238,9 @@ void MSComm::onPortError(QSerialPort::SerialPortError error) {
     // The device went away (unplugged, or the other end of a pseudo-terminal closed,
     // which reads as a read error): close it, or the dead descriptor would keep the
     // event loop busy with one error after another.
-    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && m_port.isOpen())
+    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) &&
+        m_port.isOpen()) {
         closePort();
+        emit DeviceLost();
+    }
 }

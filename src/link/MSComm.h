@@ -91,6 +91,10 @@ public:
 
 signals:
     void OnComm();
+    // The open port failed as a device does that is gone (unplugged, or a pseudo-terminal
+    // whose other end closed); the port has just been closed. Emitted from the port's own
+    // error report: handlers take note and act later, from the event loop.
+    void DeviceLost();
 
 private:
     void scheduleNotification();

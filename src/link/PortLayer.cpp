@@ -2,6 +2,7 @@
 #include "CommDeviceMap.h"
 #include "LineFormat.h"
 #include "NumberText.h"
+#include "PortPresence.h"
 #include "ucCOMM.h"
 
 #include <cmath>
@@ -20,6 +21,13 @@ ucCOMM::ucCOMM(QObject* parent, bool active, std::shared_ptr<TickSource> ticks)
     TimerOnPacket.setTimerType(Qt::PreciseTimer); // silence is measured, not estimated
     connect(&TimerOnPacket, &QTimer::timeout, this, &ucCOMM::packetTimeout);
     connect(&m_comm, &MSComm::OnComm, this, &ucCOMM::onCommNotification);
+    connect(&m_comm, &MSComm::DeviceLost, this, &ucCOMM::deviceLost);
+    if (m_active) {
+        m_presence = std::make_unique<PortPresence>();
+        connect(m_presence.get(), &PortPresence::DeviceArrival, this, &ucCOMM::onDeviceArrival);
+        connect(m_presence.get(), &PortPresence::DeviceRemoveComplete, this,
+                &ucCOMM::onDeviceRemoveComplete);
+    }
 
     m_msCommMode = true;
     setSettings(m_comm.Settings());
@@ -92,6 +100,14 @@ void ucCOMM::setPortOpen(bool b) {
     m_comm.setRTSEnable(true);
     if (m_comm.PortOpen() != b && !m_comm.setPortOpen(b))
         return;
+    if (m_comm.PortOpen()) {
+        // The lost device opens again: a removal owed for it is no longer owed.
+        if (m_lostPortReported && m_comm.CommPort() == m_lostPort)
+            m_lostPort = 0;
+        // The port list may be another since the watching began (the variable changed).
+        if (m_presence)
+            m_presence->refresh();
+    }
     // The line runs at the stored speed, not at the 19200 of the control's string;
     // a speed the port does not accept leaves BaudRate at 0.
     if (m_comm.PortOpen())

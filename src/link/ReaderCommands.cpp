@@ -249,7 +249,8 @@ bool ucCOMM::WaitDump(qint32 t) {
             t = kDumpGraceMs;
         }
         t0 = m_ticks->GetTickCount();
-        if (t < 1 || Cancel || elapsedSince(start) >= bound)
+        // A port closed under the wait (its device went) brings no more bytes.
+        if (t < 1 || Cancel || elapsedSince(start) >= bound || !m_comm.PortOpen())
             break;
     }
     --m_waitDepth;

@@ -8,9 +8,12 @@
 #include <QTimer>
 #include <memory>
 
+class PortPresence;
+
 // The serial link to the reader: port handling, the receive engine that turns the byte
 // stream into packets and characters, the Vexa command transaction, the reader's command
-// set and AutoScan. Every reader operation of the suite goes through one instance.
+// set, AutoScan and the serial ports that come and go. Every reader operation of the suite
+// goes through one instance.
 //
 // Texts bound for or coming from the line are byte strings. Everything runs on the
 // thread that owns the object; the waits let that thread's events run. A handler run by
@@ -97,6 +100,15 @@ public:
     bool AutoScan(const QByteArray& szChkValue, bool bNoID = false,
                   const QByteArray& szBaudRateList = "19200");
 
+    // --- Port presence ---
+    // The system's device notifications (PortPresence delivers them; public so that a holder
+    // can pass on notifications of its own). Only ports (device type 3) whose name holds
+    // "COM" count: OnPort tells of each, and the removal of the open port closes it.
+    void onDeviceArrival(qint32 lDeviceType, const QByteArray& szDeviceName);
+    void onDeviceRemoveComplete(qint32 lDeviceType, const QByteArray& szDeviceName);
+    // Where those notifications come from; null while hosted by a designer.
+    PortPresence* Presence() const { return m_presence.get(); }
+
     // Ends the holder's whole operation, not only the wait in progress (Cancel does that, and
     // the next wait clears it, so a register access simply tries again): until clearStop(),
     // commands and dumps return at once without sending, register accesses do not retry and
@@ -162,6 +174,11 @@ private:
     // One event pass of at most maxWaitMs; false when the link did not survive it.
     bool eventPass(int maxWaitMs);
 
+    // Port presence: the port failed as a device that is gone, and the link closed it.
+    void deviceLost();
+    void reportLostPort(short n);
+    void raisePortEvent(short n, const char* text);
+
     // Late replies: a wait that ended without its reply leaves the reply free to come
     // later. Before the next frame goes out it may arrive, as data outside a command.
     void noteMissedReply();
@@ -171,6 +188,7 @@ private:
 
     std::shared_ptr<TickSource> m_ticks;
     MSComm m_comm;
+    std::unique_ptr<PortPresence> m_presence; // none while hosted by a designer
     QTimer TimerOnPacket;
 
     bool m_active;
@@ -200,4 +218,10 @@ private:
     bool m_lateReplyPending = false;
     bool m_stopRequested = false;
     quint32 m_lateReplySince = 0; // tick at which the missed wait ended
+
+    // The port the link closed itself when its device failed, until the system tells that the
+    // device went (or came again); 0 when none. Its OnPort line is given once, by whichever
+    // comes first: the link's own report or the system's removal notification.
+    short m_lostPort = 0;
+    bool m_lostPortReported = false;
 };
