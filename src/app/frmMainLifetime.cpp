@@ -70,6 +70,9 @@ frmMain::~frmMain() {
 void frmMain::connectHandlers() {
     connect(&m_comm, &ucCOMM::OnError, this, [this](const QByteArray& m) { ShowMsg(m); });
     connect(&m_comm, &ucCOMM::OnScan, this, [this](const QByteArray& m) { ShowMsg(m); });
+    connect(&m_comm, &ucCOMM::OnChar, this, &frmMain::ucCOMM_OnChar);
+    connect(&m_comm, &ucCOMM::OnPacket, this, &frmMain::ucCOMM_OnPacket);
+    connectEchoHandlers();
 
     connect(cmdAutoScan, &QPushButton::clicked, this, &frmMain::cmdAutoScan_Click);
     connect(cmdShowTKL482, &QPushButton::clicked, this, &frmMain::cmdShowTKL482_Click);
@@ -146,9 +149,6 @@ void frmMain::hookStringTableBinders() {
         TextFMT[i]->setHaveToFixLen(false);
     }
 }
-
-// Hook B: the control-character pick lists come with the keystroke echo.
-void frmMain::hookControlCharLists() {}
 
 void frmMain::closeEvent(QCloseEvent* event) {
     if (m_comm.Busy() || TestRunning) {
