@@ -67,7 +67,8 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->window() != m_window || widget != firstReceiver())
         return false;
-    if (event == m_lastEvent && m_lastReceiver && widget->isAncestorOf(m_lastReceiver))
+    if (event == m_lastEvent && m_lastReceiver && widget != m_lastReceiver &&
+        widget->isAncestorOf(m_lastReceiver))
         return false; // the same key travelling up to a parent
     m_lastEvent = event;
     m_lastReceiver = widget;
