@@ -141,6 +141,21 @@ private slots:
         QCOMPARE(w.chkUseRightKeypad->isChecked(), ticked);
     }
 
+    // A key that moves the focus to the log goes to the log, so the reader typing a card while
+    // a list or a check box has the focus changes no setting.
+    void aKeyThatMovesTheFocusLeavesTheControlAlone() {
+        frmMain& w = open();
+        focusOn(w, w.cboBaudRate);
+        const QString speed = w.cboBaudRate->currentText();
+        type(QStringLiteral("9"));
+        QCOMPARE(w.cboBaudRate->currentText(), speed);
+        focusOn(w, w.chkUseRightKeypad);
+        const bool ticked = w.chkUseRightKeypad->isChecked();
+        type(QStringLiteral(" "));
+        QCOMPARE(w.chkUseRightKeypad->isChecked(), ticked);
+        QCOMPARE(colouredLog(w), QStringLiteral("9 "));
+    }
+
     void enterStartsTheBreakTimer() {
         frmMain& w = open();
         focusOn(w, w.chkUseRightKeypad);
