@@ -8,14 +8,17 @@
 #include "ucCOMM.h"
 
 #include <QMainWindow>
+#include <QRgb>
 #include <QStringList>
 #include <QTimer>
 #include <array>
 #include <functional>
 #include <optional>
 
+class KeyPreview;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -69,6 +72,11 @@ public:
     void ShowMsg(const QByteArray& szMsg) override;
     void showProgress(double fraction) override;
 
+    // The echo of typed and received characters (frmMainEcho.cpp).
+    void ShowChar(const QString& szMsg, QRgb lColor);
+    void ShowCharEx(qint16 iChar);
+    void InitASCIIChars(QComboBox* oComboBox, qint16 iChar);
+
     // Identity and the settings <-> controls mapping.
     void ShowInfo();
     bool ShowTKL482();
@@ -101,6 +109,9 @@ public:
     bool TestRunning = false;
     bool TestCancel = false;
     bool LogLineOpen = false;
+    bool LineBreakPending = false;
+    bool ReaderLineEnded = false;
+    bool SkipNextKey = false;
 
     ReaderConfig& config() { return m_config; }
     ucCOMM& link() { return m_comm; }
@@ -190,6 +201,17 @@ private:
     // Small handlers (frmMainLifetime.cpp).
     void oCardSNLen_Scroll(int index);
 
+    // The echo and the control-character lists (frmMainEcho.cpp).
+    void connectEchoHandlers();
+    void KeyEcho(int iChar, const QString& szChar);
+    bool previewKey(QKeyEvent* event, QWidget* focused);
+    void previewCommit(const QString& szCommit);
+    bool txtView_KeyPress(QKeyEvent* event);
+    void TimerAutoEnter_Timer();
+    void InsertControlChar(QComboBox* oCombo, TextBoxEx* box);
+    void ucCOMM_OnChar(quint8 bChar);
+    void ucCOMM_OnPacket(const QByteArray& szData, qint16 iEndChar);
+
     // Mapping (frmMainMapping.cpp).
     QByteArray portLabel() const;
 
@@ -202,6 +224,7 @@ private:
     bool m_cardReading = false;
     // The card-read button's state while an operation holds it disabled.
     std::optional<bool> m_cardButtonHeld;
+    KeyPreview* m_keyPreview = nullptr;
 
     ucCOMM m_comm;
     ReaderSession m_session;

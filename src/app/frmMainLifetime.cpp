@@ -72,6 +72,9 @@ void frmMain::connectHandlers() {
     connect(&m_comm, &ucCOMM::OnScan, this, [this](const QByteArray& m) { ShowMsg(m); });
     // Ports that come and go; the buttons follow the port when they are next recomputed.
     connect(&m_comm, &ucCOMM::OnPort, this, [this](qint16, QByteArray& m) { ShowMsg(m); });
+    connect(&m_comm, &ucCOMM::OnChar, this, &frmMain::ucCOMM_OnChar);
+    connect(&m_comm, &ucCOMM::OnPacket, this, &frmMain::ucCOMM_OnPacket);
+    connectEchoHandlers();
 
     connect(cmdAutoScan, &QPushButton::clicked, this, &frmMain::cmdAutoScan_Click);
     connect(cmdShowTKL482, &QPushButton::clicked, this, &frmMain::cmdShowTKL482_Click);
@@ -150,9 +153,6 @@ void frmMain::hookStringTableBinders() {
         TextFMT[i]->setHaveToFixLen(false);
     }
 }
-
-// Hook B: the control-character pick lists come with the keystroke echo.
-void frmMain::hookControlCharLists() {}
 
 void frmMain::closeEvent(QCloseEvent* event) {
     if (m_comm.Busy() || TestRunning) {

@@ -189,10 +189,10 @@ private slots:
         for (int i = 1; i < order.size(); ++i)
             QVERIFY2(chain.indexOf(order[i - 1]) < chain.indexOf(order[i]),
                      qPrintable(order[i]->objectName()));
-        // Typing into the log changes nothing.
+        // Typing into the log does not edit it: the keys appear once, as their echo.
         w.txtView->setFocus();
         QTest::keyClicks(w.txtView, "abc");
-        QVERIFY(w.txtView->toPlainText().isEmpty());
+        QCOMPARE(w.txtView->toPlainText(), QStringLiteral("abc"));
     }
 
     void testModeFromTheCommandLine_data() {

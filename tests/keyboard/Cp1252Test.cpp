@@ -1,5 +1,6 @@
 #include "Cp1252.h"
 
+#include "AsciiName.h"
 #include "ControlCharNames.h"
 
 #include <gtest/gtest.h>
@@ -40,4 +41,15 @@ TEST(ControlCharNames, TagsAndLookup) {
     for (int code = 0; code < ControlCharNames::kCount; ++code) {
         EXPECT_EQ(ControlCharNames::codeOfTag(ControlCharNames::tag(code)), code);
     }
+}
+
+TEST(AsciiName, NamesEveryCode) {
+    const struct {
+        int code;
+        const char* name;
+    } cases[] = {{0, "NUL"}, {9, "TAB"}, {13, "CR"}, {31, "US"}, {32, "(SP)"}, {33, "!"},
+                 {65, "A"},  {126, "~"}, {128, ""},  {200, ""},  {255, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetASCIIName(static_cast<quint8>(c.code)), QString::fromLatin1(c.name)) << c.code;
+    EXPECT_EQ(GetASCIIName(127), QString(QChar(127)));
 }
