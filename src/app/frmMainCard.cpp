@@ -71,7 +71,9 @@ void frmMain::cmdReadCardInfo_Click() {
 
 void frmMain::TimerAutoRead_Timer() {
     TimerAutoRead.stop();
-    if (!chkAutoRead->isChecked())
+    // The line that started the timer came from an open port; once it is closed there is no
+    // reader to ask.
+    if (!chkAutoRead->isChecked() || !m_comm.PortOpen())
         return;
     // The card is read once the running operation has ended.
     if (readerBusy()) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 
 using namespace tkl482::test::window;
@@ -67,11 +68,17 @@ private:
     }
     const Reader& reader() const { return *m_reader; }
     bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
-    // The reader types a presented card on its line; that arrives before anything else.
+    // The reader types a presented card on its line, and that line starts the auto-read by
+    // itself. The tests below start each read themselves, so the line's own read is let pass
+    // (AutoRead unticked meanwhile) and the reader's counters start from zero.
     bool present(const QString& command) const {
+        QCheckBox* autoRead = m_window->chkAutoRead;
+        const bool ticked = autoRead->isChecked();
+        autoRead->setChecked(false);
         const bool done = sim(command);
-        QTest::qWait(100);
-        return done;
+        QTest::qWait(300);
+        autoRead->setChecked(ticked);
+        return done && sim(QStringLiteral("reset-log"));
     }
 
 private slots:
@@ -183,7 +190,11 @@ private slots:
         else
             autoRead(w);
 
-        QCOMPARE(messages(w).mid(logBefore), logged);
+        // The reader's echoed line leaves the log's line open, so the next message starts with
+        // a blank line.
+        QStringList after = messages(w).mid(logBefore);
+        after.removeAll(QString());
+        QCOMPARE(after, logged);
         QCOMPARE(w.txtOutputID->text(), sn);
         QCOMPARE(w.cboCardType->currentText(), QStringLiteral("Mifare 1K"));
         QCOMPARE(cardReads(reader()), reads);
@@ -191,6 +202,17 @@ private slots:
                  selected ? QStringLiteral("[1K ] 12345678       Door") : QString());
         QVERIFY(w.cmdReadCardInfo->isEnabled());
         QVERIFY(w.cmdAutoScan->isEnabled());
+    }
+
+    // What the reader types when a card is presented starts the read by itself: the card's
+    // line shows in the log and its type and S/N fill the entry fields.
+    void aPresentedCardIsReadByItself() {
+        frmMain& w = openFound();
+        QVERIFY(sim(QStringLiteral("card 02 0A1B2C3D")));
+        QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), 5000);
+        QCOMPARE(w.cboCardType->currentText(), QStringLiteral("Mifare 4K"));
+        QVERIFY(w.txtView->toPlainText().contains(QStringLiteral("0A1B2C3D<CR><LF>")));
+        QCOMPARE(cardReads(reader()), 1);
     }
 
     void autoReadUntickedChangesNothing() {
