@@ -28,7 +28,7 @@ constexpr char kUsage[] =
     "\n"
     "Options:\n"
     "  --port COMn          use this port instead of scanning (needs --baud, else 19200)\n"
-    "  --baud N             line speed for --port\n"
+    "  --baud N             line speed for --port, or the one speed --all tries\n"
     "  -o, --output FILE    where a command writes its result (- for stdout)\n"
     "  --all                read, write and default: every reader on every mapped port at\n"
     "                       once, one line per port (port, product, firmware, OK/NG);\n"
