@@ -1,5 +1,6 @@
 #include "CliLog.h"
 
+#include "PrintableText.h"
 #include "ucCOMM.h"
 
 #include <QTime>
@@ -9,7 +10,9 @@ void CliLog::line(const QByteArray& message) const {
     if (m_quiet)
         return;
     const QByteArray stamp = QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toLatin1();
-    std::fprintf(stderr, "%s - %s\n", stamp.constData(), message.constData());
+    // One call per line: lines of readers worked on at once do not mix.
+    std::fprintf(stderr, "%s - %s%s\n", stamp.constData(), m_prefix.constData(),
+                 printable(message).constData());
     std::fflush(stderr);
 }
 
@@ -19,6 +22,6 @@ void CliLog::follow(ucCOMM& link) const {
 }
 
 void printError(const QByteArray& message) {
-    std::fprintf(stderr, "tkl482ctl: %s\n", message.constData());
+    std::fprintf(stderr, "tkl482ctl: %s\n", printable(message).constData());
     std::fflush(stderr);
 }

@@ -13,6 +13,7 @@ struct CommonOptions {
     QString output;    // -o FILE, where the command takes one
     QString input;     // the file a command reads
     bool full = false; // every register, no Quick mode
+    bool all = false;  // every reader on every mapped port, at once
 };
 
 // Each command returns the process exit code.
@@ -22,6 +23,7 @@ int runRead(const CommonOptions& options);
 int runWrite(const CommonOptions& options);
 int runDefault(const CommonOptions& options);
 int runCard(const CommonOptions& options);
+int runDiff(const CommonOptions& options);
 
 // Exit codes.
 constexpr int kExitOk = 0;

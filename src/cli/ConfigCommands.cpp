@@ -1,13 +1,17 @@
 // read, write and default: the whole configuration between the reader and settings files.
+#include "AllReaders.h"
 #include "Commands.h"
 #include "ConfigJson.h"
 #include "ConnectedReader.h"
 #include "FactoryDefaults.h"
 #include "OutputFile.h"
 #include "SettingsFile.h"
+#include "SettingsInput.h"
 #include "StringTableLine.h"
 #include "modTKL482.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace {
@@ -27,9 +31,43 @@ int writeConfig(ConnectedReader& reader, ReaderConfig& cfg, const CommonOptions&
     }
     return kExitOk;
 }
+
+// The same record to every reader at once.
+int writeToAll(const ReaderConfig& cfg, const CommonOptions& options) {
+    return runOnAllReaders(options,
+                           [&](ConnectedReader& reader, const ReaderIdentity&, QByteArray& reason) {
+                               ReaderConfig mine = cfg;
+                               if (reader.mod.SetTKL482Info(mine, !options.full))
+                                   return true;
+                               reason = "Write NG";
+                               return false;
+                           });
+}
 } // namespace
 
 int runRead(const CommonOptions& options) {
+    if (options.all) {
+        if (options.output.isEmpty() || !QFileInfo(options.output).isDir()) {
+            printError("read --all needs -o with an existing folder for the files");
+            return kExitUsage;
+        }
+        return runOnAllReaders(options, [&](ConnectedReader& reader, const ReaderIdentity& id,
+                                            QByteArray& reason) {
+            ReaderConfig cfg;
+            if (!reader.mod.GetTKL482Info(cfg, !options.full)) {
+                reason = "Get TKL482 Information NG";
+                return false;
+            }
+            const QString path =
+                QDir(options.output).filePath(QString::fromLatin1(id.portName) + ".txt");
+            QString error;
+            if (!SaveInfoFile(path, cfg, StringTable::LinesFromConfig(cfg), kAutoRead, &error)) {
+                reason = "cannot write " + path.toLocal8Bit() + ": " + error.toLocal8Bit();
+                return false;
+            }
+            return true;
+        });
+    }
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
@@ -63,12 +101,10 @@ int runRead(const CommonOptions& options) {
 
 int runWrite(const CommonOptions& options) {
     ReaderConfig cfg;
-    bool autoRead = kAutoRead;
-    QString error;
-    if (!OpenInfoFile(options.input, cfg, autoRead, &error)) {
-        printError("cannot read " + options.input.toLocal8Bit() + ": " + error.toLocal8Bit());
+    if (!loadSettingsForReader(options.input, cfg))
         return kExitFailed;
-    }
+    if (options.all)
+        return writeToAll(cfg, options);
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
@@ -80,12 +116,12 @@ int runDefault(const CommonOptions& options) {
     const QString file = FactoryDefaults::path();
     CliLog log(options.quiet);
     ReaderConfig cfg;
-    bool autoRead = kAutoRead;
-    if (!OpenInfoFile(file, cfg, autoRead)) {
+    if (!loadSettingsForReader(file, cfg)) {
         log.line("Open TKL482 Default Info From File NG!");
-        printError("cannot read " + file.toLocal8Bit());
         return kExitFailed;
     }
+    if (options.all)
+        return writeToAll(cfg, options);
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;

@@ -1,7 +1,7 @@
 #include "ConnectedReader.h"
 
-ConnectedReader::ConnectedReader(const CommonOptions& options)
-    : log(options.quiet), session(link, &log) {
+ConnectedReader::ConnectedReader(const CommonOptions& options, const QByteArray& logPrefix)
+    : log(options.quiet, logPrefix), session(link, &log) {
     log.follow(link);
     mod.InitTKL482(&log, &link);
 }

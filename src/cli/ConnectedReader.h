@@ -7,9 +7,9 @@
 #include "ucCOMM.h"
 
 // The link with the register module on top, set up by the shared reader session, and the
-// progress log following the link's messages.
+// progress log following the link's messages (its lines behind logPrefix).
 struct ConnectedReader {
-    explicit ConnectedReader(const CommonOptions& options);
+    explicit ConnectedReader(const CommonOptions& options, const QByteArray& logPrefix = {});
 
     // Finds or opens the reader; false after a one-line message on stderr.
     bool connect(const CommonOptions& options);

@@ -2,6 +2,7 @@
 #include "ConfigJson.h"
 #include "ConnectedReader.h"
 #include "OutputFile.h"
+#include "PrintableText.h"
 
 #include <QJsonDocument>
 
@@ -9,14 +10,19 @@ int runScan(const CommonOptions& options) {
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
-    const ReaderIdentity id = reader.session.identify();
+    ReaderIdentity id;
+    if (!reader.session.identify(id)) {
+        printError("the reader on " + reader.session.portLabel() + " did not answer");
+        return kExitFailed;
+    }
     if (options.json) {
         writeStdout(QJsonDocument(identityToJson(id)).toJson(QJsonDocument::Compact) + '\n');
     } else {
-        writeStdout("Port: " + id.portName + " (" + id.device.toLocal8Bit() + ")\n" + "BaudRate: " +
-                    QByteArray::number(id.baud) + "\n" + "Product Name: " + id.productName + "\n" +
-                    "Firmware Serial Number: " + id.romSN + "\n" +
-                    "Firmware Version: " + id.romVersion + "\n");
+        writeStdout("Port: " + id.portName + " (" + id.device.toLocal8Bit() + ")\n" +
+                    "BaudRate: " + QByteArray::number(id.baud) + "\n" +
+                    "Product Name: " + printable(id.productName) + "\n" +
+                    "Firmware Serial Number: " + printable(id.romSN) + "\n" +
+                    "Firmware Version: " + printable(id.romVersion) + "\n");
     }
     return kExitOk;
 }

@@ -1,4 +1,5 @@
 // modTKL482: the whole configuration in one go, step by step with progress lines.
+#include "IdentityAnswers.h"
 #include "modTKL482.h"
 #include "ucCOMM.h"
 
@@ -97,11 +98,11 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     if (linkGone())
         return false;
     s += 0.5;
-    const auto versionFields = version.split(',');
-    const bool versionOk = !link->IsTimeout() && versionFields.size() == 2;
+    const auto parsedVersion = IdentityAnswers::ParseVersion(version);
+    const bool versionOk = !link->IsTimeout() && parsedVersion.has_value();
     if (versionOk) {
-        oConfig.ROMSN = versionFields[0];
-        oConfig.ROMVersion = versionFields[1];
+        oConfig.ROMSN = parsedVersion->ROMSN;
+        oConfig.ROMVersion = parsedVersion->ROMVersion;
     }
     ShowStep(s, versionOk ? "GetVersion OK" : "GetVersion NG");
     if (!versionOk)
@@ -118,11 +119,11 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
             return false;
         productOk = !link->IsTimeout();
     }
-    const auto identityFields = identity.split(',');
-    productOk = productOk && identityFields.size() >= 2;
+    const auto product = IdentityAnswers::ProductName(identity);
+    productOk = productOk && product.has_value();
     s += 0.5;
     if (productOk)
-        oConfig.ProductName = identityFields[0];
+        oConfig.ProductName = *product;
     ShowStep(s, productOk ? "GetProductName OK" : "GetProductName NG");
     if (!productOk)
         return false;

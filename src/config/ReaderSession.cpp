@@ -1,6 +1,8 @@
 #include "ReaderSession.h"
 
 #include "CommDeviceMap.h"
+#include "IdentityAnswers.h"
+#include "Wildcard.h"
 
 ReaderSession::ReaderSession(ucCOMM& link, MessageSink* sink) : m_link(link), m_sink(sink) {
     m_link.CommandInterval = kCommandInterval;
@@ -21,40 +23,84 @@ bool ReaderSession::connect(const ConnectOptions& options, QByteArray& reason) {
         }
         return true;
     }
+    if (options.port < 1 || options.port > CommDeviceMap::kHighestPort) {
+        reason = "no port COM" + QByteArray::number(options.port);
+        return false;
+    }
     m_link.setMSCommMode(false);
     m_link.setCommPort(static_cast<short>(options.port));
     m_link.setBaudRate(options.baud > 0 ? options.baud : 19200);
     m_link.setPortOpen(true);
     if (!m_link.PortOpen()) {
-        const QString device = CommDeviceMap::deviceFor(options.port);
-        reason =
-            "cannot open COM" + QByteArray::number(options.port) +
-            (device.isEmpty() ? QByteArray(" (no such port)") : " (" + device.toLocal8Bit() + ")");
+        reason = "cannot open COM" + QByteArray::number(options.port) + ": " +
+                 m_link.PortOpenError().toLocal8Bit();
         return false;
     }
     return true;
+}
+
+bool ReaderSession::connectPort(int port, qint32 baud, QByteArray& reason) {
+    const QByteArray name = "COM" + QByteArray::number(port);
+    if (port < 1 || port > CommDeviceMap::kHighestPort) {
+        reason = "no port " + name;
+        return false;
+    }
+    QList<qint32> speeds{baud > 0 ? baud : 19200};
+    if (baud <= 0) {
+        for (const QByteArray& speed : QByteArray(kSpeeds).split(',')) {
+            if (speed.toInt() != 19200)
+                speeds.append(speed.toInt());
+        }
+    }
+    const QByteArray pattern = QByteArray(kPattern).toUpper();
+    m_link.setMSCommMode(false);
+    m_link.setCommPort(static_cast<short>(port));
+    m_link.setBaudRate(speeds.first());
+    m_link.setPortOpen(true);
+    if (!m_link.PortOpen()) {
+        reason = "cannot open " + name + ": " + m_link.PortOpenError().toLocal8Bit();
+        return false;
+    }
+    for (const qint32 speed : speeds) {
+        m_link.setBaudRate(speed);
+        if (m_sink)
+            m_sink->ShowMsg("Scan " + name + ", BaudRate=" + QByteArray::number(speed));
+        const QByteArray reply = m_link.Polling(0, true).toUpper();
+        if (!reply.isEmpty() && (reply.contains(pattern) || Wildcard::Like(reply, pattern)))
+            return true;
+        if (m_link.stopRequested())
+            break;
+    }
+    m_link.setPortOpen(false);
+    reason = "the reader did not answer on " + name;
+    return false;
 }
 
 QByteArray ReaderSession::portLabel() const {
     return "COM" + QByteArray::number(m_link.CommPort()) + " with " + m_link.Settings();
 }
 
-ReaderIdentity ReaderSession::identify() {
-    ReaderIdentity id;
+bool ReaderSession::identify(ReaderIdentity& id) {
     id.portName = "COM" + QByteArray::number(m_link.CommPort());
     id.device = CommDeviceMap::deviceFor(m_link.CommPort());
     id.baud = m_link.BaudRate();
-    const QByteArray polled = m_link.Polling(0, true);
-    const auto fields = polled.split(',');
-    if (!polled.isEmpty())
-        id.productName = fields.first();
-    const QByteArray version = m_link.GetVersion();
-    const auto parts = version.split(',');
-    if (!m_link.IsTimeout() && parts.size() == 2) {
-        id.romSN = parts[0];
-        id.romVersion = parts[1];
-    }
     if (m_sink)
         m_sink->ShowMsg("COM Port: " + portLabel());
-    return id;
+    QByteArray polled = m_link.AutoScanReceive();
+    if (polled.isEmpty()) {
+        polled = m_link.Polling(0, true);
+        if (m_link.IsTimeout())
+            return false;
+    }
+    const auto product = IdentityAnswers::ProductName(polled);
+    if (!product)
+        return false;
+    id.productName = *product;
+    const QByteArray answer = m_link.GetVersion();
+    const auto version = IdentityAnswers::ParseVersion(answer);
+    if (m_link.IsTimeout() || !version)
+        return false;
+    id.romSN = version->ROMSN;
+    id.romVersion = version->ROMVersion;
+    return true;
 }

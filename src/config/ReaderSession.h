@@ -41,9 +41,15 @@ public:
     // scan() when no port is given, else opens that port at the given speed (19200 when 0).
     // False with a one-line reason when no reader could be reached.
     bool connect(const ConnectOptions& options, QByteArray& reason);
-    // Asks the reader on the open port who it is: product from the polling answer, firmware
-    // serial number and version from the version answer. Logs the port line to the sink.
-    ReaderIdentity identify();
+    // Looks for the reader on one port only: at the given speed, or at every speed of the list
+    // (19200 first) when baud is 0; the port stays open at the speed that answered. For
+    // working on several readers at once, each on its own link. False with a one-line reason.
+    bool connectPort(int port, qint32 baud, QByteArray& reason);
+    // Who the reader on the open port is: the product from the polling answer AutoScan left
+    // (or a fresh polling when none was left), firmware serial number and version from the
+    // version answer. Logs the port line to the sink. False when either answer is missing or
+    // malformed: the reader did not answer.
+    bool identify(ReaderIdentity& id);
     // "COM3 with 19200,N,8,1": the port and its line format.
     QByteArray portLabel() const;
 

@@ -66,7 +66,8 @@ void ApplyConvert(const QByteArray& value, CardConvert& entry) {
 
 class InfoReader {
 public:
-    InfoReader(ReaderConfig& cfg, bool& bAutoRead) : m_Cfg(cfg), m_AutoRead(bAutoRead) {}
+    InfoReader(ReaderConfig& cfg, bool& bAutoRead, InfoFileKeys* keys)
+        : m_Cfg(cfg), m_AutoRead(bAutoRead), m_Keys(keys) {}
 
     // False once the section after [General] begins: nothing after it is read.
     bool Line(const QByteArray& raw) {
@@ -80,6 +81,9 @@ public:
                 return false;
             }
             m_InGeneral = name->toUpper() == kGeneralName;
+            if (m_InGeneral && m_Keys) {
+                m_Keys->General = true;
+            }
             return true;
         }
         if (!m_InGeneral) {
@@ -103,6 +107,9 @@ private:
         }
         const qint32 number = SettingsValue::Number(value);
         const bool truth = SettingsValue::Truth(value);
+        if (m_Keys) {
+            m_Keys->Seen.insert(index < 0 ? key : key + '(' + QByteArray::number(index) + ')');
+        }
 
         if (key == Upper(kBaudrate)) {
             m_Cfg.BaudRate = number;
@@ -156,17 +163,49 @@ private:
 
     ReaderConfig& m_Cfg;
     bool& m_AutoRead;
+    InfoFileKeys* m_Keys;
     bool m_InGeneral = false;
 };
 
 } // namespace
 
-void ReadInfoText(const QByteArray& text, ReaderConfig& cfg, bool& bAutoRead) {
+QStringList MissingInfoFileKeys(const InfoFileKeys& keys) {
+    QStringList missing;
+    auto need = [&](const QByteArray& key) {
+        if (!keys.Seen.contains(key.toUpper())) {
+            missing.append(QString::fromLatin1(key));
+        }
+    };
+    auto needEither = [&](const char* key, const char* hexKey) {
+        if (!keys.Seen.contains(Upper(key)) && !keys.Seen.contains(Upper(hexKey))) {
+            missing.append(QString::fromLatin1(hexKey));
+        }
+    };
+    for (const char* key : {kBaudrate, kLanguage, kCardIDNumericSystem, kCardIDNumericSequence,
+                            kEMCardIDNumericSequence}) {
+        need(key);
+    }
+    for (int n = 1; n <= ReaderConfig::kFilterCount; ++n) {
+        const QByteArray index = '(' + QByteArray::number(n) + ')';
+        need(kFilterStart + index);
+        need(kFilterLength + index);
+    }
+    needEither(kPrefix, kPrefixHex);
+    needEither(kPostfix, kPostfixHex);
+    needEither(kOnRemove, kOnRemoveHex);
+    for (const char* key :
+         {kDelimiter, kDisplayCardType, kCardSNConvert, kUseRightKeypad, kIDWithoutLeadingZeros}) {
+        need(key);
+    }
+    return missing;
+}
+
+void ReadInfoText(const QByteArray& text, ReaderConfig& cfg, bool& bAutoRead, InfoFileKeys* keys) {
     // An empty entry is the empty type with nothing else, as an erased reader reads.
     for (CardConvert& entry : cfg.Convert) {
         entry = CardConvert{StringTable::kTypeEmpty, {}, {}};
     }
-    InfoReader reader(cfg, bAutoRead);
+    InfoReader reader(cfg, bAutoRead, keys);
     for (const QByteArray& line : SplitLines(text)) {
         if (!reader.Line(line)) {
             break;

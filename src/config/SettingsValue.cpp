@@ -37,7 +37,8 @@ bool Truth(const QByteArray& text) {
         if (text.at(i) != ' ' && text.at(i) != '\t')
             return false;
     }
-    return s.value != 0.0;
+    // A number too large for a double is still not zero.
+    return s.value != 0.0 || s.tooLarge;
 }
 
 } // namespace SettingsValue

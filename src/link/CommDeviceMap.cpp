@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 constexpr char kPortsVariable[] = "TKL482_PORTS";
@@ -46,7 +47,7 @@ bool naturalLess(const QString& a, const QString& b) {
     return a.size() - i < b.size() - j;
 }
 
-int systemReadCount = 0; // diagnostics: how often the system was asked
+std::atomic<int> systemReadCount = 0; // diagnostics: how often the system was asked
 
 QList<CommDeviceEntry> fromSystem() {
     ++systemReadCount;

@@ -20,6 +20,9 @@ struct CommDeviceEntry {
 
 class CommDeviceMap {
 public:
+    // Names are at most seven characters ("COM9999"): no higher port can be named.
+    static constexpr int kHighestPort = 9999;
+
     // Reads the current map (environment or system); every call looks again.
     static QList<CommDeviceEntry> current();
 

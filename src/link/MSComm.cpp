@@ -5,6 +5,27 @@
 
 #include <QMetaObject>
 
+namespace {
+// The three reasons a user can do something about, then the system's own words.
+QString openErrorText(const QSerialPort& port) {
+    const QString system = port.errorString();
+    const bool busy = system.contains(QLatin1String("busy"), Qt::CaseInsensitive) ||
+                      system.contains(QLatin1String("in use"), Qt::CaseInsensitive) ||
+                      system.contains(QLatin1String("lock"), Qt::CaseInsensitive);
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("no such device");
+    case QSerialPort::PermissionError:
+        return busy ? QStringLiteral("busy, in use by another program")
+                    : QStringLiteral("permission denied (") + system + QLatin1Char(')');
+    case QSerialPort::OpenError:
+        return QStringLiteral("busy, already open");
+    default:
+        return busy ? QStringLiteral("busy (") + system + QLatin1Char(')') : system;
+    }
+}
+} // namespace
+
 MSComm::MSComm(QObject* parent) : QObject(parent) {
     connect(&m_port, &QSerialPort::readyRead, this, &MSComm::scheduleNotification);
     connect(&m_port, &QSerialPort::errorOccurred, this, &MSComm::onPortError);
@@ -40,13 +61,19 @@ bool MSComm::setPortOpen(bool open) {
     }
     if (m_port.isOpen())
         return true;
+    m_openError.clear();
     const QString device = Device();
-    if (device.isEmpty())
+    if (device.isEmpty()) {
+        m_openError = QStringLiteral("no device is mapped to COM%1").arg(m_commPort);
         return false;
+    }
     m_port.setPortName(device);
-    if (!m_port.open(QIODevice::ReadWrite))
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        m_openError = device + QStringLiteral(": ") + openErrorText(m_port);
         return false;
+    }
     if (!applySettings(m_settings)) {
+        m_openError = device + QStringLiteral(": the line settings were refused");
         closePort();
         return false;
     }

@@ -38,6 +38,8 @@ public:
     // Returns false where the control would raise an error (no such port, in use,
     // parameters refused); the port is then closed.
     bool setPortOpen(bool open);
+    // Why the last open failed, in words a user can act on ("permission denied"), or empty.
+    QString OpenError() const { return m_openError; }
 
     // "speed,parity,data bits,stop bits", for example 9600,n,8,1.
     QByteArray Settings() const { return m_settings; }
@@ -116,4 +118,5 @@ private:
     std::optional<QList<CommDeviceEntry>> m_deviceList;
     qint64 m_bytesOut = 0;
     qint64 m_bytesIn = 0;
+    QString m_openError;
 };

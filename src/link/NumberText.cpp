@@ -1,5 +1,6 @@
 #include "NumberText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -14,6 +15,36 @@ bool isBlank(char c) {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// Whether a well-formed number text that does not fit a double is too large rather than too
+// small: the power of ten of its first non-zero digit, with the exponent applied, is positive.
+bool beyondRange(const std::string& number) {
+    const std::size_t e = number.find('e');
+    long long exponent = 0;
+    if (e != std::string::npos) {
+        for (std::size_t i = e + 1; i < number.size(); ++i) {
+            if (isDigit(number[i]))
+                exponent = std::min<long long>(exponent * 10 + (number[i] - '0'), 1'000'000'000);
+        }
+        if (number.size() > e + 1 && number[e + 1] == '-')
+            exponent = -exponent;
+    }
+    std::string digits;
+    long long integerDigits = -1;
+    for (const char c : number.substr(0, e)) {
+        if (c == '.')
+            integerDigits = static_cast<long long>(digits.size());
+        else if (isDigit(c))
+            digits.push_back(c);
+    }
+    if (integerDigits < 0)
+        integerDigits = static_cast<long long>(digits.size());
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return false;
+    const long long power = integerDigits - 1 - static_cast<long long>(first);
+    return power + exponent > 0;
 }
 } // namespace
 
@@ -59,7 +90,12 @@ Scan ScanNumber(const QByteArray& text) {
         }
     }
     // Locale-independent, so a decimal comma in the user's locale changes nothing.
-    s.value = QByteArray::fromStdString(number).toDouble();
+    bool ok = false;
+    s.value = QByteArray::fromStdString(number).toDouble(&ok);
+    if (!ok) {
+        s.value = 0.0;
+        s.tooLarge = beyondRange(number);
+    }
     return s;
 }
 

@@ -13,6 +13,9 @@ struct Scan {
     bool found = false; // digits were read
     double value = 0.0;
     qsizetype end = 0; // index of the first character not read
+    // The number is beyond what a double holds (1e400): value is then 0, yet the number is
+    // not zero.
+    bool tooLarge = false;
 };
 Scan ScanNumber(const QByteArray& text);
 

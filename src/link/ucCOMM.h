@@ -65,6 +65,8 @@ public:
 
     bool PortOpen() const { return m_comm.PortOpen(); }
     void setPortOpen(bool b);
+    // Why the port did not open at the last try (no such device, permission denied, busy).
+    QString PortOpenError() const { return m_comm.OpenError(); }
 
     bool Busy() const { return m_waitDepth != 0; }
     bool Timeout() const { return m_timedOut; }

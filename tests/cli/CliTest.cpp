@@ -7,6 +7,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
 
 using tkl482::test::SimProcess;
 
@@ -228,44 +230,129 @@ TEST_F(CliTest, DefaultWritesTheFactoryFile) {
     EXPECT_EQ(r.out, contents(QDir(TKL482_BIN_DIR).filePath("Default.ini")));
 }
 
-TEST_F(CliTest, AValueThatDoesNotFitIsRefusedByName) {
+// Files a roll-out script may meet by mistake: each is refused before the reader is even
+// asked, with a message naming why, and the reader's EEPROM keeps every byte.
+TEST_F(CliTest, HostileFilesAreRefusedAndTheReaderKeepsEveryByte) {
     SimProcess sim;
     ASSERT_TRUE(sim.start());
-    QByteArray text = contents(QDir(TKL482_BIN_DIR).filePath("Default.ini"));
-    text.replace("Language=255", "Language=300");
-    QFile f(file("bad.txt"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    f.close();
-    ASSERT_TRUE(sim.resetLog());
-    const CtlResult r = ctl({"write", file("bad.txt"), "--port", "COM1"}, "COM1=" + sim.linkPath());
+    ASSERT_TRUE(sim.ok("set 0 010A1B2C3D000000"));
+    ASSERT_TRUE(sim.ok("set 160 41FF"));
+    const QString before = sim.ok("get 0 512").value_or(QString());
+    ASSERT_EQ(before.size(), 1024);
+    const QByteArray factory = contents(QDir(TKL482_BIN_DIR).filePath("Default.ini"));
+    ASSERT_FALSE(factory.isEmpty());
+    auto changed = [&](const QByteArray& from, const QByteArray& to) {
+        QByteArray text = factory;
+        EXPECT_TRUE(text.contains(from)) << from.constData();
+        return text.replace(from, to);
+    };
+    QByteArray binary(100 * 1024, '\0');
+    for (qsizetype i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>((i * 7919 + 13) % 251);
+    QByteArray oversized = factory;
+    oversized.append(QByteArray(1024 * 1024, ';'));
+    const QByteArray entry = "ConvertCount=0\r\n";
+
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QList<QByteArray> messages;
+    };
+    const Case cases[] = {
+        {"empty", "", {"no [General] section"}},
+        {"binary", binary, {"no [General] section"}},
+        {"generalAndSpeedOnly",
+         "[General]\r\nBaudrate=9600\r\n",
+         {"settings missing: Language, CardIDNumericSystem", "IDWithoutLeadingZeros"}},
+        {"missingKey", changed("Delimiter=255\r\n", ""), {"settings missing: Delimiter;"}},
+        {"languageTooLarge",
+         changed("Language=255", "Language=300"),
+         {"Language=300 does not fit in one byte (0-255)", "1 value the reader cannot take"}},
+        {"negativeLength",
+         changed("Filter_Start(1)=1\r\nFilter_Length(1)=8\r\n",
+                 "Filter_Start(1)=3\r\nFilter_Length(1)=-2\r\n"),
+         {"Filter_Start(1)=3, Filter_Length(1)=-2 leaves a negative length"}},
+        {"nonHexSN",
+         changed(entry, "ConvertCount=1\r\nConvert(1)=+[1K ],1A2B3C4X      ,Door\r\n"),
+         {"Convert(1): card S/N \"1A2B3C4X\" holds characters other than hex digits"}},
+        {"longSN",
+         changed(entry, "ConvertCount=1\r\nConvert(1)=+[DSF],001122334455667788,Door\r\n"),
+         {"Convert(1): card S/N 001122334455667788 is longer than 14 hex digits"}},
+        {"everyProblemAtOnce",
+         changed("Language=255", "Language=300").replace("Delimiter=255", "Delimiter=-1"),
+         {"Language=300", "Delimiter=-1", "2 values the reader cannot take"}},
+        {"oversized", oversized, {"larger than 1024 KiB"}},
+    };
+    const QString ports = "COM1=" + sim.linkPath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QString::fromLatin1(c.name) + ".txt");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.text);
+        f.close();
+        ASSERT_TRUE(sim.resetLog());
+        const CtlResult r = ctl({"write", path, "--port", "COM1"}, ports);
+        EXPECT_EQ(r.exitCode, 1);
+        for (const QByteArray& message : c.messages)
+            EXPECT_TRUE(r.err.contains(message)) << r.err.constData();
+        EXPECT_TRUE(r.err.contains("nothing written\n")) << r.err.constData();
+        EXPECT_FALSE(r.err.contains("Write OK"));
+        // Not one frame reached the reader.
+        EXPECT_EQ(sim.ok("counters"), QString("frames=0 writes=0 rejected=0 dumps=0 card-reads=0"));
+        EXPECT_EQ(sim.ok("get 0 512"), before);
+    }
+
+    // /dev/null reads as an empty file.
+    const CtlResult r = ctl({"write", "/dev/null", "--port", "COM1"}, ports);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("Language - 300 refused")) << r.err.constData();
-    EXPECT_TRUE(r.err.contains(" - Step 5.00 - SetLanguage NG\n"));
-    EXPECT_TRUE(r.err.contains("Write NG"));
-    EXPECT_FALSE(sim.writes().contains(210));
+    EXPECT_TRUE(r.err.contains("no [General] section")) << r.err.constData();
+    EXPECT_EQ(sim.ok("get 0 512"), before);
 }
 
-TEST_F(CliTest, ANegativeFilterLengthIsRefusedAndNotWritten) {
+// The factory file is held to the same rule: an empty one writes nothing.
+TEST_F(CliTest, DefaultRefusesAnEmptyFactoryFile) {
     SimProcess sim;
     ASSERT_TRUE(sim.start());
+    const QString before = sim.ok("get 0 512").value_or(QString());
+    // A copy of the program with an empty Default.ini beside it.
+    const QString program = file("tkl482ctl");
+    ASSERT_TRUE(QFile::copy(TKL482CTL_PROGRAM, program));
+    QFile empty(file("Default.ini"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("TKL482_PORTS", "COM1=" + sim.linkPath());
+    env.insert("HOME", m_home.path());
+    env.insert("XDG_CONFIG_HOME", m_home.path());
+    p.setProcessEnvironment(env);
+    p.start(program, {"default", "--port", "COM1"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_TRUE(err.contains("no [General] section")) << err.constData();
+    EXPECT_TRUE(err.contains("Open TKL482 Default Info From File NG!"));
+    EXPECT_EQ(sim.ok("counters"), QString("frames=0 writes=0 rejected=0 dumps=0 card-reads=0"));
+    EXPECT_EQ(sim.ok("get 0 512"), before);
+}
+
+// A file's bytes never reach the terminal as they are: control bytes are named.
+TEST_F(CliTest, ControlBytesInMessagesAreNamed) {
     QByteArray text = contents(QDir(TKL482_BIN_DIR).filePath("Default.ini"));
-    ASSERT_TRUE(text.contains("Filter_Start(1)=1\r\nFilter_Length(1)=8\r\n"));
-    text.replace("Filter_Start(1)=1\r\nFilter_Length(1)=8\r\n",
-                 "Filter_Start(1)=3\r\nFilter_Length(1)=-2\r\n");
-    QFile f(file("neg.txt"));
+    QByteArray entry = "ConvertCount=1\r\nConvert(1)=+[1K ],1A\x1b[2J";
+    entry += '\0';
+    entry += "Z\x81,Door\r\n";
+    text.replace("ConvertCount=0\r\n", entry);
+    QFile f(file("esc.txt"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text);
     f.close();
-    ASSERT_TRUE(sim.resetLog());
-    const CtlResult r = ctl({"write", file("neg.txt"), "--port", "COM1"}, "COM1=" + sim.linkPath());
+    const CtlResult r = ctl({"write", file("esc.txt"), "--port", "COM1"}, "");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("Filter_Length(1) - -2 refused")) << r.err.constData();
-    EXPECT_TRUE(r.err.contains(" - Step 13.00 - SetCardFilter NG\n"));
-    EXPECT_TRUE(r.err.contains("Write NG"));
-    EXPECT_FALSE(sim.writes().contains(224));
-    EXPECT_FALSE(sim.writes().contains(225));
-    EXPECT_EQ(sim.ok("get 224 2"), QString("FFFF"));
+    EXPECT_TRUE(r.err.contains("card S/N \"1A<ESC>[2J<NUL>Z<81>\" holds")) << r.err.constData();
+    for (const char raw : {'\x1b', '\0', '\x81'})
+        EXPECT_FALSE(r.err.contains(raw)) << int(raw);
 }
 
 // A stored output holding CR would become a line of the saved file: neither -o nor standard
@@ -299,7 +386,12 @@ TEST_F(CliTest, UsageErrors) {
         {{"frobnicate"}, "unknown command frobnicate"},
         {{"write"}, "write needs a settings file"},
         {{"scan", "extra"}, "unexpected argument extra"},
-        {{"scan", "--port"}, "--port needs a port such as COM3"},
+        {{"scan", "--port"}, "--port needs a port such as COM3 (COM1 to COM9999)"},
+        {{"scan", "--port", "COM65537"}, "--port needs a port such as COM3 (COM1 to COM9999)"},
+        {{"scan", "--port", "COM0"}, "--port needs a port such as COM3 (COM1 to COM9999)"},
+        {{"diff"}, "diff needs a settings file"},
+        {{"scan", "--all"}, "--all goes with read, write and default"},
+        {{"read", "--all", "--port", "COM1"}, "--all works on every port; it takes no --port"},
         {{"scan", "--baud", "9600"}, "--baud needs --port"},
         {{"scan", "--bogus"}, "unknown option --bogus"},
     };
@@ -318,4 +410,174 @@ TEST_F(CliTest, WriteOfAMissingFileTouchesNoReader) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith("tkl482ctl: cannot read "));
 }
+// -o onto a FIFO writes into it, as a reader at its other end expects; the FIFO stays a FIFO.
+// "-o -" is standard output.
+TEST_F(CliTest, OutputIntoAFifoAndOntoStandardOutput) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    ASSERT_TRUE(sim.ok("set 0 C0FFEE"));
+    const QString ports = "COM1=" + sim.linkPath();
+    const QStringList at = {"--port", "COM1", "--baud", "19200", "-q"};
+    const QString fifo = file("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const char* command : {"dump", "read"}) {
+        SCOPED_TRACE(command);
+        QByteArray received;
+        std::thread reader([&] {
+            QFile f(fifo);
+            if (f.open(QIODevice::ReadOnly))
+                received = f.readAll();
+        });
+        const CtlResult r = ctl(QStringList{command, "-o", fifo} + at, ports);
+        reader.join();
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        if (QByteArray(command) == "dump") {
+            ASSERT_EQ(received.size(), 512);
+            EXPECT_EQ(received.left(3), QByteArray::fromHex("C0FFEE"));
+        } else {
+            EXPECT_TRUE(received.startsWith("[General]\r\n")) << received.constData();
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+
+    CtlResult r = ctl(QStringList{"dump", "-o", "-"} + at, ports);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.out.size(), 512);
+    EXPECT_FALSE(QFile::exists(file("-")));
+    r = ctl(QStringList{"read", "-o", "-"} + at, ports);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.startsWith("[General]\r\n"));
+    EXPECT_FALSE(QFile::exists(file("-")));
+}
+
+// diff: 0 when the reader holds the file's settings, 1 with one line per setting when not.
+TEST_F(CliTest, DiffComparesSettingBySetting) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    const QString ports = "COM1=" + sim.linkPath();
+    const QStringList at = {"--port", "COM1", "-q"};
+    const QString factory = QDir(TKL482_BIN_DIR).filePath("Default.ini");
+    ASSERT_EQ(ctl(QStringList{"default"} + at, ports).exitCode, 0);
+
+    CtlResult r = ctl(QStringList{"diff", factory} + at, ports);
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.constData();
+
+    // A short S/N is stored at its card's length: no difference once written.
+    QByteArray text = contents(factory);
+    text.replace("ConvertCount=0\r\n",
+                 "ConvertCount=1\r\nConvert(1)=+[1K ],1A2B          ,Door\r\n");
+    QFile f(file("door.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    r = ctl(QStringList{"diff", file("door.txt")} + at, ports);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "Convert(1): reader \"(empty)\", file \"+[1K ],1A2B0000,Door\"\n");
+    ASSERT_EQ(ctl(QStringList{"write", file("door.txt")} + at, ports).exitCode, 0);
+    r = ctl(QStringList{"diff", file("door.txt")} + at, ports);
+    EXPECT_EQ(r.exitCode, 0) << r.out.constData();
+
+    ASSERT_TRUE(sim.ok("set 210 02"));
+    ASSERT_TRUE(sim.ok("set 160 1B5B324AFF")); // ESC [ 2 J
+    ASSERT_TRUE(sim.resetLog());
+    r = ctl(QStringList{"diff", file("door.txt"), "--json"} + at, ports);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains("\"equal\":false")) << r.out.constData();
+    r = ctl(QStringList{"diff", file("door.txt")} + at, ports);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "Language: reader \"2\", file \"255\"\n"
+                     "Prefix: reader \"<ESC>[2J\", file \"\"\n");
+    EXPECT_TRUE(sim.writes().isEmpty()); // a diff writes nothing
+}
+
+// --all: every mapped port at once; a port whose reader is silent is NG and fails the run.
+TEST_F(CliTest, AllReadersAtOnce) {
+    SimProcess one;
+    ASSERT_TRUE(one.start({"--eeprom", one.dir() + "/e"}));
+    SimProcess two;
+    ASSERT_TRUE(two.start({"--baud", "9600", "--rom-version", "V1.01R7"}));
+    SimProcess silent;
+    ASSERT_TRUE(silent.start({"--silent"}));
+    const QString ports =
+        "COM1=" + one.linkPath() + ";COM2=" + two.linkPath() + ";COM3=" + silent.linkPath();
+    QByteArray text = contents(QDir(TKL482_BIN_DIR).filePath("Default.ini"));
+    text.replace("Language=255", "Language=3");
+    QFile f(file("fleet.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+
+    CtlResult r = ctl({"write", file("fleet.txt"), "--all", "-q"}, ports);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "COM1\tTKL-482\tV1.01R5\tOK\n"
+                     "COM2\tTKL-482\tV1.01R7\tOK\n"
+                     "COM3\t-\t-\tNG\n");
+    EXPECT_TRUE(r.err.contains("tkl482ctl: the reader did not answer on COM3\n"))
+        << r.err.constData();
+    EXPECT_EQ(one.ok("get 210"), QString("03"));
+    EXPECT_EQ(two.ok("get 210"), QString("03"));
+
+    QTemporaryDir out;
+    r = ctl({"read", "--all", "-o", out.path(), "-q"},
+            "COM1=" + one.linkPath() + ";COM2=" + two.linkPath());
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "COM1\tTKL-482\tV1.01R5\tOK\nCOM2\tTKL-482\tV1.01R7\tOK\n");
+    for (const char* name : {"COM1.txt", "COM2.txt"})
+        EXPECT_TRUE(contents(QDir(out.path()).filePath(name)).contains("Language=3\r\n")) << name;
+
+    r = ctl({"default", "--all", "-q"}, "COM2=" + two.linkPath());
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(two.ok("get 210"), QString("FF"));
+
+    r = ctl({"read", "--all"}, ports);
+    EXPECT_EQ(r.exitCode, 2); // no folder for the files
+}
+
+// A named port skips AutoScan: a reader that does not answer there (silent, or another speed)
+// fails the scan instead of giving an empty identity.
+TEST_F(CliTest, ScanOnANamedPortNeedsAnAnswer) {
+    SimProcess silent({"--silent"});
+    ASSERT_TRUE(silent.isRunning());
+    CtlResult r = ctl({"scan", "--port", "COM1", "-q"}, "COM1=" + silent.linkPath());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains("did not answer")) << r.err.constData();
+
+    SimProcess slow({"--baud", "2400"});
+    r = ctl({"scan", "--port", "COM1", "--baud", "19200", "-q"}, "COM1=" + slow.linkPath());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("did not answer")) << r.err.constData();
+
+    // A product answer of one field is no identity, for scan as for read.
+    SimProcess oneField({"--product", "TKL-482"});
+    r = ctl({"scan", "--port", "COM1", "-q"}, "COM1=" + oneField.linkPath());
+    EXPECT_EQ(r.exitCode, 1);
+    r = ctl({"read", "--port", "COM1", "-q"}, "COM1=" + oneField.linkPath());
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+// After AutoScan the product name comes from the polling answer it left: one D, then V.
+TEST_F(CliTest, ScanAsksForTheProductOnce) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    const CtlResult r = ctl({"scan", "-q"}, "COM1=" + sim.linkPath());
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.contains("Product Name: TKL-482\n"));
+    // First candidate: the remembered port 1 at 19200.
+    EXPECT_TRUE(sim.ok("counters").value_or(QString()).startsWith("frames=2 "))
+        << sim.ok("counters").value_or(QString()).toStdString();
+}
+
+TEST_F(CliTest, APortThatCannotBeOpenedSaysWhy) {
+    const CtlResult missing = ctl({"scan", "--port", "COM4"}, "COM4=" + file("no-such-device"));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "tkl482ctl: cannot open COM4: " + file("no-such-device").toLocal8Bit() +
+                               ": no such device\n");
+    const CtlResult unmapped = ctl({"scan", "--port", "COM5"}, "COM4=" + file("x"));
+    EXPECT_EQ(unmapped.err, "tkl482ctl: cannot open COM5: no device is mapped to COM5\n");
+}
+
 } // namespace

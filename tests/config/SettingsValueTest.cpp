@@ -67,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TruthCase{"fraction", "0.4", true}, TruthCase{"zero", "0", false},
                     TruthCase{"zeroPointZero", "0.0", false}, TruthCase{"yes", "yes", false},
                     TruthCase{"empty", "", false}, TruthCase{"numberWithText", "1abc", false},
-                    TruthCase{"truthy", "Truely", false}),
+                    TruthCase{"truthy", "Truely", false},
+                    TruthCase{"tooLargeForADouble", "1e400", true},
+                    TruthCase{"tooLargeNegative", "-1e400", true},
+                    TruthCase{"tooLargeByDigits", "0.01e400", true},
+                    TruthCase{"tooSmallForADouble", "1e-400", false},
+                    TruthCase{"zeroWithHugeExponent", "0e999", false}),
     [](const testing::TestParamInfo<TruthCase>& info) { return info.param.name; });
 
 TEST(SettingsValue, ReadLongTellsMissingFromZero) {

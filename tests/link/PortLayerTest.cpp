@@ -209,3 +209,32 @@ TEST(DeviceMapTest, PortsOpenThroughSymlinks) {
     EXPECT_TRUE(comm.PortOpen());
 }
 } // namespace
+
+namespace {
+// Why a port did not open, in the words a user can act on; a successful open forgets it.
+TEST_F(PortTest, APortThatDoesNotOpenSaysWhy) {
+    open(19200);
+    EXPECT_TRUE(m_link.PortOpenError().isEmpty());
+
+    ucCOMM second(nullptr, true, m_clock);
+    second.setCommPort(1);
+    second.setPortOpen(true);
+    EXPECT_FALSE(second.PortOpen());
+    EXPECT_EQ(second.PortOpenError(), m_peer.slavePath() + ": busy, in use by another program");
+
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("gone");
+    ScopedPorts ports("COM1=" + missing + ";COM2=" + m_peer.slavePath());
+    second.setPortOpen(true);
+    EXPECT_EQ(second.PortOpenError(), missing + ": no such device");
+    second.setCommPort(3);
+    second.setPortOpen(true);
+    EXPECT_EQ(second.PortOpenError(), "no device is mapped to COM3");
+
+    m_link.setPortOpen(false);
+    second.setCommPort(2);
+    second.setPortOpen(true);
+    EXPECT_TRUE(second.PortOpen());
+    EXPECT_TRUE(second.PortOpenError().isEmpty());
+}
+} // namespace

@@ -1,0 +1,83 @@
+#include "ReaderConfigCheck.h"
+
+#include "Blanks.h"
+#include "RegisterMap.h"
+#include "SettingsFileKeys.h"
+#include "StringTableLine.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace SettingsFileKeys;
+
+constexpr qsizetype kMaxCardSNDigits = 2 * (RegisterMap::kCardRecordSize - 1);
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+QByteArray indexed(const char* key, int n) {
+    return key + ('(' + QByteArray::number(n) + ')');
+}
+
+void checkCode(QList<QByteArray>& out, const char* key, qint32 value) {
+    if (value < 0 || value > 255)
+        out.append(key + ('=' + QByteArray::number(value)) + " does not fit in one byte (0-255)");
+}
+
+// A text run holds 16 bytes, and 0x00 or 0xFF ends it: either would reach the reader cut.
+void checkText(QList<QByteArray>& out, const QByteArray& name, const QByteArray& text) {
+    if (text.size() > RegisterMap::kTextRun)
+        out.append(name + " is " + QByteArray::number(text.size()) + " bytes long, more than the " +
+                   QByteArray::number(RegisterMap::kTextRun) + " the reader holds");
+    if (text.contains('\0') || text.contains('\xFF'))
+        out.append(name + " holds the byte 00 or FF, which would end it early on the reader");
+}
+
+} // namespace
+
+QList<QByteArray> ReaderConfigProblems(const ReaderConfig& cfg) {
+    QList<QByteArray> out;
+    if (RegisterMap::codeFromBaud(cfg.BaudRate) == RegisterMap::kErased && cfg.BaudRate != 19200)
+        out.append(QByteArray(kBaudrate) + '=' + QByteArray::number(cfg.BaudRate) +
+                   " is no speed of the reader (2400, 4800, 9600, 14400, 19200)");
+    checkCode(out, kLanguage, cfg.Language);
+    checkCode(out, kCardIDNumericSystem, cfg.CardIDNumericSystem);
+    checkCode(out, kCardIDNumericSequence, cfg.CardIDNumericSequence);
+    checkCode(out, kEMCardIDNumericSequence, cfg.EMCardIDNumericSequence);
+    checkCode(out, kDelimiter, cfg.Delimiter);
+    checkText(out, kPrefix, cfg.Prefix);
+    checkText(out, kPostfix, cfg.Postfix);
+    checkText(out, kOnRemove, cfg.OnRemove);
+
+    for (int i = 0; i < ReaderConfig::kFilterCount; ++i) {
+        qint32 start = cfg.Filter[i].Start;
+        qint32 length = cfg.Filter[i].Length;
+        RegisterMap::clampFilterRange(start, length, RegisterMap::kFilterMax[i]);
+        if (length < 0)
+            out.append(indexed(kFilterStart, i + 1) + '=' +
+                       QByteArray::number(cfg.Filter[i].Start) + ", " +
+                       indexed(kFilterLength, i + 1) + '=' +
+                       QByteArray::number(cfg.Filter[i].Length) + " leaves a negative length");
+    }
+
+    for (int n = 0; n < ReaderConfig::kConvertCount; ++n) {
+        const CardConvert& entry = cfg.Convert[n];
+        if (entry.Type == StringTable::kTypeEmpty)
+            continue;
+        const QByteArray name = indexed(kConvert, n + 1);
+        if (entry.Type < 0 || entry.Type > 255)
+            out.append(name + ": card type " + QByteArray::number(entry.Type) +
+                       " does not fit in one byte (0-255)");
+        // A file's S/N keeps the blanks that fill its column; they are no part of it.
+        const QByteArray sn = Blanks::Trim(entry.CardSN);
+        if (!std::all_of(sn.begin(), sn.end(), isHexDigit))
+            out.append(name + ": card S/N \"" + sn + "\" holds characters other than hex digits");
+        if (sn.size() > kMaxCardSNDigits)
+            out.append(name + ": card S/N " + sn + " is longer than " +
+                       QByteArray::number(kMaxCardSNDigits) + " hex digits");
+        checkText(out, name + " output", entry.Output);
+    }
+    return out;
+}
