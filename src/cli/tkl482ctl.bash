@@ -6,7 +6,7 @@ _tkl482ctl() {
         prev=${COMP_WORDS[COMP_CWORD-1]}
         words=("${COMP_WORDS[@]}")
     }
-    local commands="scan dump read write default diff"
+    local commands="scan dump read write default diff card"
     local options="--port --baud -o --output --all --full --json -q --quiet -h --help"
 
     case $prev in
@@ -33,7 +33,7 @@ _tkl482ctl() {
     local word command=""
     for word in "${words[@]:1}"; do
         case $word in
-        scan | dump | read | write | default | diff)
+        scan | dump | read | write | default | diff | card)
             command=$word
             break
             ;;
