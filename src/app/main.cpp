@@ -1,4 +1,5 @@
 // TKL482: the configuration program.
+#include "StartupProbe.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
         frame.moveCenter(screen->availableGeometry().center());
         window.move(frame.topLeft());
     }
+    armStartupProbe(window);
     window.show();
     return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include "ucCOMM.h"
 
 #include <QPointer>
+#include <cctype>
 
 namespace {
 constexpr quint32 kRetryPauseMs = 50;
@@ -24,6 +25,14 @@ const QByteArray kDumpRequest("\x02\x59\x0D", 3);
 QByteArray addressText(qint32 lAddr) {
     const auto digits = lAddr < 256 ? 2 : 4;
     return VexaFrame::Hex(static_cast<quint32>(lAddr), digits);
+}
+
+// "A" and exactly two hex digits. Anything else that begins with "A" (a truncated answer, one
+// meant for another command) would otherwise be read as a value it does not carry; it is tried
+// again like silence.
+bool isRegisterValue(const QByteArray& reply) {
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    return reply.size() == 3 && reply[0] == 'A' && hex(reply[1]) && hex(reply[2]);
 }
 
 // "A", an optional comma, then the text; anything else is "".
@@ -59,7 +68,7 @@ bool ucCOMM::GetRegister(qint32 lAddr, quint8& bValue) {
         const QByteArray reply = SendVexaCMD(command, false, true);
         if (!self)
             return false;
-        if (reply.startsWith('A')) {
+        if (isRegisterValue(reply)) {
             bValue = static_cast<quint8>(NumberText::HexVal(reply.mid(1, 2)));
             return true;
         }

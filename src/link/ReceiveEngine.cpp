@@ -11,11 +11,16 @@ namespace {
 constexpr qint32 kBufferStep = 101;
 } // namespace
 
-void ucCOMM::AppendRxByte(quint8 b) {
+bool ucCOMM::AppendRxByte(quint8 b) {
+    // A line that streams without ever ending a packet (or a raw-mode reader that never takes
+    // its bytes) must not grow the buffer without bound.
+    if (m_rxCount >= kMaxHeldBytes)
+        return false;
     if (m_rxCount >= m_rxBuffer.size())
         m_rxBuffer.resize(m_rxCount + kBufferStep);
     m_rxBuffer[m_rxCount] = static_cast<char>(b);
     ++m_rxCount;
+    return true;
 }
 
 QByteArray ucCOMM::TakeRxText() {
@@ -74,8 +79,9 @@ void ucCOMM::onCommNotification() {
 
     // A handler may destroy the link; then the rest of the bytes go with it.
     if (m_msCommMode) {
-        for (qint32 i = s; i < n; ++i)
-            AppendRxByte(static_cast<quint8>(bytes[i]));
+        // What does not fit is lost, as with a full port buffer, until the holder takes the text.
+        for (qint32 i = s; i < n && AppendRxByte(static_cast<quint8>(bytes[i])); ++i) {
+        }
         const QPointer<ucCOMM> self(this);
         emit OnComm();
         if (!self)
@@ -126,7 +132,15 @@ bool ucCOMM::feedPacketByte(quint8 c) {
         break;
     default:
         if (m_inPacket) {
-            AppendRxByte(c);
+            if (!AppendRxByte(c)) {
+                // No reply or card line is anywhere near this long: hand on what is held as a
+                // packet that ended without its end character, and go on collecting.
+                TimerOnPacket.stop();
+                emit OnPacket(TakeRxText(), -1);
+                if (!self)
+                    return false;
+                AppendRxByte(c);
+            }
             if (!m_waitingReply)
                 restartPacketTimer();
         } else {

@@ -161,7 +161,8 @@ private:
 
     // Receive engine.
     void onCommNotification();
-    void AppendRxByte(quint8 b);
+    // False when the buffer already holds kMaxHeldBytes; the byte is then not taken.
+    bool AppendRxByte(quint8 b);
     QByteArray TakeRxText();
     void packetTimeout();
     // False when a handler destroyed the link; nothing may be touched then.
@@ -200,6 +201,7 @@ private:
     bool m_msCommMode = true;
     QByteArray m_autoScanReceive;
 
+    static constexpr qint32 kMaxHeldBytes = 4096;
     QByteArray m_rxBuffer;
     qint32 m_rxCount = 0;
     bool m_inPacket = false;

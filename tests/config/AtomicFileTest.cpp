@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -131,6 +135,66 @@ TEST(AtomicFile, FolderThatVanishesBeforeCommitFailsTheSave) {
 
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(readAll(moved + "/a.txt"), kPrevious);
+}
+
+// A disk that fills up in the middle of the save: the file size limit makes the writes fail
+// as a full disk does. The save fails with a reason and the previous file is untouched.
+TEST(AtomicFile, ADiskThatFillsUpFailsTheSaveAndKeepsThePreviousFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("a.txt");
+    writePlain(path, kPrevious);
+    const QByteArray large(64 * 1024, 'x');
+
+    const int code = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4096;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+        QString error;
+        const bool ok = writeFileAtomically(path, large, &error);
+        return ok ? 1 : (error.isEmpty() ? 2 : 0);
+    });
+
+    EXPECT_EQ(code, 0) << "1: the save succeeded, 2: it failed without a reason";
+    EXPECT_EQ(readAll(path), kPrevious);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+}
+
+// A device that is full is written in place and its failure is reported, not taken for a save.
+TEST(AtomicFile, AFullDeviceFailsTheSave) {
+    if (!QFileInfo::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    QString error;
+    EXPECT_FALSE(writeFileAtomically("/dev/full", kNew, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// Killed at any moment of a save, the program leaves the previous file or the new one, whole.
+TEST(AtomicFile, AKillDuringTheSaveLeavesOneWholeFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("a.txt");
+    const QByteArray previous(256 * 1024, 'p');
+    const QByteArray next(512 * 1024, 'n');
+    for (int round = 0; round < 12; ++round) {
+        writePlain(path, previous);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (;;)
+                writeFileAtomically(path, next);
+        }
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(300 + round * 700));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const QByteArray found = readAll(path);
+        EXPECT_TRUE(found == previous || found == next)
+            << "round " << round << ": " << found.size() << " bytes";
+    }
 }
 
 TEST(AtomicFile, MissingFolderFailsWithAReason) {

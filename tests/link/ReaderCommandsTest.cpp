@@ -81,6 +81,38 @@ TEST_F(CommandsTest, BadChecksumIsRetriedLikeSilence) {
     EXPECT_EQ(m_errors, std::vector<QByteArray>{"GetRegister - Reg=209, Err="});
 }
 
+// What a bad line can hand a register read: each is tried again like silence, and after the
+// third attempt the read fails with the value untouched; no answer becomes a value it did not
+// carry.
+TEST_F(CommandsTest, ARegisterReadTakesOnlyAWellFormedAnswer) {
+    struct Case {
+        const char* name;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"noise", "\x13\x88garbage\xFF"},
+        {"truncated frame", "\x02"
+                            "A0"},
+        {"wrong checksum", frame("A07A9")},
+        {"answer of the version command", frame(withChecksum("A1234,V1.00"))},
+        {"value that is not hex", frame(withChecksum("AZZ"))},
+        {"one digit", frame(withChecksum("A7"))},
+        {"no value", frame(withChecksum("A"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_frames.clear();
+        m_errors.clear();
+        m_replies = {c.reply, c.reply, c.reply};
+        quint8 value = 42;
+        EXPECT_FALSE(m_link.GetRegister(209, value));
+        EXPECT_EQ(value, 42);
+        EXPECT_EQ(m_frames.size(), 3u);
+        EXPECT_EQ(m_errors.size(), 3u);
+        waitFor([] { return false; }, 30); // lets a partial answer's rest go by
+    }
+}
+
 TEST_F(CommandsTest, SetRegisterRetryRules) {
     struct Case {
         const char* name;

@@ -142,7 +142,43 @@ TEST_F(ReceiveTest, AStalePacketTimerDoesNotCutTheNextCommandsReply) {
     EXPECT_TRUE(m_events.empty());
 }
 
+TEST_F(ReceiveTest, APacketThatNeverEndsIsHandedOnInBoundedPieces) {
+    // 10,000 bytes after STX and no end: the engine hands them on in pieces of at most 4096
+    // bytes instead of holding them all, and loses none.
+    m_events.clear();
+    const QByteArray body(10000, 'x');
+    m_peer.write("\x02" + body);
+    qsizetype total = 0;
+    ASSERT_TRUE(waitFor([&] {
+        total = 0;
+        for (const auto& e : m_events)
+            if (const auto* p = std::get_if<Packet>(&e))
+                total += p->text.size();
+        return total == body.size();
+    }));
+    for (const auto& e : m_events) {
+        if (const auto* p = std::get_if<Packet>(&e)) {
+            EXPECT_LE(p->text.size(), 4096);
+            EXPECT_EQ(p->end, -1);
+        }
+    }
+}
+
 class RawModeTest : public LinkFixture {};
+
+TEST_F(RawModeTest, UntakenBytesStopAtTheBuffersSize) {
+    open();
+    QSignalSpy comm(&m_link, &ucCOMM::OnComm);
+    m_peer.write(QByteArray(6000, 'a'));
+    waitFor([&] { return m_link.RxCount() >= 4096; });
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(m_link.RxCount(), 4096);
+    EXPECT_EQ(m_link.Text(), QByteArray(4096, 'a'));
+    // Taken, the buffer takes new bytes again.
+    m_peer.write("bc");
+    ASSERT_TRUE(waitFor([&] { return m_link.RxCount() == 2; }));
+    EXPECT_EQ(m_link.Text(), "bc");
+}
 
 TEST_F(RawModeTest, BytesAreKeptUnchangedWithOneOnCommPerArrival) {
     open();

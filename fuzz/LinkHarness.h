@@ -1,0 +1,64 @@
+#pragma once
+
+#include "PtyPeer.h"
+#include "TickSource.h"
+#include "ucCOMM.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <memory>
+
+// Time for a fuzzed link: every pause and wait moves a counter on at once, while each event
+// pass still blocks (briefly) for what the line delivers. A silent reply costs a few
+// milliseconds instead of its whole window.
+class FuzzClock final : public TickSource {
+public:
+    FuzzClock() {
+        m_wake.setSingleShot(true);
+        m_wake.setTimerType(Qt::PreciseTimer);
+    }
+    quint32 GetTickCount() override { return m_now; }
+    void Sleep(quint32 ms) override { m_now += ms; }
+    void DoEvents(int maxWaitMs) override {
+        m_wake.start(qBound(0, maxWaitMs, kRealWaitMs));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        m_wake.stop();
+        m_now += static_cast<quint32>(qMax(1, maxWaitMs));
+    }
+
+private:
+    static constexpr int kRealWaitMs = 3;
+    quint32 m_now = 1000;
+    QTimer m_wake;
+};
+
+// A link on COM1 whose far end is a pseudo-terminal the fuzz input plays.
+struct LinkHarness {
+    LinkHarness() : clock(std::make_shared<FuzzClock>()) {
+        qputenv("TKL482_PORTS", "COM1=" + peer.slavePath().toLocal8Bit());
+        link = std::make_unique<ucCOMM>(nullptr, true, clock);
+        link->setCommPort(1);
+        link->setBaudRate(19200);
+        link->setPortOpen(true);
+    }
+
+    // Lets the line deliver what is on its way.
+    void settle(int passes = 4) {
+        for (int i = 0; i < passes; ++i)
+            clock->DoEvents(1);
+    }
+
+    PtyPeer peer;
+    std::shared_ptr<FuzzClock> clock;
+    std::unique_ptr<ucCOMM> link;
+};
+
+// The application object the link's event passes need, made once per process.
+inline void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
