@@ -182,7 +182,7 @@ void benchFifthPort(const QString& program, int writeMs) {
         const QString path = dir.filePath(QStringLiteral("reader%1").arg(port));
         const QStringList extra = port < 5 ? QStringList{"--silent"} : QStringList{};
         sims.push_back(std::make_unique<Sim>(program, path, 2400, writeMs, extra));
-        map += (map.isEmpty() ? "" : ",") + QByteArray("COM") + QByteArray::number(port) + "=" +
+        map += (map.isEmpty() ? "" : ";") + QByteArray("COM") + QByteArray::number(port) + "=" +
                path.toLocal8Bit();
     }
     qputenv("TKL482_PORTS", map);

@@ -37,7 +37,7 @@ run() {
     start=$(date +%s.%N)
     TKL482_PORTS="$list" "$bin/tkl482ctl" "$@" --all --baud 19200 -q >/dev/null
     end=$(date +%s.%N)
-    echo "$end - $start" | bc
+    awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}'
 }
 
 printf '%-8s %10s %10s %8s\n' command "1 reader" "$many readers" ratio
@@ -46,5 +46,5 @@ for command in read default; do
     [[ $command == read ]] && args+=(-o "$work/out")
     one=$(run 1 "${args[@]}")
     all=$(run "$many" "${args[@]}")
-    printf '%-8s %9.2fs %9.2fs %8.2f\n' "$command" "$one" "$all" "$(echo "$all / $one" | bc -l)"
+    printf '%-8s %9.2fs %9.2fs %8.2f\n' "$command" "$one" "$all" "$(awk -v a="$all" -v b="$one" 'BEGIN {print a / b}')"
 done

@@ -1,6 +1,7 @@
 // The reader's side of every exchange played by the fuzz input: identity, register reads and
 // writes, dumps and whole read-alls and write-alls get arbitrary answers. Nothing may fail, hang
 // or take a value the answer did not carry.
+#include "CardInfo.h"
 #include "FuzzInput.h"
 #include "LinkHarness.h"
 #include "MessageSink.h"
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     h.peer.respond = [&in](const QByteArray&) { return nextAnswer(in); };
     const uint8_t operation = in.byte();
     ucCOMM& link = *h.link;
-    switch (operation % 9) {
+    switch (operation % 10) {
     case 0:
         link.GetVersion();
         break;
@@ -67,13 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         break;
     }
+    case 9: {
+        const CardInfo card = CardInfo::Read(link);
+        if (card.result == CardInfo::Result::Card &&
+            (card.type < CardInfo::kFirstType || card.type > CardInfo::kLastType))
+            std::abort();
+        break;
+    }
     default: {
         QuietSink sink;
         modTKL482 mod;
         mod.InitTKL482(&sink, &link);
         ReaderConfig cfg;
         const bool quick = operation & 0x10;
-        if (operation % 9 == 8)
+        if (operation % 10 == 8)
             mod.SetTKL482Info(cfg, quick);
         else
             mod.GetTKL482Info(cfg, quick);
