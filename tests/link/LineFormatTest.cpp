@@ -39,8 +39,9 @@ TEST(LineFormatTest, TheControlsOwnStringTakesTheThreeStopBitForms) {
         state.StopBits = -1;
         EXPECT_EQ(LineFormat::parseControlSettings(c.text, state), c.ok) << c.text;
         EXPECT_EQ(state.StopBits, c.stopCode) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(LineFormat::controlSettingsText(state), c.text);
+        }
     }
 }
 } // namespace

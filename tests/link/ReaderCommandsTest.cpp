@@ -172,8 +172,8 @@ TEST_F(CommandsTest, GetRegisterExTerminators) {
     for (const auto& c : cases) {
         m_frames.clear();
         m_replies.clear();
-        for (const QByteArray v : {QByteArray("A41"), QByteArray("A42"), c.third, QByteArray("A43"),
-                                   QByteArray("A44"), QByteArray("A45")})
+        for (const QByteArray& v : {QByteArray("A41"), QByteArray("A42"), c.third,
+                                    QByteArray("A43"), QByteArray("A44"), QByteArray("A45")})
             m_replies.push_back(frame(withChecksum(v)));
         QByteArray values(6, '\x55');
         EXPECT_TRUE(m_link.GetRegisterEx(48, values, -1, 0, c.terminal)) << c.name;

@@ -150,8 +150,9 @@ TEST_F(SimLinkTest, ALateReplyIsNeverTakenForALaterCommandsAnswer) {
         ASSERT_TRUE(m_sim.ok(QString("reply-ms ") + delay));
         for (int i = 0; i < values.size(); ++i) {
             quint8 value = 0;
-            if (m_link.GetRegister(160 + i, value))
+            if (m_link.GetRegister(160 + i, value)) {
                 EXPECT_EQ(value, static_cast<quint8>(values[i])) << delay << " " << 160 + i;
+            }
         }
         // Quick again: nothing left over from the slow answers is taken either.
         ASSERT_TRUE(m_sim.ok("reply-ms 0"));
