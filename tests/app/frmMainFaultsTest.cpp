@@ -222,7 +222,7 @@ private slots:
         QTest::newRow("dumps differ") << "dump-differ on" << true << "ok";
         QTest::newRow("dump stalls") << "dump-stall on 3000" << true << "either";
         // The rest of a stalled image comes after the reader has been asked for the next one.
-        QTest::newRow("dump stalls twice") << "dump-stall 2 700" << true << "either";
+        QTest::newRow("dump stalls twice") << "dump-stall 2 3000" << true << "either";
     }
     void hostileLineDuringARead() {
         QFETCH(QString, fault);
