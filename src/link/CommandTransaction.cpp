@@ -101,6 +101,7 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
         } else {
             // Nothing that came before the command can be part of its answer.
             m_comm.setInBufferCount(0);
+            m_dumpCutShort = false;
             QByteArray frame;
             frame.reserve(szCMD.size() + 4);
             frame.append(char(VexaFrame::STX)).append(szCMD);

@@ -170,6 +170,11 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
             return false;
         m_dumpLength = n;
     }
+    // The rest of an image that stopped short can come after any quiet period. Taken for the
+    // start of the next image it shifts that image, and the one after it the same way, so the
+    // two compare equal: no image is taken until a command has gone out in between.
+    if (m_dumpCutShort && m_comm.PortOpen())
+        return false;
     m_dumpBuffer = QByteArray(n, '\0');
     m_dumpActive = true;
     m_dumpDone = false;
@@ -219,8 +224,10 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
         }
     }
     // The rest of an image that stopped short may still come.
-    if (!completed)
+    if (!completed) {
         noteMissedReply();
+        m_dumpCutShort = true;
+    }
     m_dumpActive = false;
     return result;
 }

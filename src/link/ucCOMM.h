@@ -185,7 +185,10 @@ private:
     // Late replies: a wait that ended without its reply leaves the reply free to come
     // later. Before the next frame goes out it may arrive, as data outside a command.
     void noteMissedReply();
-    void forgetMissedReply() { m_lateReplyPending = false; }
+    void forgetMissedReply() {
+        m_lateReplyPending = false;
+        m_dumpCutShort = false;
+    }
     // False when the link was destroyed meanwhile.
     bool settleLateReply();
 
@@ -220,6 +223,8 @@ private:
     qint32 m_dumpElapsed = 0;
 
     bool m_lateReplyPending = false;
+    // The last image stopped short and no command has gone out since: its rest may still come.
+    bool m_dumpCutShort = false;
     bool m_stopRequested = false;
     quint32 m_lateReplySince = 0; // tick at which the missed wait ended
 

@@ -410,6 +410,54 @@ TEST_F(CliTest, WriteOfAMissingFileTouchesNoReader) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith("tkl482ctl: cannot read "));
 }
+// A script sees one line on standard error and a failing exit status when there is no reader
+// or no settings file, and nothing on standard output.
+TEST_F(CliTest, NoReaderOrNoFileIsOneLine) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    const QString good = file("good.txt");
+    ASSERT_EQ(ctl({"read", "-q", "-o", good}, "COM1=" + sim.linkPath()).exitCode, 0);
+    SimProcess silent({"--silent"});
+    ASSERT_TRUE(silent.isRunning());
+    const QString silentPort = "COM1=" + silent.linkPath();
+    const QString missing = file("missing.txt");
+    const QByteArray notFound = "tkl482ctl: not found TKL-482\n";
+    const QByteArray noFile = "tkl482ctl: cannot read " + missing.toLocal8Bit() +
+                              ": No such file or directory; nothing written\n";
+    struct Case {
+        QStringList args;
+        QString ports;
+        QByteArray err; // empty: any single line
+    };
+    const Case cases[] = {
+        {{"scan"}, "", notFound},
+        {{"read"}, "", notFound},
+        {{"write", good}, "", notFound},
+        {{"default"}, "", notFound},
+        {{"dump"}, "", notFound},
+        {{"card"}, "", notFound},
+        {{"read"}, silentPort, notFound},
+        {{"write", good}, silentPort, notFound},
+        {{"read", "--port", "COM1"}, silentPort, {}},
+        {{"write", missing}, silentPort, noFile},
+        {{"diff", missing}, silentPort, noFile},
+    };
+    for (const auto& c : cases) {
+        const QString what = c.args.join(' ') + " on [" + c.ports + "]";
+        SCOPED_TRACE(what.toStdString());
+        const CtlResult r = ctl(c.args + QStringList{"-q"}, c.ports);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.constData();
+        EXPECT_TRUE(r.err.startsWith("tkl482ctl: ") && r.err.count('\n') == 1 &&
+                    r.err.endsWith('\n'))
+            << r.err.constData();
+        if (!c.err.isEmpty())
+            EXPECT_EQ(r.err, c.err);
+    }
+    // Nothing was written to the silent reader's EEPROM.
+    EXPECT_EQ(silent.ok("get 210").value_or(QString()), QStringLiteral("FF"));
+}
+
 // -o onto a FIFO writes into it, as a reader at its other end expects; the FIFO stays a FIFO.
 // "-o -" is standard output.
 TEST_F(CliTest, OutputIntoAFifoAndOntoStandardOutput) {

@@ -1,0 +1,278 @@
+// The window against a reader that goes away in the middle of an operation, or answers badly:
+// every operation ends with its NG line in bounded time, the window stays usable, and no control
+// shows a value the reader does not hold.
+#include "TextBoxEx.h"
+#include "WindowTestMain.h"
+#include "WindowTestSupport.h"
+#include "WindowTexts.h"
+#include "frmMain.h"
+#include "ucTextScroll.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+using namespace WindowTexts;
+using namespace tkl482::test::window;
+
+namespace {
+constexpr int kEventWaitMs = 15000; // generous: machines are loaded while the tests run
+// An operation against a reader that stops answering ends within its reply windows; far less
+// than this even on a loaded machine.
+constexpr int kOperationBoundMs = 60000;
+
+enum class Operation { Read, Write, Default };
+
+int count(const frmMain& w, const char* message) {
+    return static_cast<int>(messages(w).count(QString::fromLatin1(message)));
+}
+
+// Everything a Read fills in, as text, to compare the window before and after.
+QStringList settingsShown(const frmMain& w) {
+    QStringList out;
+    for (const QComboBox* c : {w.cboLanguage, w.cboBaudRate, w.cboDelimiter, w.cboCardNumericSys,
+                               w.cboCardIDSequence, w.cboEMCardIDSequence})
+        out << c->objectName() + QLatin1Char('=') + c->currentText();
+    for (const QCheckBox* c :
+         {w.chkCardType, w.chkOutputByTable, w.chkUseRightKeypad, w.chkWithoutLeadingZeros})
+        out << c->objectName() + QLatin1Char('=') + QString::number(c->isChecked());
+    for (const TextBoxEx* t : {w.txtPrefix, w.txtPostfix, w.txtOnRemove})
+        out << t->objectName() + QLatin1Char('=') + QString::fromLatin1(t->Text().toHex());
+    for (std::size_t i = 0; i < w.oCardSNLen.size(); ++i)
+        out << QStringLiteral("filter%1=%2,%3,%4")
+                   .arg(i)
+                   .arg(w.oCardSNLen[i]->SelStart())
+                   .arg(w.oCardSNLen[i]->SelLength())
+                   .arg(w.labCardLen[i]->text());
+    for (int i = 0; i < w.lstTable->count(); ++i)
+        out << QStringLiteral("entry%1=%2,%3")
+                   .arg(i)
+                   .arg(w.lstTable->item(i)->text())
+                   .arg(w.lstTable->item(i)->checkState());
+    return out;
+}
+
+// Settings that differ from an erased reader's, so that a Write has registers to write.
+void editSettings(frmMain& w) {
+    w.cboLanguage->setCurrentIndex(1); // France
+    w.chkCardType->click();
+    w.txtPrefix->setText("X\r");
+    w.oCardSNLen[2]->setSelStart(3);
+    w.oCardSNLen[2]->setSelLength(4);
+}
+
+// Clicks a page of the settings tabs as a user would; true when it came to the front.
+bool clickTab(QTabWidget* tabs, int index) {
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    return tabs->currentIndex() == index;
+}
+
+// Runs a button's handler from the event loop and waits, bounded, until it has ended with one
+// of the given log lines.
+bool clickAndWaitFor(frmMain& w, QPushButton* button, std::initializer_list<const char*> lines,
+                     qint64& elapsedMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(0, button, &QPushButton::click);
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            return w.CommandBusy == 0 &&
+                   std::any_of(lines.begin(), lines.end(),
+                               [&](const char* line) { return count(w, line) > 0; });
+        },
+        kOperationBoundMs);
+    elapsedMs = clock.elapsed();
+    return ended;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Operation)
+
+class frmMainFaultsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<frmMain> m_window;
+    QTemporaryDir m_defaults;
+
+    frmMain& open() {
+        frmMain::StartInfo start = startWith();
+        start.defaultIniFolders = {m_defaults.path()};
+        m_window = std::make_unique<frmMain>(start);
+        m_window->show();
+        return *m_window;
+    }
+
+private slots:
+    void initTestCase() {
+        QFile file(m_defaults.filePath(QString::fromLatin1(kDefaultFile)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\r\nFileVersion=1.1\r\nBaudrate=19200\r\nLanguage=2\r\n"
+                   "Delimiter=1\r\nDisplayCardType=True\r\nAutoRead=0\r\n");
+    }
+    void cleanup() { m_window.reset(); }
+
+    void readerUnpluggedDuringAnOperation_data() {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QString>("ngLine");
+        QTest::addColumn<QString>("language"); // register 210 once the settings are written
+        QTest::newRow("quick read, in the dump") << Operation::Read << kReadNg << "01";
+        QTest::newRow("write") << Operation::Write << kWriteNg << "01";
+        QTest::newRow("default") << Operation::Default << kDefaultWriteNg << "02";
+    }
+    void readerUnpluggedDuringAnOperation() {
+        QFETCH(Operation, operation);
+        QFETCH(QString, ngLine);
+        QFETCH(QString, language);
+        // At wire speed, and with writes that take a while, so the operation lasts.
+        Reader reader({"--pace", "--write-ms", "5"});
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scanFindsReader(w));
+        QVERIFY(w.chkQuickMode->isChecked());
+        editSettings(w);
+
+        QPushButton* button = operation == Operation::Read    ? w.cmdShowTKL482
+                              : operation == Operation::Write ? w.cmdApply
+                                                              : w.cmdInitialize;
+        // A Read loses the reader while the image comes; a Write or Default once it has
+        // written something.
+        const std::function<bool()> due = [&] {
+            if (operation == Operation::Read)
+                return messages(w).contains(QStringLiteral("Step 0.50 - Quick GetTKL482Info..."));
+            return !reader.sim.writes().isEmpty();
+        };
+        bool unplugged = false;
+        QTimer unplugger;
+        unplugger.setInterval(5);
+        connect(&unplugger, &QTimer::timeout, [&] {
+            if (!unplugged && w.CommandBusy > 0 && w.link().Busy() && due())
+                unplugged = reader.sim.ok(QStringLiteral("unplug")).has_value();
+        });
+        unplugger.start();
+        qint64 elapsedMs = 0;
+        const QByteArray ng = ngLine.toLatin1();
+        QVERIFY(clickAndWaitFor(w, button, {ng.constData(), kReadOk, kWriteOk, kDefaultWriteOk},
+                                elapsedMs));
+        unplugger.stop();
+        QVERIFY(unplugged);
+        QVERIFY2(elapsedMs < kOperationBoundMs, qPrintable(QString::number(elapsedMs)));
+
+        // One clean NG line, and no OK line of the same operation.
+        const QStringList m = messages(w);
+        QCOMPARE(count(w, ng.constData()), 1);
+        QVERIFY2(m.last() == ngLine || m.last().startsWith(QStringLiteral("COM1 is removed")),
+                 qPrintable(m.join('\n')));
+        for (const char* ok : {kReadOk, kWriteOk, kDefaultWriteOk})
+            QVERIFY2(!logged(w, ok), qPrintable(m.join('\n')));
+        if (operation == Operation::Read)
+            QVERIFY2(!logged(w, "Step 1.00 - Quick GetTKL482Info OK"), qPrintable(m.join('\n')));
+
+        // The port is closed, and the window follows it.
+        QVERIFY(!w.link().PortOpen());
+        QVERIFY(!w.link().Busy());
+        QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM1 is removed and closed"), 1, kEventWaitMs);
+        QVERIFY(w.cmdAutoScan->isEnabled());
+        QVERIFY(w.cmdExit->isEnabled());
+        for (QPushButton* b : {w.cmdShowTKL482, w.cmdApply, w.cmdInitialize, w.cmdTest})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        QVERIFY(clickTab(w.SSTab1, 1));
+        QVERIFY(clickTab(w.SSTab1, 0));
+
+        // The reader comes back: AutoScan and a Write complete what was left half done.
+        QVERIFY(reader.sim.ok(QStringLiteral("plug")));
+        QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM1 is plug-in"), 1, kEventWaitMs);
+        QVERIFY(scanFindsReader(w));
+        QVERIFY(w.cmdApply->isEnabled());
+        QVERIFY(clickAndWaitFor(w, w.cmdApply, {kWriteOk, kWriteNg}, elapsedMs));
+        QVERIFY(!logged(w, kWriteNg));
+        QCOMPARE(reader.get(210), language);
+        if (operation != Operation::Default)
+            QCOMPARE(reader.get(160, 3), QStringLiteral("580DFF"));
+
+        // A Read gives back every value the window wrote.
+        const QStringList written = settingsShown(w);
+        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}, elapsedMs));
+        QCOMPARE(settingsShown(w), written);
+    }
+
+    void hostileLineDuringARead_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("quick");
+        // "ok" when the Read still gets the settings another way, "either" when that depends
+        // on timing; the controls must follow the outcome in every case.
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("silent") << "silent on" << true << "ng";
+        QTest::newRow("bad checksum, register by register") << "bad-checksum on" << false << "ng";
+        // The image comes whole and checked; registers are not read one by one.
+        QTest::newRow("bad checksum, quick") << "bad-checksum on" << true << "ok";
+        QTest::newRow("dumps differ") << "dump-differ on" << true << "ok";
+        QTest::newRow("dump stalls") << "dump-stall on 3000" << true << "either";
+        // The rest of a stalled image comes after the reader has been asked for the next one.
+        QTest::newRow("dump stalls twice") << "dump-stall 2 3000" << true << "either";
+    }
+    void hostileLineDuringARead() {
+        QFETCH(QString, fault);
+        QFETCH(bool, quick);
+        QFETCH(QString, outcome);
+        // A reader set up away from the window's defaults.
+        Reader reader({"--do", "set 160 4944FF", // prefix "ID"
+                       "--do", "set 208 01",     // delimiter LF
+                       "--do", "set 210 02",     // Germany
+                       "--do", "set 224 0205",   // filter 0: from 2, 5 digits
+                       "--do", "set 0 010A1B2C3D000000", "--do", "set 256 446F6F72FF"});
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scanFindsReader(w));
+        w.chkQuickMode->setChecked(quick);
+        qint64 elapsedMs = 0;
+        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}, elapsedMs));
+        const QStringList held = settingsShown(w);
+        QVERIFY(held.contains(QStringLiteral("cboLanguage=Germany")));
+
+        // Settings edited but not written: a failed Read must leave them as they are.
+        editSettings(w);
+        w.cboDelimiter->setCurrentIndex(3); // TAB
+        const QStringList edited = settingsShown(w);
+        QVERIFY(edited != held);
+
+        w.txtView->clear();
+        QVERIFY(reader.sim.ok(fault));
+        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}, elapsedMs));
+        QVERIFY2(elapsedMs < kOperationBoundMs, qPrintable(QString::number(elapsedMs)));
+        const QStringList m = messages(w);
+        const bool readOk = logged(w, kReadOk);
+        QVERIFY2(readOk != logged(w, kReadNg), qPrintable(m.join('\n')));
+        if (outcome != QStringLiteral("either"))
+            QVERIFY2(readOk == (outcome == QStringLiteral("ok")), qPrintable(m.join('\n')));
+        QCOMPARE(settingsShown(w), readOk ? held : edited);
+        QCOMPARE(w.CommandBusy, 0);
+        QVERIFY(w.cmdAutoScan->isEnabled());
+
+        // Once the line is sound again the same window reads the reader.
+        QVERIFY(reader.sim.ok(fault.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" off")));
+        if (fault.startsWith(QStringLiteral("dump-stall")))
+            QTest::qWait(3500); // the rest of a stalled image is no answer to the next Read
+        w.txtView->clear();
+        if (!w.cmdShowTKL482->isEnabled())
+            QVERIFY(scanFindsReader(w));
+        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}, elapsedMs));
+        QCOMPARE(settingsShown(w), held);
+    }
+};
+
+TKL482_WINDOW_TEST_MAIN(frmMainFaultsTest)
+#include "frmMainFaultsTest.moc"
