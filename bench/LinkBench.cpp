@@ -78,12 +78,19 @@ public:
                 return {};
         return m_process.readLine().trimmed();
     }
-    // Register writes since the last call.
-    int takeWrites() {
+    // Register writes and commands (frames other than dump requests) since the last call.
+    struct Counts {
+        int writes = 0;
+        int commands = 0;
+    };
+    Counts takeCounts() {
         const QByteArray answer = control("counters");
         control("reset-log");
-        const int at = answer.indexOf("writes=");
-        return at < 0 ? 0 : answer.mid(at + 7).split(' ').front().toInt();
+        auto field = [&](const QByteArray& name) {
+            const int at = answer.indexOf(name + "=");
+            return at < 0 ? 0 : answer.mid(at + name.size() + 1).split(' ').front().toInt();
+        };
+        return {field("writes"), field("frames") - field("dumps")};
     }
 
 private:
@@ -95,30 +102,35 @@ struct Row {
     qint32 speed;
     qint64 bytes;
     int writes;
+    int commands;
     int silentWindows;
     qint64 ms;
     bool ok;
 };
 
+// The limit as bytes, writes and silent windows give it; then the same with the pause the reader
+// needs between the end of one command and the start of the next (the link's command spacing).
 void print(const Row& r, int writeMs) {
     const double limitMs =
         r.bytes * 10.0 * 1000.0 / r.speed + r.writes * writeMs + r.silentWindows * kReplyWindowMs;
-    std::printf("%s|%d|%lld|%d|%lld|%.0f|%.2f%s\n", r.exchange.constData(), r.speed,
-                static_cast<long long>(r.bytes), r.writes, static_cast<long long>(r.ms), limitMs,
-                r.ms / limitMs, r.ok ? "" : " (failed)");
+    const double spacedMs = limitMs + qMax(0, r.commands - 1) * ReaderSession::kCommandInterval;
+    std::printf("%s|%d|%lld|%d|%d|%lld|%.0f|%.2f|%.0f|%.2f%s\n", r.exchange.constData(), r.speed,
+                static_cast<long long>(r.bytes), r.writes, r.commands, static_cast<long long>(r.ms),
+                limitMs, r.ms / limitMs, spacedMs, r.ms / spacedMs, r.ok ? "" : " (failed)");
     std::fflush(stdout);
 }
 
 // Runs one exchange on the link, counting its bytes and time.
 Row measure(const QByteArray& name, qint32 speed, ucCOMM& link, Sim& sim,
             const std::function<bool()>& exchange) {
-    sim.takeWrites();
+    sim.takeCounts();
     const qint64 before = link.BytesOnLine();
     QElapsedTimer t;
     t.start();
     const bool ok = exchange();
     const qint64 ms = t.elapsed();
-    return {name, speed, link.BytesOnLine() - before, sim.takeWrites(), 0, ms, ok};
+    const Sim::Counts counts = sim.takeCounts();
+    return {name, speed, link.BytesOnLine() - before, counts.writes, counts.commands, 0, ms, ok};
 }
 
 void benchOneReader(const QString& program, qint32 speed, int writeMs, double* cpuShare) {
@@ -163,7 +175,10 @@ void benchOneReader(const QString& program, qint32 speed, int writeMs, double* c
         *cpuShare = (cpuSeconds() - cpuBefore) * 1000.0 / full.ms;
     print(full, writeMs);
 
-    // The reader found again on the port and speed of the last scan.
+    // The reader found again on the port and speed of the last scan (one scan first, so that
+    // they are this reader's).
+    link.setPortOpen(false);
+    link.AutoScan(ReaderSession::kPattern, true, ReaderSession::kSpeeds);
     link.setPortOpen(false);
     print(measure(
               "AutoScan, reader on the remembered port", speed, link, sim,
@@ -209,7 +224,8 @@ int main(int argc, char** argv) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     try {
-        std::printf("exchange|speed|bytes|writes|ms|limit ms|ratio\n");
+        std::printf(
+            "exchange|speed|bytes|writes|commands|ms|limit ms|ratio|with spacing ms|ratio\n");
         double cpuShare = 0.0;
         benchOneReader(program, 19200, writeMs, nullptr);
         benchOneReader(program, 2400, writeMs, &cpuShare);
