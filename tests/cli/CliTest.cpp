@@ -451,8 +451,9 @@ TEST_F(CliTest, NoReaderOrNoFileIsOneLine) {
         EXPECT_TRUE(r.err.startsWith("tkl482ctl: ") && r.err.count('\n') == 1 &&
                     r.err.endsWith('\n'))
             << r.err.constData();
-        if (!c.err.isEmpty())
+        if (!c.err.isEmpty()) {
             EXPECT_EQ(r.err, c.err);
+        }
     }
     // Nothing was written to the silent reader's EEPROM.
     EXPECT_EQ(silent.ok("get 210").value_or(QString()), QStringLiteral("FF"));
