@@ -230,6 +230,33 @@ TEST_F(CliTest, DefaultWritesTheFactoryFile) {
     EXPECT_EQ(r.out, contents(QDir(TKL482_BIN_DIR).filePath("Default.ini")));
 }
 
+// A table far longer than the reader's sixteen entries: read in bounded time, its first sixteen
+// entries written, the rest left out.
+TEST_F(CliTest, AFileWithTenThousandEntriesWritesTheFirstSixteen) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    QByteArray text = contents(QDir(TKL482_BIN_DIR).filePath("Default.ini"));
+    ASSERT_TRUE(text.contains("ConvertCount=0\r\n"));
+    QByteArray lines;
+    for (int i = 1; i <= 10000; ++i)
+        lines += "Convert(" + QByteArray::number(i) + ")=+[1K ]," +
+                 QByteArray::number(i, 16).toUpper().rightJustified(8, '0') + "      ,Door\r\n";
+    text.replace("ConvertCount=0\r\n", "ConvertCount=10000\r\n" + lines);
+    const QString path = file("many.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+
+    const QString ports = "COM1=" + sim.linkPath();
+    CtlResult r = ctl({"write", path, "--port", "COM1", "-q"}, ports);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    r = ctl({"read", "--port", "COM1", "-q"}, ports);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.contains("Convert(16)=+[1K ],00000010")) << r.out.constData();
+    EXPECT_FALSE(r.out.contains("Convert(17)=")) << r.out.constData();
+}
+
 // Files a roll-out script may meet by mistake: each is refused before the reader is even
 // asked, with a message naming why, and the reader's EEPROM keeps every byte.
 TEST_F(CliTest, HostileFilesAreRefusedAndTheReaderKeepsEveryByte) {
@@ -282,6 +309,9 @@ TEST_F(CliTest, HostileFilesAreRefusedAndTheReaderKeepsEveryByte) {
          changed("Language=255", "Language=300").replace("Delimiter=255", "Delimiter=-1"),
          {"Language=300", "Delimiter=-1", "2 values the reader cannot take"}},
         {"oversized", oversized, {"larger than 1024 KiB"}},
+        {"noLineEnds",
+         QByteArray(factory).replace("\r\n", " ").append(QByteArray(900 * 1024, 'x')),
+         {"settings missing: Baudrate"}},
     };
     const QString ports = "COM1=" + sim.linkPath();
     for (const Case& c : cases) {
