@@ -72,13 +72,8 @@ int runRead(const CommonOptions& options) {
     if (!reader.connect(options))
         return kExitFailed;
     ReaderConfig cfg;
-    reader.log.line("Begin Get TKL482 Information...");
-    if (!reader.mod.GetTKL482Info(cfg, !options.full)) {
-        reader.log.line("Get TKL482 Information NG");
-        printError("Get TKL482 Information NG");
+    if (!reader.readConfig(options, cfg))
         return kExitFailed;
-    }
-    reader.log.line("Get TKL482 Information OK");
     const auto lines = StringTable::LinesFromConfig(cfg);
     if (!options.output.isEmpty()) {
         QString error;

@@ -13,6 +13,9 @@ struct ConnectedReader {
 
     // Finds or opens the reader; false after a one-line message on stderr.
     bool connect(const CommonOptions& options);
+    // The reader's whole configuration (Quick unless options.full), its begin and end in the log;
+    // false after a one-line message on stderr.
+    bool readConfig(const CommonOptions& options, ReaderConfig& cfg);
 
     ucCOMM link;
     CliLog log;

@@ -18,13 +18,8 @@ int runDiff(const CommonOptions& options) {
     if (!reader.connect(options))
         return kExitFailed;
     ReaderConfig actual;
-    reader.log.line("Begin Get TKL482 Information...");
-    if (!reader.mod.GetTKL482Info(actual, !options.full)) {
-        reader.log.line("Get TKL482 Information NG");
-        printError("Get TKL482 Information NG");
+    if (!reader.readConfig(options, actual))
         return kExitFailed;
-    }
-    reader.log.line("Get TKL482 Information OK");
     const QList<SettingDifference> differences = DiffReaderConfigs(actual, wanted);
     if (options.json) {
         QJsonArray list;

@@ -97,4 +97,18 @@ inline frmMain::StartInfo startWith(QStringList arguments = {}) {
     return start;
 }
 
+// A virtual reader and a shown window that has found it by AutoScan, kept in the caller's
+// holders; fatal when either fails, as nothing of the test could run.
+inline frmMain& openWithReaderFound(std::unique_ptr<Reader>& reader,
+                                    std::unique_ptr<frmMain>& window, QStringList arguments = {}) {
+    reader = std::make_unique<Reader>();
+    if (!reader->started)
+        qFatal("%s", qPrintable(reader->sim.errorText()));
+    window = std::make_unique<frmMain>(startWith(std::move(arguments)));
+    window->show();
+    if (!scanFindsReader(*window))
+        qFatal("AutoScan did not find the virtual reader");
+    return *window;
+}
+
 } // namespace tkl482::test::window

@@ -56,16 +56,7 @@ private:
     std::unique_ptr<Reader> m_reader;
     std::unique_ptr<frmMain> m_window;
 
-    frmMain& openFound() {
-        m_reader = std::make_unique<Reader>();
-        if (!m_reader->started)
-            qFatal("%s", qPrintable(m_reader->sim.errorText()));
-        m_window = std::make_unique<frmMain>(startWith());
-        m_window->show();
-        if (!scanFindsReader(*m_window))
-            qFatal("AutoScan did not find the virtual reader");
-        return *m_window;
-    }
+    frmMain& openFound() { return openWithReaderFound(m_reader, m_window); }
     const Reader& reader() const { return *m_reader; }
     bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
     // The reader types a presented card on its line, and that line starts the auto-read by

@@ -50,14 +50,7 @@ private:
 
     // A window in test mode with the reader found.
     frmMain& openFound() {
-        m_reader = std::make_unique<Reader>();
-        if (!m_reader->started)
-            qFatal("%s", qPrintable(m_reader->sim.errorText()));
-        m_window = std::make_unique<frmMain>(startWith({QStringLiteral("DIAGNOSE")}));
-        m_window->show();
-        if (!scanFindsReader(*m_window))
-            qFatal("AutoScan did not find the virtual reader");
-        return *m_window;
+        return openWithReaderFound(m_reader, m_window, {QStringLiteral("DIAGNOSE")});
     }
     bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
 
