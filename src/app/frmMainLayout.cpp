@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 using namespace WindowTexts;
 
@@ -306,10 +308,12 @@ QWidget* frmMain::buildConvertPage() {
 
 QLayout* frmMain::buildCommandColumn() {
     auto* column = new QVBoxLayout;
+    std::vector<QPushButton*> all;
     auto button = [&](const char* text, const char* name) {
         auto* b = named(new QPushButton(QString::fromLatin1(text)), name);
         b->setAutoDefault(false);
         column->addWidget(b);
+        all.push_back(b);
         return b;
     };
     cmdAutoScan = button("&AutoScan", "cmdAutoScan");
@@ -322,6 +326,13 @@ QLayout* frmMain::buildCommandColumn() {
     cmdTest = button("&Test EEPROM", "cmdTest");
     column->addStretch(1);
     cmdExit = button("E&xit", "cmdExit");
+    // The widest caption gets some air on both sides; every button of the column is as wide.
+    int width = 0;
+    for (const QPushButton* b : all)
+        width = std::max(width, b->sizeHint().width());
+    width += fontMetrics().horizontalAdvance(QStringLiteral("MM"));
+    for (QPushButton* b : all)
+        b->setMinimumWidth(width);
     cmdInitialize->setEnabled(false);
     cmdShowTKL482->setEnabled(false);
     cmdApply->setEnabled(false);
