@@ -5,8 +5,16 @@
 #include <QApplication>
 #include <QScreen>
 #include <QStyleFactory>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
+    // Answered before any window is made, so that it works without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0)
+            return std::fputs("TKL482 " TKL482_VERSION "\n", stdout) < 0 ||
+                   std::fflush(stdout) != 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(frmMain::kApplicationTitle));
     // Fusion looks the same on every desktop and scales cleanly; the bare Windows style does not.

@@ -1,9 +1,10 @@
 #include "AllReaders.h"
 
-#include "CommDeviceMap.h"
 #include "ConnectedReader.h"
+#include "Cp1252.h"
 #include "OutputFile.h"
 #include "PrintableText.h"
+#include "ReaderPorts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,32 +15,18 @@
 
 namespace {
 struct PortOutcome {
-    int port = 0;
+    ReaderPort port;
     ReaderIdentity id;
     bool ok = false;
     QByteArray reason;
 };
 
-// The COM numbers of the map, each once, in the map's order.
-QList<int> mappedPorts() {
-    QList<int> ports;
-    for (const CommDeviceEntry& entry : CommDeviceMap::current()) {
-        if (!entry.name.toUpper().startsWith("COM"))
-            continue;
-        bool ok = false;
-        const int port = entry.name.mid(3).toInt(&ok);
-        if (ok && port >= 1 && port <= CommDeviceMap::kHighestPort && !ports.contains(port))
-            ports.append(port);
-    }
-    return ports;
-}
-
 // Runs on the port's own thread: the link and everything on it live and die there.
 void workOnPort(const CommonOptions& options, const ReaderJob& job, PortOutcome& outcome) {
-    const QByteArray name = "COM" + QByteArray::number(outcome.port);
+    const QByteArray& name = outcome.port.name;
     outcome.id.portName = name;
     ConnectedReader reader(options, name + ": ");
-    if (!reader.session.connectPort(outcome.port, options.connect.baud, outcome.reason))
+    if (!reader.session.connectPort(outcome.port.port, options.connect.baud, outcome.reason))
         return;
     if (!reader.session.identify(outcome.id)) {
         outcome.reason = "the reader on " + name + " did not answer";
@@ -51,10 +38,15 @@ void workOnPort(const CommonOptions& options, const ReaderJob& job, PortOutcome&
 } // namespace
 
 int runOnAllReaders(const CommonOptions& options, const ReaderJob& job) {
-    const QList<int> ports = mappedPorts();
+    const QList<ReaderPort> mapped = readerPorts();
+    const QList<ReaderPort> ports = distinctPorts(mapped);
     if (ports.isEmpty()) {
         printError("no serial ports to look at");
         return kExitFailed;
+    }
+    for (const ReaderPort& p : mapped) {
+        if (!p.aliasOf.isEmpty())
+            printError(aliasNote(p, mapped));
     }
     std::vector<PortOutcome> outcomes(static_cast<std::size_t>(ports.size()));
     std::vector<std::unique_ptr<QThread>> threads;
@@ -75,14 +67,14 @@ int runOnAllReaders(const CommonOptions& options, const ReaderJob& job) {
         allOk = allOk && o.ok;
         if (!o.ok)
             printError(o.reason);
-        const QByteArray port = "COM" + QByteArray::number(o.port);
+        const QByteArray& port = o.port.name;
         if (options.json) {
             json.append(QJsonObject{{"port", QString::fromLatin1(port)},
-                                    {"product", QString::fromLatin1(o.id.productName)},
-                                    {"romSN", QString::fromLatin1(o.id.romSN)},
-                                    {"romVersion", QString::fromLatin1(o.id.romVersion)},
+                                    {"product", Cp1252::decode(o.id.productName)},
+                                    {"romSN", Cp1252::decode(o.id.romSN)},
+                                    {"romVersion", Cp1252::decode(o.id.romVersion)},
                                     {"ok", o.ok},
-                                    {"reason", QString::fromLocal8Bit(o.reason)}});
+                                    {"reason", QString::fromLocal8Bit(printable(o.reason))}});
         } else {
             auto field = [](const QByteArray& text) {
                 return text.isEmpty() ? QByteArray("-") : printable(text);
@@ -91,6 +83,13 @@ int runOnAllReaders(const CommonOptions& options, const ReaderJob& job) {
                        '\t' + (o.ok ? "OK" : "NG") + '\n';
         }
     }
-    writeStdout(options.json ? QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n' : summary);
+    for (const ReaderPort& p : mapped) {
+        if (!p.aliasOf.isEmpty() && options.json)
+            json.append(QJsonObject{{"port", QString::fromLatin1(p.name)},
+                                    {"aliasOf", QString::fromLatin1(p.aliasOf)}});
+    }
+    if (!writeStdout(options.json ? QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n'
+                                  : summary))
+        return kExitFailed;
     return allOk ? kExitOk : kExitFailed;
 }

@@ -17,17 +17,19 @@ int runCard(const CommonOptions& options) {
     const CardInfo card = CardInfo::Read(reader.link);
     switch (card.result) {
     case CardInfo::Result::NoAnswer:
-        printError("the reader gave no card information");
+        printError(reader.failure("the reader gave no card information"));
         return kExitFailed;
     case CardInfo::Result::UnknownType:
-        printError("the reader reported an unknown card type " +
-                   QByteArray::number(card.type, 16).toUpper().rightJustified(2, '0'));
+        printError(
+            reader.failure("the reader reported an unknown card type " +
+                           QByteArray::number(card.type, 16).toUpper().rightJustified(2, '0')));
         return kExitFailed;
     case CardInfo::Result::Empty:
     case CardInfo::Result::Card:
         break;
     }
     const bool present = card.result == CardInfo::Result::Card;
+    QByteArray result;
     if (options.json) {
         QJsonObject o{{"present", present}};
         if (present) {
@@ -35,11 +37,11 @@ int runCard(const CommonOptions& options) {
             o.insert("name", QString::fromLatin1(CardInfo::TypeName(card.type)));
             o.insert("serial", QString::fromLatin1(card.serial));
         }
-        writeStdout(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+        result = QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
     } else if (present) {
-        writeStdout(QByteArray(CardInfo::TypeName(card.type)) + ' ' + card.serial + '\n');
+        result = QByteArray(CardInfo::TypeName(card.type)) + ' ' + card.serial + '\n';
     } else {
-        writeStdout(QByteArray(kEmpty) + '\n');
+        result = QByteArray(kEmpty) + '\n';
     }
-    return kExitOk;
+    return writeStdout(result) ? kExitOk : kExitFailed;
 }

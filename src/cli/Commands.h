@@ -3,17 +3,19 @@
 #include "CliLog.h"
 #include "ReaderSession.h"
 
-#include <QString>
+#include <QByteArray>
 
 // What every command gets from the command line.
 struct CommonOptions {
     ConnectOptions connect;
     bool json = false;
     bool quiet = false;
-    QString output;    // -o FILE, where the command takes one
-    QString input;     // the file a command reads
+    QByteArray output; // -o FILE, where the command takes one (the command line's bytes)
+    QByteArray input;  // the file a command reads (the command line's bytes)
     bool full = false; // every register, no Quick mode
     bool all = false;  // every reader on every mapped port, at once
+    // Step lines of one reader share one line that is rewritten (stderr is a terminal).
+    bool progressInPlace = false;
 };
 
 // Each command returns the process exit code.
@@ -24,8 +26,11 @@ int runWrite(const CommonOptions& options);
 int runDefault(const CommonOptions& options);
 int runCard(const CommonOptions& options);
 int runDiff(const CommonOptions& options);
+int runStation(const CommonOptions& options);
 
 // Exit codes.
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// diff: the settings differ (kExitFailed); anything that kept it from comparing is trouble.
+constexpr int kExitTrouble = 2;

@@ -11,6 +11,7 @@
 #include "modTKL482.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -22,24 +23,23 @@ int writeConfig(ConnectedReader& reader, ReaderConfig& cfg, const CommonOptions&
                 const char* okLine, const char* ngLine) {
     const bool ok = reader.mod.SetTKL482Info(cfg, !options.full);
     reader.log.line(ok ? okLine : ngLine);
-    if (options.json)
-        writeStdout(QJsonDocument(QJsonObject{{"written", ok}}).toJson(QJsonDocument::Compact) +
-                    '\n');
-    if (!ok) {
-        printError(ngLine);
+    if (!ok)
+        printError(reader.failure(ngLine));
+    if (options.json &&
+        !writeStdout(QJsonDocument(QJsonObject{{"written", ok}}).toJson(QJsonDocument::Compact) +
+                     '\n'))
         return kExitFailed;
-    }
-    return kExitOk;
+    return ok ? kExitOk : kExitFailed;
 }
 
 // The same record to every reader at once.
-int writeToAll(const ReaderConfig& cfg, const CommonOptions& options) {
+int writeToAll(const ReaderConfig& cfg, const CommonOptions& options, const char* ngLine) {
     return runOnAllReaders(options,
                            [&](ConnectedReader& reader, const ReaderIdentity&, QByteArray& reason) {
                                ReaderConfig mine = cfg;
                                if (reader.mod.SetTKL482Info(mine, !options.full))
                                    return true;
-                               reason = "Write NG";
+                               reason = reader.failure(ngLine);
                                return false;
                            });
 }
@@ -47,7 +47,9 @@ int writeToAll(const ReaderConfig& cfg, const CommonOptions& options) {
 
 int runRead(const CommonOptions& options) {
     if (options.all) {
-        if (options.output.isEmpty() || !QFileInfo(options.output).isDir()) {
+        const QString folder = QFile::decodeName(options.output);
+        if (options.output.isEmpty() || !plainFileName(options.output) ||
+            !QFileInfo(folder).isDir()) {
             printError("read --all needs -o with an existing folder for the files");
             return kExitUsage;
         }
@@ -55,14 +57,14 @@ int runRead(const CommonOptions& options) {
                                             QByteArray& reason) {
             ReaderConfig cfg;
             if (!reader.mod.GetTKL482Info(cfg, !options.full)) {
-                reason = "Get TKL482 Information NG";
+                reason = reader.failure("Get TKL482 Information NG");
                 return false;
             }
-            const QString path =
-                QDir(options.output).filePath(QString::fromLatin1(id.portName) + ".txt");
+            const QString path = QDir(folder).filePath(QString::fromLatin1(id.portName) + ".txt");
             QString error;
             if (!SaveInfoFile(path, cfg, StringTable::LinesFromConfig(cfg), kAutoRead, &error)) {
-                reason = "cannot write " + path.toLocal8Bit() + ": " + error.toLocal8Bit();
+                reason = id.portName + ": cannot write " + QFile::encodeName(path) + ": " +
+                         error.toLocal8Bit();
                 return false;
             }
             return true;
@@ -75,21 +77,22 @@ int runRead(const CommonOptions& options) {
     if (!reader.readConfig(options, cfg))
         return kExitFailed;
     const auto lines = StringTable::LinesFromConfig(cfg);
-    if (!options.output.isEmpty()) {
-        QString error;
-        if (!SaveInfoFile(options.output, cfg, lines, kAutoRead, &error)) {
-            printError("cannot write " + options.output.toLocal8Bit() + ": " + error.toLocal8Bit());
-            return kExitFailed;
-        }
-    } else if (options.json) {
-        writeStdout(QJsonDocument(configToJson(cfg)).toJson(QJsonDocument::Indented));
-    } else {
-        const QString problem = InfoFileTextProblem(lines);
-        if (!problem.isEmpty()) {
-            printError("cannot write the settings: " + problem.toLocal8Bit());
-            return kExitFailed;
-        }
-        writeStdout(InfoFileText(cfg, lines, kAutoRead));
+    if (options.json && options.output.isEmpty())
+        return writeStdout(QJsonDocument(configToJson(cfg)).toJson(QJsonDocument::Indented))
+                   ? kExitOk
+                   : kExitFailed;
+    const QString problem = InfoFileTextProblem(lines);
+    if (!problem.isEmpty()) {
+        printError("cannot write the settings: " + problem.toLocal8Bit());
+        return kExitFailed;
+    }
+    const QByteArray text = InfoFileText(cfg, lines, kAutoRead);
+    if (options.output.isEmpty())
+        return writeStdout(text) ? kExitOk : kExitFailed;
+    QByteArray reason;
+    if (!writeOutputFile(options.output, text, reason)) {
+        printError(reason);
+        return kExitFailed;
     }
     return kExitOk;
 }
@@ -99,7 +102,7 @@ int runWrite(const CommonOptions& options) {
     if (!loadSettingsForReader(options.input, cfg))
         return kExitFailed;
     if (options.all)
-        return writeToAll(cfg, options);
+        return writeToAll(cfg, options, "Write NG");
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
@@ -111,12 +114,12 @@ int runDefault(const CommonOptions& options) {
     const QString file = FactoryDefaults::path();
     CliLog log(options.quiet);
     ReaderConfig cfg;
-    if (!loadSettingsForReader(file, cfg)) {
+    if (!loadSettingsForReader(QFile::encodeName(file), cfg)) {
         log.line("Open TKL482 Default Info From File NG!");
         return kExitFailed;
     }
     if (options.all)
-        return writeToAll(cfg, options);
+        return writeToAll(cfg, options, "Write Default Info NG");
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;

@@ -37,7 +37,7 @@ QJsonObject identityToJson(const ReaderIdentity& id) {
     return {{"port", QString::fromLatin1(id.portName)},
             {"device", id.device},
             {"baud", id.baud},
-            {"product", QString::fromLatin1(id.productName)},
-            {"romSN", QString::fromLatin1(id.romSN)},
-            {"romVersion", QString::fromLatin1(id.romVersion)}};
+            {"product", Cp1252::decode(id.productName)},
+            {"romSN", Cp1252::decode(id.romSN)},
+            {"romVersion", Cp1252::decode(id.romVersion)}};
 }

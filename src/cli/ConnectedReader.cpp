@@ -1,26 +1,75 @@
 #include "ConnectedReader.h"
 
+#include "ParallelScan.h"
+#include "ReaderPorts.h"
+
+namespace {
+constexpr qint32 kNamedPortSpeed = 19200;
+}
+
 ConnectedReader::ConnectedReader(const CommonOptions& options, const QByteArray& logPrefix)
-    : log(options.quiet, logPrefix), session(link, &log) {
+    : log(options.quiet, logPrefix, options.progressInPlace && logPrefix.isEmpty()),
+      session(link, &log) {
     log.follow(link);
     mod.InitTKL482(&log, &link);
 }
 
 bool ConnectedReader::connect(const CommonOptions& options) {
-    QByteArray reason;
-    if (session.connect(options.connect, reason))
+    if (options.connect.port != 0) {
+        ConnectOptions at = options.connect;
+        if (at.baud <= 0)
+            at.baud = kNamedPortSpeed;
+        QByteArray reason;
+        if (!session.connect(at, reason)) {
+            printError(reason);
+            return false;
+        }
+        if (!session.identify(id)) {
+            printError("COM" + QByteArray::number(at.port) + ": the reader did not answer at " +
+                       QByteArray::number(at.baud) + " bit/s");
+            return false;
+        }
         return true;
-    printError(reason);
-    return false;
+    }
+    const QList<ReaderPort> ports = readerPorts();
+    const ScanFound found = scanEveryPort(distinctPorts(ports), 0, options.quiet);
+    if (!found.found) {
+        printError(ReaderSession::kNotFound);
+        return false;
+    }
+    link.setMSCommMode(false);
+    link.setCommPort(static_cast<short>(found.port));
+    link.setBaudRate(found.baud);
+    link.setPortOpen(true);
+    const QByteArray name = "COM" + QByteArray::number(found.port);
+    if (!link.PortOpen()) {
+        printError("cannot open " + name + ": " + link.PortOpenError().toLocal8Bit());
+        return false;
+    }
+    if (!session.identify(id, found.polled)) {
+        printError(name + ": the reader did not answer at " + QByteArray::number(found.baud) +
+                   " bit/s");
+        return false;
+    }
+    return true;
 }
 
 bool ConnectedReader::readConfig(const CommonOptions& options, ReaderConfig& cfg) {
     log.line("Begin Get TKL482 Information...");
     if (!mod.GetTKL482Info(cfg, !options.full)) {
         log.line("Get TKL482 Information NG");
-        printError("Get TKL482 Information NG");
+        printError(failure("Get TKL482 Information NG"));
         return false;
     }
     log.line("Get TKL482 Information OK");
     return true;
+}
+
+QByteArray ConnectedReader::failure(const QByteArray& what) const {
+    QByteArray text = "COM" + QByteArray::number(link.CommPort()) + ": " + what;
+    if (!log.lastStep().isEmpty())
+        text += " at " + log.lastStep();
+    if (!link.PortOpen())
+        text += " (the port closed: the reader went away)";
+    return text;
 }

@@ -11,14 +11,20 @@
 struct ConnectedReader {
     explicit ConnectedReader(const CommonOptions& options, const QByteArray& logPrefix = {});
 
-    // Finds or opens the reader; false after a one-line message on stderr.
+    // Finds the reader (every port at once) or opens --port, and learns who it is (id) before
+    // anything else is sent: a silent reader or a wrong --baud fails at once. False after a
+    // one-line message on stderr.
     bool connect(const CommonOptions& options);
     // The reader's whole configuration (Quick unless options.full), its begin and end in the log;
     // false after a one-line message on stderr.
     bool readConfig(const CommonOptions& options, ReaderConfig& cfg);
+    // "COM3: Write NG at Step 4.00 - SetPostfix...": what failed, on which port and in which
+    // step.
+    QByteArray failure(const QByteArray& what) const;
 
     ucCOMM link;
     CliLog log;
     ReaderSession session;
     modTKL482 mod;
+    ReaderIdentity id;
 };

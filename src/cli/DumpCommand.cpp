@@ -24,13 +24,13 @@ int runDump(const CommonOptions& options) {
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
-    const CliLog& log = reader.log;
+    CliLog& log = reader.log;
     ucCOMM& link = reader.link;
     log.line("Begin Dump EEPROM...");
     QByteArray image(kEepromSize, '\0');
     if (!link.Dump(image)) {
         log.line("Dump EEPROM NG");
-        printError("the reader gave no verified EEPROM image");
+        printError(reader.failure("the reader gave no verified EEPROM image"));
         return kExitFailed;
     }
     log.line("Dump EEPROM OK");
@@ -40,13 +40,16 @@ int runDump(const CommonOptions& options) {
             printError(reason);
             return kExitFailed;
         }
-    } else if (options.json) {
+        return kExitOk;
+    }
+    bool written = false;
+    if (options.json) {
         QJsonObject o{{"port", QString::fromLatin1("COM" + QByteArray::number(link.CommPort()))},
                       {"baud", link.BaudRate()},
                       {"eeprom", QString::fromLatin1(modByte::BytesToHex(image))}};
-        writeStdout(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+        written = writeStdout(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
     } else {
-        writeStdout(hexListing(image));
+        written = writeStdout(hexListing(image));
     }
-    return kExitOk;
+    return written ? kExitOk : kExitFailed;
 }

@@ -4,25 +4,21 @@
 #include "OutputFile.h"
 #include "PrintableText.h"
 
+#include <QFile>
 #include <QJsonDocument>
 
 int runScan(const CommonOptions& options) {
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
-    ReaderIdentity id;
-    if (!reader.session.identify(id)) {
-        printError("the reader on " + reader.session.portLabel() + " did not answer");
-        return kExitFailed;
-    }
-    if (options.json) {
-        writeStdout(QJsonDocument(identityToJson(id)).toJson(QJsonDocument::Compact) + '\n');
-    } else {
-        writeStdout("Port: " + id.portName + " (" + id.device.toLocal8Bit() + ")\n" +
-                    "BaudRate: " + QByteArray::number(id.baud) + "\n" +
-                    "Product Name: " + printable(id.productName) + "\n" +
-                    "Firmware Serial Number: " + printable(id.romSN) + "\n" +
-                    "Firmware Version: " + printable(id.romVersion) + "\n");
-    }
-    return kExitOk;
+    const ReaderIdentity& id = reader.id;
+    const bool written =
+        options.json
+            ? writeStdout(QJsonDocument(identityToJson(id)).toJson(QJsonDocument::Compact) + '\n')
+            : writeStdout("Port: " + id.portName + " (" + QFile::encodeName(id.device) + ")\n" +
+                          "BaudRate: " + QByteArray::number(id.baud) + "\n" +
+                          "Product Name: " + printable(id.productName) + "\n" +
+                          "Firmware Serial Number: " + printable(id.romSN) + "\n" +
+                          "Firmware Version: " + printable(id.romVersion) + "\n");
+    return written ? kExitOk : kExitFailed;
 }

@@ -2,10 +2,13 @@
 
 #include "ReaderConfig.h"
 
-#include <QString>
+#include <QByteArray>
 
 // A settings file bound for a reader, checked whole before any reader is touched: it must be
 // readable, at most a settings file's size, hold every setting (nothing is made up for a
 // missing key) and every value must fit its registers. False after naming every problem on
-// stderr, and "nothing written".
-bool loadSettingsForReader(const QString& path, ReaderConfig& cfg);
+// stderr, each ending with what was therefore left undone ("nothing written").
+//
+// The name is the command line's bytes; it need not be valid UTF-8.
+bool loadSettingsForReader(const QByteArray& name, ReaderConfig& cfg,
+                           const QByteArray& leftUndone = "nothing written");

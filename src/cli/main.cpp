@@ -2,12 +2,12 @@
 // roll-outs.
 #include "CommDeviceMap.h"
 #include "Commands.h"
+#include "OutputFile.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 #include <cstdio>
 #include <functional>
-#include <map>
+#include <vector>
 
 namespace {
 constexpr char kUsage[] =
@@ -25,12 +25,15 @@ constexpr char kUsage[] =
     "                       else in the installed data folder)\n"
     "  card                 the card on the reader: its type and serial number, or Empty\n"
     "  diff FILE            compare the reader's settings with FILE, one line per setting\n"
-    "                       that differs; exit code 0 when equal, 1 when not\n"
+    "                       that differs; exit code 0 when equal, 1 when not, 2 on trouble\n"
+    "  station FILE         roll-out station: write FILE to every reader plugged in on any\n"
+    "                       port, one line per reader, until interrupted; then a summary\n"
     "\n"
     "Options:\n"
     "  --port COMn          use this port instead of scanning (needs --baud, else 19200)\n"
-    "  --baud N             line speed for --port, or the one speed --all tries\n"
-    "  -o, --output FILE    where a command writes its result (- for stdout)\n"
+    "  --baud N             line speed for --port, or the one speed --all and station try:\n"
+    "                       2400, 4800, 9600, 14400 or 19200\n"
+    "  -o, --output FILE    dump and read: where the result goes (- for stdout)\n"
     "  --all                read, write and default: every reader on every mapped port at\n"
     "                       once, one line per port (port, product, firmware, OK/NG);\n"
     "                       read --all -o FOLDER writes FOLDER/COMn.txt\n"
@@ -38,6 +41,7 @@ constexpr char kUsage[] =
     "                       for reading, unchanged settings written again)\n"
     "  --json               machine-readable result on stdout\n"
     "  -q, --quiet          no progress lines on stderr\n"
+    "  --version            the program's version\n"
     "  -h, --help           this text\n"
     "\n"
     "Progress goes to stderr, results to stdout. Exit code 0 on success, 1 when the\n"
@@ -45,98 +49,144 @@ constexpr char kUsage[] =
     "Ports are COM names; on Linux TKL482_PORTS maps them to devices, for example\n"
     "TKL482_PORTS='COM1=/dev/ttyUSB0;COM3=/tmp/reader'.\n";
 
+// Options a command may take, beyond -q and -h that every command takes.
+enum Option : unsigned {
+    kPort = 1,
+    kBaud = 2,
+    kOutput = 4,
+    kAll = 8,
+    kFull = 16,
+    kJson = 32,
+};
+
+struct CommandSpec {
+    const char* name;
+    int (*run)(const CommonOptions&);
+    bool takesFile;
+    unsigned options;
+};
+
+const CommandSpec kCommands[] = {
+    {"scan", runScan, false, kPort | kBaud | kJson},
+    {"dump", runDump, false, kPort | kBaud | kOutput | kJson},
+    {"read", runRead, false, kPort | kBaud | kOutput | kAll | kFull | kJson},
+    {"write", runWrite, true, kPort | kBaud | kAll | kFull | kJson},
+    {"default", runDefault, false, kPort | kBaud | kAll | kFull | kJson},
+    {"card", runCard, false, kPort | kBaud | kJson},
+    {"diff", runDiff, true, kPort | kBaud | kFull | kJson},
+    {"station", runStation, true, kBaud | kFull | kJson},
+};
+
 int usageError(const QByteArray& message) {
     printError(message + " (try --help)");
     return kExitUsage;
 }
 
 // COM1 up to the highest port a COM name can stand for.
-bool parsePort(const QString& text, int& port) {
-    QString t = text.trimmed();
-    if (t.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+bool parsePort(const QByteArray& text, int& port) {
+    QByteArray t = text.trimmed();
+    if (t.toUpper().startsWith("COM"))
         t = t.mid(3);
     bool ok = false;
     port = t.toInt(&ok);
     return ok && port > 0 && port <= CommDeviceMap::kHighestPort;
 }
+
+// Only the reader's own speeds: another one would be shown but the line would not run at it.
+bool parseBaud(const QByteArray& text, qint32& baud) {
+    bool ok = false;
+    baud = text.toInt(&ok);
+    return ok && QByteArray(ReaderSession::kSpeeds).split(',').contains(QByteArray::number(baud));
+}
 } // namespace
 
 int main(int argc, char** argv) {
+    guardStandardDescriptors();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tkl482ctl"));
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    // File names are taken as the bytes given: they need not be valid UTF-8.
+    std::vector<QByteArray> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
 
     CommonOptions options;
-    QStringList positional;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&](QString& out) {
+    std::vector<QByteArray> positional;
+    std::vector<std::pair<QByteArray, Option>> given;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const QByteArray& a = args[i];
+        auto value = [&](QByteArray& out) {
             if (i + 1 >= args.size())
                 return false;
             out = args[++i];
             return true;
         };
-        QString v;
-        if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
-            std::fputs(kUsage, stdout);
-            return kExitOk;
-        } else if (a == QLatin1String("--full")) {
+        QByteArray v;
+        if (a == "-h" || a == "--help") {
+            return writeStdout(kUsage) ? kExitOk : kExitFailed;
+        } else if (a == "--version") {
+            return writeStdout("tkl482ctl " TKL482_VERSION "\n") ? kExitOk : kExitFailed;
+        } else if (a == "--full") {
             options.full = true;
-        } else if (a == QLatin1String("--all")) {
+            given.emplace_back(a, kFull);
+        } else if (a == "--all") {
             options.all = true;
-        } else if (a == QLatin1String("--json")) {
+            given.emplace_back(a, kAll);
+        } else if (a == "--json") {
             options.json = true;
-        } else if (a == QLatin1String("-q") || a == QLatin1String("--quiet")) {
+            given.emplace_back(a, kJson);
+        } else if (a == "-q" || a == "--quiet") {
             options.quiet = true;
-        } else if (a == QLatin1String("--port")) {
+        } else if (a == "--port") {
             if (!value(v) || !parsePort(v, options.connect.port))
                 return usageError("--port needs a port such as COM3 (COM1 to COM" +
                                   QByteArray::number(CommDeviceMap::kHighestPort) + ")");
-        } else if (a == QLatin1String("--baud")) {
-            bool ok = false;
-            if (!value(v) || (options.connect.baud = v.toInt(&ok), !ok) ||
-                options.connect.baud <= 0)
-                return usageError("--baud needs a speed such as 9600");
-        } else if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
+            given.emplace_back(a, kPort);
+        } else if (a == "--baud") {
+            if (!value(v) || !parseBaud(v, options.connect.baud))
+                return usageError("--baud needs one of the reader's speeds: " +
+                                  QByteArray(ReaderSession::kSpeeds).replace(",", ", "));
+            given.emplace_back(a, kBaud);
+        } else if (a == "-o" || a == "--output") {
             if (!value(options.output) || options.output.isEmpty())
                 return usageError("-o needs a file name");
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return usageError("unknown option " + a.toLocal8Bit());
+            given.emplace_back(a, kOutput);
+        } else if (a.startsWith('-') && a.size() > 1) {
+            return usageError("unknown option " + a);
         } else {
-            positional.append(a);
+            positional.push_back(a);
         }
     }
-    if (options.connect.baud > 0 && options.connect.port == 0 && !options.all)
+    if (positional.empty())
+        return usageError("no command given");
+    const CommandSpec* command = nullptr;
+    for (const CommandSpec& spec : kCommands) {
+        if (positional.front() == spec.name)
+            command = &spec;
+    }
+    if (!command)
+        return usageError("unknown command " + positional.front());
+    const QByteArray name = command->name;
+    for (const auto& [spelling, option] : given) {
+        if ((command->options & option) != 0)
+            continue;
+        if (option == kAll)
+            return usageError("--all goes with read, write and default");
+        return usageError(spelling + " does not apply to " + name);
+    }
+    if (options.connect.baud > 0 && options.connect.port == 0 && !options.all && name != "station")
         return usageError("--baud needs --port");
     if (options.all && options.connect.port != 0)
         return usageError("--all works on every port; it takes no --port");
-    // "-" is standard output, as for other tools.
-    if (options.output == QLatin1String("-"))
-        options.output = QStringLiteral("/dev/stdout");
-
-    const std::map<QString, std::function<int(const CommonOptions&)>> commands = {
-        {QStringLiteral("scan"), runScan},       {QStringLiteral("dump"), runDump},
-        {QStringLiteral("read"), runRead},       {QStringLiteral("write"), runWrite},
-        {QStringLiteral("default"), runDefault}, {QStringLiteral("card"), runCard},
-        {QStringLiteral("diff"), runDiff},
-    };
-    if (positional.isEmpty())
-        return usageError("no command given");
-    const auto command = commands.find(positional.first());
-    if (command == commands.end())
-        return usageError("unknown command " + positional.first().toLocal8Bit());
-    // Only write and diff take an argument: the settings file.
-    const QString& name = positional.first();
-    const bool takesFile = name == QLatin1String("write") || name == QLatin1String("diff");
-    const qsizetype wanted = takesFile ? 2 : 1;
+    const std::size_t wanted = command->takesFile ? 2 : 1;
     if (positional.size() < wanted)
-        return usageError(name.toLocal8Bit() + " needs a settings file");
-    if (options.all && (name == QLatin1String("scan") || name == QLatin1String("dump") ||
-                        name == QLatin1String("diff")))
-        return usageError("--all goes with read, write and default");
+        return usageError(name + " needs a settings file");
     if (positional.size() > wanted)
-        return usageError("unexpected argument " + positional[wanted].toLocal8Bit());
+        return usageError("unexpected argument " + positional[wanted]);
     if (wanted == 2)
         options.input = positional[1];
-    return command->second(options);
+    // "-" is standard output, as for other tools.
+    if (options.output == "-")
+        options.output = "/dev/stdout";
+    options.progressInPlace = !options.quiet && !options.all && CliLog::stderrIsTerminal();
+    return command->run(options);
 }

@@ -6,8 +6,8 @@ _tkl482ctl() {
         prev=${COMP_WORDS[COMP_CWORD-1]}
         words=("${COMP_WORDS[@]}")
     }
-    local commands="scan dump read write default diff card"
-    local options="--port --baud -o --output --all --full --json -q --quiet -h --help"
+    local commands="scan dump read write default diff card station"
+    local options="--port --baud -o --output --all --full --json -q --quiet --version -h --help"
 
     case $prev in
     --port)
@@ -33,7 +33,7 @@ _tkl482ctl() {
     local word command=""
     for word in "${words[@]:1}"; do
         case $word in
-        scan | dump | read | write | default | diff | card)
+        scan | dump | read | write | default | diff | card | station)
             command=$word
             break
             ;;
@@ -43,7 +43,7 @@ _tkl482ctl() {
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
     elif [[ -z $command ]]; then
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
-    elif [[ $command == write || $command == diff ]]; then
+    elif [[ $command == write || $command == diff || $command == station ]]; then
         COMPREPLY=($(compgen -f -- "$cur"))
     fi
 }

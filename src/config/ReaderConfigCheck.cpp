@@ -17,6 +17,14 @@ bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
+// Hex digits of a known card type's serial number (a disabled entry's type lies above
+// kDisabledOffset); 0 for an unknown type, whose S/N only has the record's room.
+int typeSNDigits(qint32 type) {
+    const qint32 kind =
+        type >= StringTable::kDisabledOffset ? type - StringTable::kDisabledOffset : type;
+    return kind >= 1 && kind <= 5 ? 2 * RegisterMap::kSerialBytes[kind] : 0;
+}
+
 QByteArray indexed(const char* key, int n) {
     return key + ('(' + QByteArray::number(n) + ')');
 }
@@ -77,6 +85,9 @@ QList<QByteArray> ReaderConfigProblems(const ReaderConfig& cfg) {
         if (sn.size() > kMaxCardSNDigits)
             out.append(name + ": card S/N " + sn + " is longer than " +
                        QByteArray::number(kMaxCardSNDigits) + " hex digits");
+        else if (const int digits = typeSNDigits(entry.Type); digits > 0 && sn.size() > digits)
+            out.append(name + ": card S/N " + sn + " is longer than the " +
+                       QByteArray::number(digits) + " hex digits of its card type");
         checkText(out, name + " output", entry.Output);
     }
     return out;

@@ -81,12 +81,16 @@ QByteArray ReaderSession::portLabel() const {
 }
 
 bool ReaderSession::identify(ReaderIdentity& id) {
+    return identify(id, m_link.AutoScanReceive());
+}
+
+bool ReaderSession::identify(ReaderIdentity& id, const QByteArray& polledAnswer) {
     id.portName = "COM" + QByteArray::number(m_link.CommPort());
     id.device = CommDeviceMap::deviceFor(m_link.CommPort());
     id.baud = m_link.BaudRate();
     if (m_sink)
         m_sink->ShowMsg("COM Port: " + portLabel());
-    QByteArray polled = m_link.AutoScanReceive();
+    QByteArray polled = polledAnswer;
     if (polled.isEmpty()) {
         polled = m_link.Polling(0, true);
         if (m_link.IsTimeout())

@@ -50,6 +50,9 @@ public:
     // version answer. Logs the port line to the sink. False when either answer is missing or
     // malformed: the reader did not answer.
     bool identify(ReaderIdentity& id);
+    // The same with the polling answer got by another link to this port (a scan that probed
+    // every port at once, each on its own link).
+    bool identify(ReaderIdentity& id, const QByteArray& polledAnswer);
     // "COM3 with 19200,N,8,1": the port and its line format.
     QByteArray portLabel() const;
 

@@ -74,9 +74,10 @@ TEST(CardCommand, FailsClearlyWithoutAUsableAnswer) {
         QByteArray err;
     };
     const Case cases[] = {
-        {"card 06 0A1B2C3D", "tkl482ctl: the reader reported an unknown card type 06\n"},
-        {"card F1 0A1B2C3D", "tkl482ctl: the reader reported an unknown card type F1\n"},
-        {"silent on", "tkl482ctl: the reader gave no card information\n"},
+        {"card 06 0A1B2C3D", "tkl482ctl: COM1: the reader reported an unknown card type 06\n"},
+        {"card F1 0A1B2C3D", "tkl482ctl: COM1: the reader reported an unknown card type F1\n"},
+        // Who the reader is is asked first: a silent one fails before the card is asked for.
+        {"silent on", "tkl482ctl: COM1: the reader did not answer at 19200 bit/s\n"},
     };
     SimProcess sim;
     ASSERT_TRUE(sim.start());

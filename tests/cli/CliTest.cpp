@@ -302,6 +302,9 @@ TEST_F(CliTest, HostileFilesAreRefusedAndTheReaderKeepsEveryByte) {
         {"nonHexSN",
          changed(entry, "ConvertCount=1\r\nConvert(1)=+[1K ],1A2B3C4X      ,Door\r\n"),
          {"Convert(1): card S/N \"1A2B3C4X\" holds characters other than hex digits"}},
+        {"longSNForItsType",
+         changed(entry, "ConvertCount=1\r\nConvert(1)=+[1K ],0011223344    ,Door\r\n"),
+         {"Convert(1): card S/N 0011223344 is longer than the 8 hex digits of its card type"}},
         {"longSN",
          changed(entry, "ConvertCount=1\r\nConvert(1)=+[DSF],001122334455667788,Door\r\n"),
          {"Convert(1): card S/N 001122334455667788 is longer than 14 hex digits"}},
@@ -454,10 +457,13 @@ TEST_F(CliTest, NoReaderOrNoFileIsOneLine) {
     const QByteArray notFound = "tkl482ctl: not found TKL-482\n";
     const QByteArray noFile = "tkl482ctl: cannot read " + missing.toLocal8Bit() +
                               ": No such file or directory; nothing written\n";
+    const QByteArray noFileToCompare = "tkl482ctl: cannot read " + missing.toLocal8Bit() +
+                                       ": No such file or directory; nothing compared\n";
     struct Case {
         QStringList args;
         QString ports;
         QByteArray err; // empty: any single line
+        int exitCode = 1;
     };
     const Case cases[] = {
         {{"scan"}, "", notFound},
@@ -470,13 +476,13 @@ TEST_F(CliTest, NoReaderOrNoFileIsOneLine) {
         {{"write", good}, silentPort, notFound},
         {{"read", "--port", "COM1"}, silentPort, {}},
         {{"write", missing}, silentPort, noFile},
-        {{"diff", missing}, silentPort, noFile},
+        {{"diff", missing}, silentPort, noFileToCompare, 2},
     };
     for (const auto& c : cases) {
         const QString what = c.args.join(' ') + " on [" + c.ports + "]";
         SCOPED_TRACE(what.toStdString());
         const CtlResult r = ctl(c.args + QStringList{"-q"}, c.ports);
-        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.out.isEmpty()) << r.out.constData();
         EXPECT_TRUE(r.err.startsWith("tkl482ctl: ") && r.err.count('\n') == 1 &&
                     r.err.endsWith('\n'))
@@ -567,7 +573,7 @@ TEST_F(CliTest, DiffComparesSettingBySetting) {
     EXPECT_TRUE(r.out.contains("\"equal\":false")) << r.out.constData();
     r = ctl(QStringList{"diff", file("door.txt")} + at, ports);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "Language: reader \"2\", file \"255\"\n"
+    EXPECT_EQ(r.out, "Language: reader 2 (Germany), file 255 (USA)\n"
                      "Prefix: reader \"<ESC>[2J\", file \"\"\n");
     EXPECT_TRUE(sim.writes().isEmpty()); // a diff writes nothing
 }

@@ -1,0 +1,131 @@
+// tkl482ctl station: readers plugged in one after the other, each written once, until the
+// station is stopped.
+#include "CtlProcess.h"
+#include "SimProcess.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+using tkl482::test::CtlHome;
+using tkl482::test::SimProcess;
+
+namespace {
+
+class StationTest : public ::testing::Test, public CtlHome {
+protected:
+    ~StationTest() override {
+        if (m_station && m_station->state() != QProcess::NotRunning) {
+            m_station->kill();
+            m_station->waitForFinished(10000);
+        }
+    }
+    // Starts the station and waits until it watches the ports.
+    bool startStation(const QStringList& args, const QString& ports) {
+        m_station = std::make_unique<QProcess>();
+        m_station->setProcessEnvironment(environment(ports));
+        m_station->setWorkingDirectory(path());
+        m_station->start(TKL482CTL_PROGRAM, QStringList{"station"} + args);
+        return m_station->waitForStarted(10000) &&
+               waitFor([&] { return m_err.contains("Waiting for readers"); });
+    }
+    // Polls the station's output until done() or a generous time-out.
+    template <typename Done> bool waitFor(Done done, int ms = 60000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms || m_station->state() == QProcess::NotRunning)
+                return false;
+            m_station->waitForReadyRead(100);
+            m_out += m_station->readAllStandardOutput();
+            m_err += m_station->readAllStandardError();
+        }
+        return true;
+    }
+    qsizetype resultLines() const { return m_out.count('\n'); }
+    // Signals the station and collects the rest of its output; its exit code.
+    int stop(int signal) {
+        ::kill(static_cast<pid_t>(m_station->processId()), signal);
+        EXPECT_TRUE(m_station->waitForFinished(60000));
+        m_out += m_station->readAllStandardOutput();
+        m_err += m_station->readAllStandardError();
+        return m_station->exitCode();
+    }
+
+    std::unique_ptr<QProcess> m_station;
+    QByteArray m_out, m_err;
+};
+
+TEST_F(StationTest, ReadersPluggedInOneAfterTheOtherAreEachWrittenOnce) {
+    SimProcess readers[3];
+    QStringList map;
+    for (int i = 0; i < 3; ++i)
+        map << QString("COM%1=%2").arg(i + 1).arg(readers[i].linkPath());
+    const QString file = factoryWith("fleet.txt", "Language=255", "Language=2");
+    ASSERT_TRUE(startStation({file}, map.join(';'))) << m_err.constData();
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(readers[i].start({"--rom-sn", QString("ROM-T%1").arg(i + 1)}));
+        ASSERT_TRUE(waitFor([&] { return resultLines() == i + 1; })) << m_err.constData();
+        const QByteArray line = m_out.split('\n')[i];
+        EXPECT_TRUE(
+            line.contains(QString("\tCOM%1\tTKL-482\tV1.01R5\tROM-T%1\tOK").arg(i + 1).toLatin1()))
+            << line.constData();
+        EXPECT_EQ(readers[i].ok("get 210"), QString("02"));
+    }
+    // A reader that stays plugged in is not written again.
+    QThread::msleep(1500);
+    m_out += m_station->readAllStandardOutput();
+    EXPECT_EQ(resultLines(), 3);
+    for (SimProcess& reader : readers)
+        EXPECT_TRUE(reader.resetLog());
+
+    EXPECT_EQ(stop(SIGINT), 0);
+    EXPECT_TRUE(m_out.endsWith("\n3 readers: 3 OK, 0 NG\n")) << m_out.constData();
+    for (SimProcess& reader : readers)
+        EXPECT_TRUE(reader.writes().isEmpty());
+}
+
+// Plugged in again after it was pulled, a reader is written again.
+TEST_F(StationTest, APlugInAgainIsWrittenAgain) {
+    SimProcess reader;
+    const QString file = factoryWith("fleet.txt", "Language=255", "Language=1");
+    ASSERT_TRUE(startStation({file, "--json"}, "COM4=" + reader.linkPath()));
+    ASSERT_TRUE(reader.start());
+    ASSERT_TRUE(waitFor([&] { return resultLines() == 1; })) << m_err.constData();
+    EXPECT_TRUE(m_out.contains("\"port\":\"COM4\"") && m_out.contains("\"ok\":true"))
+        << m_out.constData();
+    ASSERT_TRUE(reader.ok("unplug"));
+    ASSERT_TRUE(reader.ok("set 210 FF"));
+    ASSERT_TRUE(reader.ok("plug"));
+    ASSERT_TRUE(waitFor([&] { return resultLines() == 2; })) << m_err.constData();
+    EXPECT_EQ(reader.ok("get 210"), QString("01"));
+    EXPECT_EQ(stop(SIGTERM), 0);
+    EXPECT_TRUE(m_out.endsWith("{\"summary\":{\"ng\":0,\"ok\":2,\"readers\":2}}\n"))
+        << m_out.constData();
+}
+
+// A reader pulled out while it is written is NG, and the station ends with exit code 1.
+TEST_F(StationTest, AReaderUnpluggedMidWriteIsNg) {
+    SimProcess reader;
+    const QString file = factoryWith("fleet.txt", "Language=255", "Language=2");
+    ASSERT_TRUE(startStation({file, "--full"}, "COM1=" + reader.linkPath()));
+    ASSERT_TRUE(reader.start({"--write-ms", "100"}));
+    QElapsedTimer t;
+    t.start();
+    while (reader.writes().size() < 3 && t.elapsed() < 60000)
+        QThread::msleep(20);
+    ASSERT_GE(reader.writes().size(), 3);
+    ASSERT_TRUE(reader.ok("unplug"));
+    ASSERT_TRUE(waitFor([&] { return resultLines() == 1; })) << m_err.constData();
+    EXPECT_TRUE(m_out.contains("\tCOM1\tTKL-482\tV1.01R5\tROM-T1253\tNG\tCOM1: Write NG at Step "))
+        << m_out.constData();
+    EXPECT_TRUE(m_out.contains("went away")) << m_out.constData();
+    EXPECT_EQ(stop(SIGINT), 1);
+    EXPECT_TRUE(m_out.endsWith("\n1 reader: 0 OK, 1 NG\n")) << m_out.constData();
+}
+
+} // namespace
