@@ -88,7 +88,7 @@ void probePort(PortProbe& probe, const QList<qint32>& speeds, bool quiet, Shared
             }
         }
     }
-    link.setPortOpen(false);
+    // The port closes with the link, without the pause a reopening needs.
     {
         const std::lock_guard lock(shared.mutex);
         probe.state = result;

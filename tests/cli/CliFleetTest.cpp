@@ -4,6 +4,8 @@
 #include "SimProcess.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,6 +203,24 @@ TEST_F(CliFleetTest, AReaderOnAnyMappedPortIsFound) {
     CtlHome fresh;
     r = fresh.ctl({"scan", "-q"}, both);
     EXPECT_TRUE(r.out.startsWith("Port: COM3 (")) << r.out.constData();
+}
+
+// The reader's bytes above 127 read the same in every JSON result (its code page).
+TEST_F(CliFleetTest, JsonReadsTheReadersBytesAlike) {
+    SimProcess sim({"--product", QString::fromUtf8("TKL-482\u00E9,00"), "--rom-version",
+                    QString::fromUtf8("V1.01\u00E9")});
+    ASSERT_TRUE(sim.isRunning()) << sim.errorText().toStdString();
+    const QString ports = "COM1=" + sim.linkPath();
+    const CtlResult scan = ctl({"scan", "--json", "-q", "--port", "COM1"}, ports);
+    const CtlResult read = ctl({"read", "--json", "-q", "--port", "COM1"}, ports);
+    ASSERT_EQ(scan.exitCode, 0) << scan.err.constData();
+    ASSERT_EQ(read.exitCode, 0) << read.err.constData();
+    const QJsonObject identity = QJsonDocument::fromJson(scan.out).object();
+    const QJsonObject config = QJsonDocument::fromJson(read.out).object();
+    EXPECT_EQ(identity["product"].toString(), config["productName"].toString());
+    EXPECT_EQ(identity["romVersion"].toString(), config["romVersion"].toString());
+    // Each byte is one character, as Windows-1252 reads it.
+    EXPECT_EQ(identity["romVersion"].toString(), QString::fromUtf8("V1.01\u00C3\u00A9"));
 }
 
 // An option that does nothing for a command is refused rather than ignored.
