@@ -2,8 +2,8 @@
 # tkl482ctl for fleets, against virtual readers that send at wire speed:
 #  - scan over 16 mapped ports, the reader on the last one at the speed tried last and every
 #    other port silent, with nothing remembered (the worst case); target under 3 s;
-#  - station: from a reader's plug-in to its result line, against one `tkl482ctl write` of the
-#    same file to such a reader; target at most 1.2 x.
+#  - station: from a reader's port appearing to its result line, against one `tkl482ctl write`
+#    of the same file to such a reader (the whole process); target at most 1.2 x.
 # Prints a Markdown table. Build first: cmake --build build
 #   bench/fleet.sh [BIN_DIR] [RUNS]
 set -euo pipefail
@@ -75,8 +75,10 @@ pids+=($station)
 for _ in $(seq 250); do grep -q 'Waiting' "$work/station.err" 2>/dev/null && break; sleep 0.02; done
 per_reader=()
 for run in $(seq 1 "$runs"); do
-    t0=$(now_ms)
+    # From the moment the reader's port is there (start_sim looks every 20 ms), as the single
+    # write is timed from a reader already running.
     start_sim "$work/s$run" --baud 19200 --pace --write-ms "$write_ms"
+    t0=$(now_ms)
     for _ in $(seq 3000); do (($(wc -l <"$work/station.out") >= run)) && break; sleep 0.01; done
     per_reader+=($(($(now_ms) - t0)))
 done
@@ -90,4 +92,4 @@ echo "| measure | value | target |"
 echo "|---|---:|---|"
 echo "| \`tkl482ctl scan\`, 16 mapped ports, reader on COM16 at 14400 bit/s, the rest silent (worst of $runs: ${scans[*]} ms) | $scan_worst ms | under 3000 ms: $(mark "$scan_worst" 3000) |"
 echo "| \`tkl482ctl write\` of a changed configuration to one reader, whole process (median of $runs) | $single ms | |"
-echo "| \`tkl482ctl station\`, plug-in to the reader's result line (median of $runs: ${per_reader[*]} ms) | $station_ms ms ($ratio ×) | at most 1.2 × a write: $(mark "$ratio" 1.2) |"
+echo "| \`tkl482ctl station\`, the reader's port appearing to its result line (median of $runs: ${per_reader[*]} ms) | $station_ms ms ($ratio ×) | at most 1.2 × a write: $(mark "$ratio" 1.2) |"
