@@ -1,6 +1,5 @@
 // station: a roll-out station. Every reader plugged in on any port is written once with the
 // same settings file, one line per reader, until the station is told to stop.
-#include "AllReaders.h"
 #include "Commands.h"
 #include "ConnectedReader.h"
 #include "Cp1252.h"
@@ -23,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // The end of the self-pipe a signal handler may write to (only async-signal-safe calls there).
@@ -125,8 +125,9 @@ private:
             [options, cfg, number, result] { writeReader(options, cfg, number, *result); }));
         QThread* raw = thread.get();
         connect(raw, &QThread::finished, this, [this, number, result, raw] {
+            // Kept until the station goes: the thread object sent the signal being handled.
             raw->wait();
-            m_threads[raw].release()->deleteLater();
+            m_finishedThreads.push_back(std::move(m_threads[raw]));
             m_threads.erase(raw);
             finished(number, *result);
         });
@@ -209,6 +210,7 @@ private:
     PortPresence m_presence;
     QHash<int, Port> m_ports;
     std::map<QThread*, std::unique_ptr<QThread>> m_threads;
+    std::vector<std::unique_ptr<QThread>> m_finishedThreads;
     int m_ok = 0;
     int m_ng = 0;
     bool m_stopping = false;
