@@ -45,7 +45,8 @@ constexpr char kUsage[] =
     "  -h, --help           this text\n"
     "\n"
     "Progress goes to stderr, results to stdout. Exit code 0 on success, 1 when the\n"
-    "reader fails or is not found, 2 for a usage error.\n"
+    "reader fails or is not found or a result cannot be written, 2 for a usage error.\n"
+    "Without --port every mapped port is probed at once.\n"
     "Ports are COM names; on Linux TKL482_PORTS maps them to devices, for example\n"
     "TKL482_PORTS='COM1=/dev/ttyUSB0;COM3=/tmp/reader'.\n";
 
