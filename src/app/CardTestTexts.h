@@ -6,6 +6,8 @@ namespace CardTestTexts {
 inline constexpr char kCantGetCardInfo[] = "Can't Get Card Info!";
 inline constexpr char kEmpty[] = "Empty";
 inline constexpr char kErrorType[] = "Error Type";
+// An answer whose card number is not 1 to 14 hex digits (cut or garbled on the line).
+inline constexpr char kErrorCardNumber[] = "Error Card Number";
 
 inline constexpr char kTestCaption[] = "&Test EEPROM";
 inline constexpr char kCancelCaption[] = "&Cancel";

@@ -120,6 +120,11 @@ bool frmMain::ReadCardInfo(bool bManual) {
         ShowMsg(kErrorType);
         break;
     case CardInfo::Result::Card: {
+        // The card ID field takes hex digits only; an answer garbled on the line is not put there.
+        if (!CardInfo::SerialIsHex(info.serial)) {
+            ShowMsg(kErrorCardNumber);
+            break;
+        }
         // Choosing the type prepares the S/N box for it, even when the type stays the same.
         const int index = info.type - CardInfo::kFirstType;
         if (cboCardType->currentIndex() != index)

@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "ConnectedReader.h"
 #include "OutputFile.h"
+#include "PrintableText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +30,13 @@ int runCard(const CommonOptions& options) {
         break;
     }
     const bool present = card.result == CardInfo::Result::Card;
+    // The answer carries no checksum: a number cut off or garbled on the line is refused, and
+    // nothing the reader sent reaches the terminal unescaped.
+    if (present && !CardInfo::SerialIsHex(card.serial)) {
+        printError(reader.failure("the reader gave no valid card number: \"" +
+                                  printable(card.serial) + "\""));
+        return kExitFailed;
+    }
     QByteArray result;
     if (options.json) {
         QJsonObject o{{"present", present}};

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <array>
+#include <cctype>
 
 namespace {
 constexpr int kTypeColumn = 1; // after the acknowledgement
@@ -50,6 +51,16 @@ QByteArray CardInfo::Exchange(ucCOMM& link) {
 
 CardInfo CardInfo::Read(ucCOMM& link) {
     return Parse(Exchange(link));
+}
+
+bool CardInfo::SerialIsHex(const QByteArray& serial) {
+    if (serial.isEmpty() || serial.size() > kMaxSerialDigits)
+        return false;
+    for (const char c : serial) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
 }
 
 const char* CardInfo::TypeName(int type) {

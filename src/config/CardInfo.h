@@ -44,4 +44,9 @@ struct CardInfo {
     // "Mifare 1K", "Mifare 4K", "UltraLight", "DESFire", "EM125K" for the codes 1 to 5; ""
     // for any other.
     static const char* TypeName(int type);
+
+    // A serial number as a card ID field takes it: 1 to 14 hex digits. Whatever else the
+    // line brought (a cut or garbled answer, control bytes) is no card's number.
+    static constexpr int kMaxSerialDigits = 14;
+    static bool SerialIsHex(const QByteArray& serial);
 };

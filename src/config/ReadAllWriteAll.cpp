@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -14,7 +15,12 @@ constexpr double kEntryFraction = 1.0 / 31.0;
 // Last step numbers of the sequences, for the progress fraction.
 constexpr double kLastReadStepQuick = 16.5;
 constexpr double kLastReadStep = 16.0;
-constexpr double kLastWriteStep = 14.0;
+constexpr double kLastWriteStep = 15.0; // the read-back
+// A dump whose two images differ (a bit flipped on the line) is asked for again this many
+// times in all before the read goes register by register.
+constexpr int kDumpAttempts = 3;
+// The identity answers carry no checksum: one is taken when two in a row agree.
+constexpr int kIdentityAttempts = 4;
 // Share of a Quick write's progress taken by reading what the reader holds.
 constexpr double kWritePreReadShare = 0.3;
 // A dump moves the image twice, ten bits a byte; most of a Quick read is spent there.
@@ -34,17 +40,17 @@ void modTKL482::reportProgress(double nStep) {
     m_window->showProgress(m_progressBase + m_progressSpan * fraction);
 }
 
-bool modTKL482::dumpWithProgress() {
+bool modTKL482::dumpWithProgress(QByteArray& image, double fromStep, double stepSpan) {
     // The dump reports the time it has waited; against the wire time of the two images that
     // gives how far it has come.
     const qint32 baud = m_comm->BaudRate();
     const double expectedMs =
-        baud > 0 ? kDumpReads * EEPROMImage.size() * kBitsPerByte * 1000.0 / baud : 0.0;
+        baud > 0 ? kDumpReads * image.size() * kBitsPerByte * 1000.0 / baud : 0.0;
     const auto connection = QObject::connect(m_comm, &ucCOMM::OnDumpWait, [&](qint32 lCount) {
         if (expectedMs > 0.0)
-            reportProgress(0.5 + 0.45 * std::min(1.0, lCount / expectedMs));
+            reportProgress(fromStep + stepSpan * std::min(1.0, lCount / expectedMs));
     });
-    const bool dumped = m_comm->Dump(EEPROMImage);
+    const bool dumped = m_comm->Dump(image);
     QObject::disconnect(connection);
     return dumped;
 }
@@ -80,9 +86,9 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
 
     if (bQuick) {
         ShowStep(s, "Quick GetTKL482Info...");
-        bool dumped = link && dumpWithProgress();
-        if (!dumped && link)
-            dumped = dumpWithProgress();
+        bool dumped = false;
+        for (int i = 0; i < kDumpAttempts && !dumped && link && !link->stopRequested(); ++i)
+            dumped = dumpWithProgress(EEPROMImage, 0.5, 0.45);
         if (linkGone())
             return false;
         s = 1.0;
@@ -94,12 +100,24 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
 
     // Version: exactly two fields, serial number and version text.
     ShowStep(s, "GetVersion...");
-    const QByteArray version = link->GetVersion();
+    std::optional<IdentityAnswers::Version> parsedVersion;
+    {
+        std::optional<QByteArray> previous;
+        for (int i = 0; i < kIdentityAttempts && link && !link->stopRequested(); ++i) {
+            const QByteArray version = link->GetVersion();
+            if (!link || link->IsTimeout())
+                break;
+            if (previous == version) {
+                parsedVersion = IdentityAnswers::ParseVersion(version);
+                break;
+            }
+            previous = version;
+        }
+    }
     if (linkGone())
         return false;
     s += 0.5;
-    const auto parsedVersion = IdentityAnswers::ParseVersion(version);
-    const bool versionOk = !link->IsTimeout() && parsedVersion.has_value();
+    const bool versionOk = parsedVersion.has_value();
     if (versionOk) {
         oConfig.ROMSN = parsedVersion->ROMSN;
         oConfig.ROMVersion = parsedVersion->ROMVersion;
@@ -111,16 +129,24 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     // Product name: what AutoScan's polling left, or a fresh polling.
     s += 0.5;
     ShowStep(s, "GetProductName...");
-    QByteArray identity = link->AutoScanReceive();
-    bool productOk = true;
-    if (identity.isEmpty()) {
-        identity = link->Polling(0, true);
-        if (linkGone())
-            return false;
-        productOk = !link->IsTimeout();
+    // What AutoScan's polling left counts as the first answer; a fresh polling confirms it.
+    std::optional<QByteArray> previous;
+    if (!link->AutoScanReceive().isEmpty())
+        previous = link->AutoScanReceive();
+    std::optional<QByteArray> product;
+    for (int i = 0; i < kIdentityAttempts && link && !link->stopRequested(); ++i) {
+        const QByteArray identity = link->Polling(0, true);
+        if (!link || link->IsTimeout())
+            break;
+        if (previous == identity) {
+            product = IdentityAnswers::ProductName(identity);
+            break;
+        }
+        previous = identity;
     }
-    const auto product = IdentityAnswers::ProductName(identity);
-    productOk = productOk && product.has_value();
+    if (linkGone())
+        return false;
+    const bool productOk = product.has_value();
     s += 0.5;
     if (productOk)
         oConfig.ProductName = *product;
@@ -203,6 +229,9 @@ bool modTKL482::SetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
             span = 1.0;
         }
     } share{m_progressBase, m_progressSpan, link, linked};
+    // The image the write means to leave: what the reader held, changed by the writes. Without
+    // a whole image only the written registers are compared.
+    QByteArray baseline;
     if (bQuick) {
         NoProgress = true;
         m_progressSpan = kWritePreReadShare;
@@ -212,7 +241,10 @@ bool modTKL482::SetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
         NoProgress = false;
         m_progressBase = kWritePreReadShare;
         m_progressSpan = 1.0 - kWritePreReadShare;
+        if (compare && ImageValid)
+            baseline = EEPROMImage;
     }
+    m_written.clear();
     m_progressTotal = kLastWriteStep;
     double s = 0.5;
 
@@ -278,5 +310,13 @@ bool modTKL482::SetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
         if (!ok)
             return false;
     }
-    return true;
+    // The reader acknowledges a write it could not store (a worn cell) the same way: only
+    // reading it back tells.
+    ShowStep(s, "ReadBack...");
+    const bool same = readBack(baseline, s);
+    if (linkGone())
+        return false;
+    s += 0.5;
+    ShowStep(s, same ? "ReadBack OK" : "ReadBack NG");
+    return same;
 }

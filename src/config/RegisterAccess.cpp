@@ -18,6 +18,11 @@ void clampFilter(CardFilter& f, qint32 max) {
 bool validIndex(int i, int count) {
     return i >= 0 && i < count;
 }
+
+// A register read carries no address in its answer: one flipped bit in the command's address
+// makes the reader answer for another register, with a good checksum. A value counts only when
+// two reads in a row agree.
+constexpr int kConfirmReads = 4;
 } // namespace
 
 void modTKL482::InitTKL482(MessageSink* window, ucCOMM* comm) {
@@ -38,7 +43,42 @@ bool modTKL482::ReadByte(qint32 lAddr, quint8& bValue) {
         bValue = static_cast<quint8>(EEPROMImage[lAddr]);
         return true;
     }
-    return m_comm && m_comm->GetRegister(lAddr, bValue);
+    return confirmedRead(lAddr, bValue);
+}
+
+bool modTKL482::confirmedRead(qint32 lAddr, quint8& bValue) {
+    const QPointer<ucCOMM> link = m_comm;
+    quint8 previous = 0;
+    for (int i = 0; i < kConfirmReads; ++i) {
+        quint8 value = 0;
+        if (!link || !link->GetRegister(lAddr, value))
+            return false;
+        if (i > 0 && value == previous) {
+            bValue = value;
+            return true;
+        }
+        previous = value;
+    }
+    if (link)
+        emit link->OnError("GetRegister - Reg=" + QByteArray::number(lAddr) +
+                           ", Err=the reads do not agree");
+    return false;
+}
+
+bool modTKL482::writeRegister(qint32 lAddr, quint8 bValue) {
+    m_written[lAddr] = bValue;
+    return m_comm && m_comm->SetRegister(lAddr, bValue);
+}
+
+bool modTKL482::writeRegisters(qint32 lAddr, const QByteArray& bValue, bool bTerminalChar) {
+    for (qsizetype i = 0; i < bValue.size(); ++i) {
+        const auto value = static_cast<quint8>(bValue[i]);
+        if (!writeRegister(lAddr + static_cast<qint32>(i), value))
+            return false;
+        if (bTerminalChar && isTerminator(value))
+            return true;
+    }
+    return true;
 }
 
 bool modTKL482::ReadBlock(qint32 lAddr, QByteArray& bBuffer, qint32 lCount, qint32 lStart,
@@ -52,7 +92,22 @@ bool modTKL482::ReadBlock(qint32 lAddr, QByteArray& bBuffer, qint32 lCount, qint
             bBuffer[lStart + i] = EEPROMImage[lAddr + i];
         return true;
     }
-    return m_comm && m_comm->GetRegisterEx(lAddr, bBuffer, lCount, lStart, bTerminalChar);
+    const qint32 count = lCount == -1 ? static_cast<qint32>(bBuffer.size()) : lCount;
+    if (count <= 0)
+        return false;
+    bool terminated = false;
+    for (qint32 i = 0; i < count; ++i) {
+        const qint32 index = lStart + i;
+        if (index < 0 || index >= bBuffer.size())
+            return false;
+        quint8 value = 0;
+        if (!terminated && !confirmedRead(lAddr + i, value))
+            return false;
+        bBuffer[index] = static_cast<char>(value); // 0 after the terminator
+        if (bTerminalChar && isTerminator(value))
+            terminated = true;
+    }
+    return true;
 }
 
 bool modTKL482::ReadString(qint32 lAddr, qint32 lCount, QByteArray& szText) {
@@ -77,7 +132,7 @@ bool modTKL482::WriteString(qint32 lAddr, qint32 lCount, const QByteArray& szTex
         buffer[i] = szText[i];
     if (n < lCount)
         buffer[n] = static_cast<char>(0xFF);
-    return m_comm->SetRegisterEx(lAddr, buffer, lCount, 0, true);
+    return writeRegisters(lAddr, buffer, true);
 }
 
 bool modTKL482::readCode(qint32 lAddr, qint32& lValue) {
@@ -93,7 +148,7 @@ bool modTKL482::writeCode(qint32 lAddr, qint32 lValue, const char* szSetting) {
         refuse(szSetting, QByteArray::number(lValue), "it does not fit in one byte (0-255)");
         return false;
     }
-    return m_comm && m_comm->SetRegister(lAddr, static_cast<quint8>(lValue));
+    return writeRegister(lAddr, static_cast<quint8>(lValue));
 }
 
 bool modTKL482::readTruthA(qint32 lAddr, bool& bValue) {
@@ -113,7 +168,7 @@ bool modTKL482::readTruthB(qint32 lAddr, bool& bValue) {
 }
 
 bool modTKL482::writeTruth(qint32 lAddr, bool bValue) {
-    return m_comm && m_comm->SetRegister(lAddr, bValue ? kTrue : kFalse);
+    return writeRegister(lAddr, bValue ? kTrue : kFalse);
 }
 
 bool modTKL482::GetPrefix(QByteArray& szText) {
@@ -143,7 +198,7 @@ bool modTKL482::GetBaudrate(qint32& lBaud) {
     return true;
 }
 bool modTKL482::SetBaudrate(qint32 lBaud) {
-    return m_comm && m_comm->SetRegister(kBaudRate, codeFromBaud(lBaud));
+    return writeRegister(kBaudRate, codeFromBaud(lBaud));
 }
 
 bool modTKL482::GetLanguage(qint32& lValue) {
@@ -231,8 +286,8 @@ bool modTKL482::SetCardFilter(int iIndex, CardFilter& oFilter) {
     }
     oFilter = clamped;
     const qint32 addr = filterAddress(iIndex);
-    return m_comm->SetRegister(addr, static_cast<quint8>(oFilter.Start)) &&
-           m_comm->SetRegister(addr + 1, static_cast<quint8>(oFilter.Length));
+    return writeRegister(addr, static_cast<quint8>(oFilter.Start)) &&
+           writeRegister(addr + 1, static_cast<quint8>(oFilter.Length));
 }
 
 bool modTKL482::GetCardInfo(int iIndex, CardConvert& oEntry) {
@@ -281,7 +336,6 @@ bool modTKL482::SetCardInfo(int iIndex, const CardConvert& oEntry) {
     for (qsizetype j = 0, k = 1; j < oEntry.CardSN.size(); j += 2, ++k) {
         record[k] = static_cast<char>(NumberText::HexVal(oEntry.CardSN.mid(j, 2)));
     }
-    return m_comm->SetRegisterEx(kCardRecords + kCardRecordSize * iIndex, record, kCardRecordSize,
-                                 0, false) &&
+    return writeRegisters(kCardRecords + kCardRecordSize * iIndex, record, false) &&
            WriteString(kOutputTexts + kTextRun * iIndex, kTextRun, oEntry.Output);
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <map>
 
 class ucCOMM;
 
@@ -76,9 +77,20 @@ private:
     // Progress to the sink: step nStep of m_progressTotal, placed in the share of the whole
     // bar that the running sequence covers.
     void reportProgress(double nStep);
-    bool dumpWithProgress();
+    // Progress of a dump into image drawn from step fromStep over stepSpan steps.
+    bool dumpWithProgress(QByteArray& image, double fromStep, double stepSpan);
+    // Register reads that count only when two reads agree.
+    bool confirmedRead(qint32 lAddr, quint8& bValue);
+    // Register writes, remembered for the read-back that ends a write-all.
+    bool writeRegister(qint32 lAddr, quint8 bValue);
+    bool writeRegisters(qint32 lAddr, const QByteArray& bValue, bool bTerminalChar);
+    // Reads back what a write-all left: one dump compared with baseline (when it is a whole
+    // image) changed by the writes, else with the written registers alone; register reads
+    // when no dump can be had. Logs every register that differs.
+    bool readBack(const QByteArray& baseline, double nStep);
 
     MessageSink* m_window = nullptr;
+    std::map<qint32, quint8> m_written; // address -> value, during a write-all
     double m_progressTotal = 0.0;
     double m_progressBase = 0.0;
     double m_progressSpan = 1.0;

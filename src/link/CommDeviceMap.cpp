@@ -1,6 +1,8 @@
 #include "CommDeviceMap.h"
 
+#include <QMutex>
 #include <QSerialPortInfo>
+#include <QSet>
 #include <QStringView>
 #include <QtGlobal>
 #include <algorithm>
@@ -60,9 +62,12 @@ QList<CommDeviceEntry> fromSystem() {
     QStringList paths;
     for (const auto& info : ports)
         paths.append(info.systemLocation());
-    int number = 1;
-    for (const auto& path : CommDeviceMap::systemOrder(paths))
-        entries.append({"COM" + QByteArray::number(number++), path});
+    // The numbers given so far, for the program's life: a device keeps its number while it is
+    // there, whatever comes and goes beside it.
+    static QMutex mutex;
+    static QHash<QString, int> numbers;
+    const QMutexLocker lock(&mutex);
+    entries = CommDeviceMap::numberStably(paths, numbers);
 #endif
     return entries;
 }
@@ -75,6 +80,37 @@ QStringList CommDeviceMap::systemOrder(QStringList paths) {
         return naturalLess(a, b);
     });
     return paths;
+}
+
+QList<CommDeviceEntry> CommDeviceMap::numberStably(const QStringList& paths,
+                                                   QHash<QString, int>& numbers) {
+    for (auto it = numbers.begin(); it != numbers.end();) {
+        if (paths.contains(it.key()))
+            ++it;
+        else
+            it = numbers.erase(it);
+    }
+    QSet<int> taken;
+    for (const int n : std::as_const(numbers))
+        taken.insert(n);
+    int next = 1;
+    for (const auto& path : systemOrder(paths)) {
+        if (numbers.contains(path))
+            continue;
+        while (taken.contains(next))
+            ++next;
+        if (next > kHighestPort)
+            break;
+        numbers.insert(path, next);
+        taken.insert(next);
+    }
+    QList<CommDeviceEntry> entries;
+    for (auto it = numbers.cbegin(); it != numbers.cend(); ++it)
+        entries.append({"COM" + QByteArray::number(it.value()), it.key()});
+    std::sort(entries.begin(), entries.end(), [&numbers](const auto& a, const auto& b) {
+        return numbers.value(a.device) < numbers.value(b.device);
+    });
+    return entries;
 }
 
 int CommDeviceMap::systemReads() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,9 @@
 // Linux: when TKL482_PORTS is set ("COM1=/dev/ttyUSB0;COM3=/tmp/reader"), exactly those
 // entries in that order. Otherwise the serial devices Qt reports: USB serial devices
 // (ttyUSB*, ttyACM*) first, then all others, each group in natural order of the device
-// path (ttyS2 before ttyS10), numbered COM1, COM2, ... in that order.
+// path (ttyS2 before ttyS10), numbered COM1, COM2, ... in that order at the first look. A
+// device keeps its number for the program's life while it is there; a device that comes later
+// takes the lowest number free (numberStably).
 // Windows: the system's own COM names, which are also the device names.
 struct CommDeviceEntry {
     QByteArray name; // "COM3"
@@ -39,6 +42,12 @@ public:
     // Device paths in the order they are numbered on Linux: USB serial devices first, then
     // the rest, each group in natural order.
     static QStringList systemOrder(QStringList paths);
+
+    // Numbers paths as the system's list does: paths already in numbers keep theirs, paths no
+    // longer listed give theirs up, new ones take the lowest free numbers in systemOrder.
+    // Updates numbers; returns the entries in order of their numbers.
+    static QList<CommDeviceEntry> numberStably(const QStringList& paths,
+                                               QHash<QString, int>& numbers);
 
     // How often the system's list has been read so far (each read costs tens of ms).
     static int systemReads();

@@ -13,9 +13,10 @@ constexpr qint32 kArrivalGraceMs = 500; // any arrival leaves the reader this lo
 // latest this long after its own time has run out, arrivals or not. The longest reply (a
 // few dozen bytes) takes under 0.2 s even at 2400 bit/s.
 constexpr qint32 kReplyStretchMs = 1000;
-// A reply that missed its window may still come this long after the wait ended; the next
-// command lets it arrive first, so that it is never taken for that command's answer.
-constexpr qint32 kLateReplyWindowMs = kArrivalGraceMs;
+// A reply owed by the reader is given up once it has sent nothing for this long. A busy reader
+// answers in turn, each reply after the one before, so the time counts from the last sign of
+// life: the missed wait's end, or the last owed reply that did come.
+constexpr qint32 kLateReplyLimitMs = 3000;
 constexpr qint32 kSpacingPauseLimit = 10;
 constexpr char kPortClosed[] = "SendVexaCMD - Port is Close!";
 } // namespace
@@ -43,26 +44,56 @@ bool ucCOMM::eventPass(int maxWaitMs) {
 }
 
 void ucCOMM::noteMissedReply() {
-    m_lateReplyPending = true;
+    if (!owesReply()) {
+        m_owedReplies = 0;
+        m_owedMixed = false;
+    } else if (m_command != m_owedCommand) {
+        m_owedMixed = true; // a wait on the owed replies was cancelled before they came
+    }
+    ++m_owedReplies;
+    m_owedCommand = m_command;
     m_lateReplySince = m_ticks->GetTickCount();
 }
 
+bool ucCOMM::owedFor(const QByteArray& command) const {
+    return !m_owedMixed && command == m_owedCommand;
+}
+
+bool ucCOMM::owesReply() {
+    if (m_owedReplies > 0 && elapsedSince(m_lateReplySince) >= kLateReplyLimitMs)
+        m_owedReplies = 0;
+    return m_owedReplies > 0;
+}
+
+void ucCOMM::payOwedReply() {
+    if (m_owedReplies > 0)
+        --m_owedReplies;
+    m_lateReplySince = m_ticks->GetTickCount();
+}
+
+bool ucCOMM::drainInput() {
+    if (!m_comm.PortOpen() || m_comm.InBufferCount() == 0)
+        return true;
+    const QByteArray bytes = m_comm.Input();
+    for (const char c : bytes) {
+        if (!feedPacketByte(static_cast<quint8>(c)))
+            return false;
+    }
+    return true;
+}
+
 bool ucCOMM::settleLateReply() {
-    // Whatever comes now is no command's answer: the receive engine hands it on as data
-    // outside a command. A complete packet ends the quiet period early.
-    m_lateReplyPending = false;
-    m_packetDone = false;
+    // Whatever comes now is no command's answer: the receive engine discards the owed replies
+    // as they come and hands anything else on as data outside a command.
     ++m_waitDepth;
     for (;;) {
-        const qint32 left = kLateReplyWindowMs - elapsedSince(m_lateReplySince);
-        if (left <= 0 || m_packetDone || Cancel)
+        if (!owesReply() || Cancel || m_stopRequested || !m_comm.PortOpen())
             break;
-        if (!eventPass(left))
+        const qint32 left = kLateReplyLimitMs - elapsedSince(m_lateReplySince);
+        if (!eventPass(qMax(left, 1)))
             return false;
     }
     --m_waitDepth;
-    if (Cancel) // the reply may still come: the next command waits for it too
-        noteMissedReply();
     return true;
 }
 
@@ -83,8 +114,14 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
             if (e < CommandInterval && CommandInterval - e < kSpacingPauseLimit)
                 m_ticks->Sleep(static_cast<quint32>(CommandInterval - e));
         }
-        if (m_lateReplyPending && m_comm.PortOpen() && !m_stopRequested && !settleLateReply())
+        // A retry of the command whose reply is owed need not wait: that reply answers it too.
+        const QByteArray key = QByteArray(bRxChkSum ? "1" : "0") + szCMD;
+        if (m_comm.PortOpen() && !m_stopRequested && owesReply() && !owedFor(key) &&
+            !settleLateReply())
             return {};
+        if (!drainInput())
+            return {};
+        m_command = key;
         // Cancelled during the quiet period, or the operation stopped: the command is not sent.
         const bool cancelled = Cancel || m_stopRequested;
         m_inPacket = false;
@@ -99,8 +136,6 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
         } else if (cancelled) {
             m_timedOut = true;
         } else {
-            // Nothing that came before the command can be part of its answer.
-            m_comm.setInBufferCount(0);
             m_dumpCutShort = false;
             QByteArray frame;
             frame.reserve(szCMD.size() + 4);
@@ -162,8 +197,18 @@ QByteArray ucCOMM::WaitPacket(qint32 t) {
         if (!eventPass(qMin(t, bound - elapsedSince(start))))
             return {};
         if (m_inPacket && m_packetDone) {
-            result = TakeRxText();
-            break;
+            if (!owesReply() || owedFor(m_command)) {
+                // An owed reply to this same command answers it; this one is owed instead.
+                if (owesReply())
+                    m_lateReplySince = m_ticks->GetTickCount();
+                result = TakeRxText();
+                break;
+            }
+            // The answer to an earlier command, come late: not this command's.
+            TakeRxText();
+            payOwedReply();
+            m_inPacket = false;
+            m_packetDone = false;
         }
         t -= elapsedSince(t0);
         if (m_dataArrived) {

@@ -165,7 +165,7 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
     if (n <= 0 || m_stopRequested)
         return false;
     // A reply that missed its command's window must not land in the image.
-    if (m_lateReplyPending && m_comm.PortOpen()) {
+    if (m_comm.PortOpen() && owesReply()) {
         if (!settleLateReply())
             return false;
         m_dumpLength = n;
@@ -175,12 +175,16 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
     // two compare equal: no image is taken until a command has gone out in between.
     if (m_dumpCutShort && m_comm.PortOpen())
         return false;
+    // What the reader typed before the request is its own; it goes on as such.
+    if (!drainInput())
+        return false;
+    m_dumpLength = n;
+    m_command = "Y";
     m_dumpBuffer = QByteArray(n, '\0');
     m_dumpActive = true;
     m_dumpDone = false;
     m_dumpOffset = 0;
 
-    m_comm.setInBufferCount(0);
     m_dataArrived = false;
     m_comm.Output(kDumpRequest);
     m_dumpElapsed = 0;

@@ -38,8 +38,13 @@ void ucCOMM::OnCommand() {
 void ucCOMM::packetTimeout() {
     TimerOnPacket.stop();
     const QByteArray text = TakeRxText();
-    if (!text.isEmpty())
-        emit OnPacket(text, -1);
+    if (text.isEmpty())
+        return;
+    if (!m_waitingReply && owesReply()) {
+        payOwedReply(); // an owed reply that lost its end
+        return;
+    }
+    emit OnPacket(text, -1);
 }
 
 void ucCOMM::restartPacketTimer() {
@@ -107,13 +112,22 @@ bool ucCOMM::feedPacketByte(quint8 c) {
         m_inPacket = true;
         m_packetDone = false;
         m_rxCount = 0;
-        if (!m_waitingReply)
+        if (!m_waitingReply && !owesReply())
             emit OnChar(c);
         break;
     case CR:
         m_packetDone = true;
         if (m_waitingReply && m_inPacket)
             break; // the waiting command takes the reply from the buffer
+        if (m_inPacket && owesReply()) {
+            // A reply that came after its command gave up: nobody's line, not the reader's own.
+            TimerOnPacket.stop();
+            TakeRxText();
+            payOwedReply();
+            m_inPacket = false;
+            m_packetDone = false;
+            break;
+        }
         emit OnPacket(TakeRxText(), CR);
         if (!self)
             return false;

@@ -182,14 +182,28 @@ private:
     void reportLostPort(short n);
     void raisePortEvent(short n, const char* text);
 
-    // Late replies: a wait that ended without its reply leaves the reply free to come
-    // later. Before the next frame goes out it may arrive, as data outside a command.
+    // Late replies. The reader answers its commands in turn, so a wait that ended without its
+    // reply leaves that reply owed: it may still come, ahead of the answer to anything sent
+    // after it. Owed replies are counted and each packet that comes while one is owed is taken
+    // for the oldest: discarded, never handed on as the reader's own line nor taken for the
+    // answer to another command. A retry of the very same command may take it (it answers the
+    // same question). An owed reply is given up once the reader has sent nothing for
+    // kLateReplyLimitMs.
     void noteMissedReply();
     void forgetMissedReply() {
-        m_lateReplyPending = false;
+        m_owedReplies = 0;
         m_dumpCutShort = false;
     }
-    // False when the link was destroyed meanwhile.
+    bool owesReply();
+    // Every owed reply is one to this command.
+    bool owedFor(const QByteArray& command) const;
+    // A packet that came while a reply was owed: it was that reply.
+    void payOwedReply();
+    // Feeds what waits in the port's input through the receive engine (as data outside a
+    // command) so that nothing the reader typed is lost; false when the link was destroyed.
+    bool drainInput();
+    // Waits until every owed reply came or was given up. False when the link was destroyed
+    // meanwhile.
     bool settleLateReply();
 
     std::shared_ptr<TickSource> m_ticks;
@@ -222,11 +236,14 @@ private:
     QByteArray m_dumpBuffer;
     qint32 m_dumpElapsed = 0;
 
-    bool m_lateReplyPending = false;
+    qint32 m_owedReplies = 0;
+    QByteArray m_owedCommand; // the command (frame text) whose reply is owed last
+    bool m_owedMixed = false; // replies to more than one command are owed
+    QByteArray m_command;     // the command waiting for its reply
     // The last image stopped short and no command has gone out since: its rest may still come.
     bool m_dumpCutShort = false;
     bool m_stopRequested = false;
-    quint32 m_lateReplySince = 0; // tick at which the missed wait ended
+    quint32 m_lateReplySince = 0; // last sign of an owed reply: a missed wait's end or a packet
 
     // The port the link closed itself when its device failed, until the system tells that the
     // device went (or came again); 0 when none. Its OnPort line is given once, by whichever

@@ -3,6 +3,7 @@
 #include "SimServer.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <sstream>
 
 namespace sim {
@@ -166,6 +167,20 @@ std::string SimServer::command(std::string_view line) {
         m_replyTime = std::chrono::milliseconds(*ms);
         return ok();
     }
+    if (name == "busy-ms") {
+        const auto ms = words.size() == 2 ? number<int>(words[1]) : std::nullopt;
+        if (!ms || *ms < 0) {
+            return err("usage: busy-ms N");
+        }
+        m_commandTime = std::chrono::milliseconds(*ms);
+        return ok();
+    }
+    if (name == "slow-reply") {
+        return slowCommand(words);
+    }
+    if (name == "noise") {
+        return noiseCommand(words);
+    }
     if (name == "rom-sn" || name == "rom-version" || name == "product") {
         const std::string text = restOfLine(line);
         if (text.empty()) {
@@ -196,11 +211,63 @@ std::string SimServer::command(std::string_view line) {
                   " rejected=" + std::to_string(c.rejected) + " dumps=" + std::to_string(c.dumps) +
                   " card-reads=" + std::to_string(c.cardReads));
     }
+    if (name == "flips") {
+        return ok(std::to_string(m_flips));
+    }
     if (name == "reset-log") {
         m_reader.resetLog();
         return ok();
     }
     return err("unknown command '" + name + "' (see tkl482-sim --help)");
+}
+
+std::string SimServer::slowCommand(const std::vector<std::string>& words) {
+    if (words.size() == 2 && words[1] == "off") {
+        m_slowAfter = -1;
+        return ok();
+    }
+    const auto ms = words.size() >= 2 && words.size() <= 3 ? number<int>(words[1]) : std::nullopt;
+    const auto after = words.size() == 3 ? number<int>(words[2]) : 0;
+    if (!ms || *ms < 0 || !after || *after < 0) {
+        return err("usage: slow-reply MS [AFTER] | slow-reply off");
+    }
+    m_slowTime = std::chrono::milliseconds(*ms);
+    m_slowAfter = *after;
+    return ok();
+}
+
+std::string SimServer::noiseCommand(const std::vector<std::string>& words) {
+    if (words.size() == 2 && words[1] == "off") {
+        m_noise = 0.0;
+        return ok();
+    }
+    std::optional<double> p;
+    if (words.size() >= 2 && words.size() <= 3) {
+        // "1/400" or a plain probability such as 0.0025.
+        const std::string& text = words[1];
+        const auto slash = text.find('/');
+        if (slash == std::string::npos) {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (end != text.c_str() && *end == '\0') {
+                p = value;
+            }
+        } else {
+            const auto num = number<unsigned>(std::string_view(text).substr(0, slash));
+            const auto den = number<unsigned>(std::string_view(text).substr(slash + 1));
+            if (num && den && *den != 0) {
+                p = static_cast<double>(*num) / *den;
+            }
+        }
+    }
+    const auto seed = words.size() == 3 ? number<unsigned>(words[2]) : 1u;
+    if (!p || !(*p >= 0.0 && *p <= 1.0) || !seed) {
+        return err("usage: noise P [SEED] | noise off (P a probability, 0.0025 or 1/400)");
+    }
+    m_noise = *p;
+    m_noiseRandom.seed(*seed);
+    m_flips = 0;
+    return ok();
 }
 
 std::string SimServer::faultCommand(FaultCount& fault, const std::vector<std::string>& words) {
@@ -243,8 +310,10 @@ std::string SimServer::cardCommand(const std::vector<std::string>& words) {
     if (!type || *type > 0xFF || words[2].empty()) {
         return err("usage: card TYPE SERIAL");
     }
-    m_reader.presentCard({static_cast<std::uint8_t>(*type), words[2]});
-    sendToLine(words[2] + m_cardLineEnd);
+    // "-": a card whose number the reader leaves out (a faulty reader, for the tests).
+    const std::string serial = words[2] == "-" ? std::string() : words[2];
+    m_reader.presentCard({static_cast<std::uint8_t>(*type), serial});
+    sendToLine(serial + m_cardLineEnd);
     return ok();
 }
 
@@ -296,7 +365,9 @@ std::string SimServer::statusText() const {
            " line=" + (m_line ? std::to_string(m_line->speed()) : std::string("-")) +
            " card=" + (card ? hex2(card->type) + "," + card->serial : std::string("none")) +
            " pace=" + (m_pace ? "on" : "off") + " write-ms=" + std::to_string(m_writeTime.count()) +
-           " reply-ms=" + std::to_string(m_replyTime.count());
+           " reply-ms=" + std::to_string(m_replyTime.count()) +
+           " busy-ms=" + std::to_string(m_commandTime.count()) +
+           " noise=" + std::to_string(m_noise);
 }
 
 } // namespace sim

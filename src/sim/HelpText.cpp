@@ -18,7 +18,8 @@ Line and storage:
   --verbose            trace frames and line events on standard error
 
 Start-up settings (each equal to the control command of the same name, see below):
-  --pace  --write-ms N  --reply-ms N  --rom-sn TEXT  --rom-version TEXT  --product TEXT  --card TYPE:SERIAL
+  --pace  --write-ms N  --reply-ms N  --busy-ms N  --slow-reply MS  --noise P
+  --rom-sn TEXT  --rom-version TEXT  --product TEXT  --card TYPE:SERIAL
   --silent  --nak-write N  --bad-checksum N  --dump-differ N  --dump-stall N
   --do "COMMAND"       run any control command before powering up (repeatable)
 
@@ -34,11 +35,22 @@ Control commands (one per line; every answer is one line, "ok [DATA]" or "err RE
                        command meanwhile)
   reply-ms N           every answer leaves N ms after its command came (commands keep being
                        read meanwhile), like a reader too slow for the program's reply window
+  busy-ms N            a busy reader: it works on one command at a time and answers each
+                       N ms after taking it, reading no further command meanwhile, so
+                       commands sent in the meantime are answered in turn, later still
+  slow-reply MS [AFTER] | slow-reply off
+                       one slow answer: after AFTER (default 0) more answers, the next one
+                       takes MS ms more, in turn like busy-ms
+  noise P [SEED] | noise off
+                       line noise: each byte in either direction gets one random bit flipped
+                       with probability P (0.0025 or 1/400); SEED (default 1) makes a run
+                       repeatable; flips counts them
   rom-sn TEXT | rom-version TEXT | product TEXT
                        identity in the V answer ("A,ROM-SN,VERSION") and D answer ("A,PRODUCT";
                        the product name and more fields, default TKL-482,00)
   card TYPE SERIAL     present a card: J answers "A" TYPE "," SERIAL (TYPE as two hex digits)
-                       and the reader sends SERIAL and the card line end on its serial line
+                       and the reader sends SERIAL and the card line end on its serial line;
+                       SERIAL "-" leaves the number out (J answers "A" TYPE ",")
   remove               take the card away: J answers "AFF"
   card-end HEX         bytes that end the card line (default 0D0A)
   send HEX             send raw bytes on the line
@@ -47,6 +59,7 @@ Control commands (one per line; every answer is one line, "ok [DATA]" or "err RE
   baud N               store speed N in register 209 (effective at the next power-up)
   writes               addresses (decimal) of the register writes since the last reset-log
   counters             frames, writes, rejected (N answers), dumps, card-reads
+  flips                bits flipped by noise since it was last switched on
   reset-log            clear the write list and the counters
 Faults: NAME on (until off), NAME off, NAME COUNT (fires COUNT times), NAME alone: what is left.
   silent               ignore received frames as if they never came

@@ -12,6 +12,9 @@ namespace {
 const std::map<std::string, std::string> kCommandOptions = {
     {"--write-ms", "write-ms"},
     {"--reply-ms", "reply-ms"},
+    {"--busy-ms", "busy-ms"},
+    {"--slow-reply", "slow-reply"},
+    {"--noise", "noise"},
     {"--rom-sn", "rom-sn"},
     {"--rom-version", "rom-version"},
     {"--product", "product"},

@@ -58,6 +58,7 @@ void SimServer::powerUp() {
     m_parser.reset();
     m_input.clear();
     m_delayedReply.clear();
+    m_delayedIsDump = false;
     m_lateReplies.clear();
     m_output.clear();
     m_stallAt = std::string::npos;
@@ -131,7 +132,23 @@ void SimServer::readLine() {
         log("ignored " + std::to_string(n) + " byte(s) at " + std::to_string(speed) + " bit/s");
         return;
     }
-    m_input.append(buffer, static_cast<std::size_t>(n));
+    std::string bytes(buffer, static_cast<std::size_t>(n));
+    addNoise(bytes);
+    m_input += bytes;
+}
+
+void SimServer::addNoise(std::string& bytes) {
+    if (m_noise <= 0.0) {
+        return;
+    }
+    std::bernoulli_distribution hit(m_noise);
+    std::uniform_int_distribution<int> bit(0, 7);
+    for (char& c : bytes) {
+        if (hit(m_noiseRandom)) {
+            c = static_cast<char>(c ^ (1 << bit(m_noiseRandom)));
+            ++m_flips;
+        }
+    }
 }
 
 void SimServer::processInput(Clock::time_point now) {
@@ -143,7 +160,7 @@ void SimServer::processInput(Clock::time_point now) {
         return;
     }
     if (!m_delayedReply.empty()) {
-        sendToLine(std::exchange(m_delayedReply, {}));
+        sendDelayed(std::exchange(m_delayedReply, {}), m_delayedIsDump);
     }
     std::size_t used = 0;
     while (used < m_input.size() && m_busyUntil <= now) {
@@ -163,16 +180,32 @@ void SimServer::handleFrame(const std::string& text, Clock::time_point now) {
     log("<- " + printable(text) + "  -> " +
         (reply->isDump ? std::to_string(reply->bytes.size()) + " raw bytes"
                        : printable(reply->bytes)));
-    if (reply->isDump && m_faults.dumpStall.fire()) {
-        m_stallAt = m_output.size() + std::min(m_faults.dumpStallAt, reply->bytes.size());
+    auto busy = m_commandTime;
+    if (reply->isWrite) {
+        busy += m_writeTime;
     }
-    if (reply->isWrite && m_writeTime.count() > 0) {
-        // The reader takes no bytes from its buffer until the EEPROM cell is programmed.
-        m_busyUntil = now + m_writeTime;
+    if (m_slowAfter == 0) {
+        busy += m_slowTime;
+        log("slow answer: " + std::to_string(m_slowTime.count()) + " ms");
+    }
+    if (m_slowAfter >= 0) {
+        --m_slowAfter;
+    }
+    if (busy.count() > 0) {
+        // The reader takes no bytes from its buffer until it is done with this command.
+        m_busyUntil = now + busy;
         m_delayedReply = reply->bytes;
+        m_delayedIsDump = reply->isDump;
         return;
     }
-    sendReply(reply->bytes, now);
+    sendDelayed(reply->bytes, reply->isDump);
+}
+
+void SimServer::sendDelayed(std::string bytes, bool isDump) {
+    if (isDump && m_faults.dumpStall.fire()) {
+        m_stallAt = m_output.size() + std::min(m_faults.dumpStallAt, bytes.size());
+    }
+    sendReply(std::move(bytes), Clock::now());
 }
 
 void SimServer::sendReply(std::string bytes, Clock::time_point now) {
@@ -185,6 +218,7 @@ void SimServer::sendReply(std::string bytes, Clock::time_point now) {
 
 void SimServer::sendToLine(std::string bytes) {
     if (m_line) {
+        addNoise(bytes);
         m_output += bytes;
     }
 }

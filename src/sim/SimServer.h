@@ -11,6 +11,7 @@
 #include <csignal>
 #include <deque>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,11 @@ private:
     bool outputBlocked(Clock::time_point now) const;
     std::optional<Clock::time_point> nextWakeUp(Clock::time_point now) const;
     void sendToLine(std::string bytes);
+    void sendDelayed(std::string bytes, bool isDump);
+    // Flips a random bit of each byte with the noise probability.
+    void addNoise(std::string& bytes);
+    std::string noiseCommand(const std::vector<std::string>& words);
+    std::string slowCommand(const std::vector<std::string>& words);
     void sendReply(std::string bytes, Clock::time_point now);
     void log(const std::string& text) const;
 
@@ -75,11 +81,23 @@ private:
     bool m_pace = false;
     std::chrono::milliseconds m_writeTime{0};
     std::chrono::milliseconds m_replyTime{0}; // every answer leaves this long after its command
+    // A busy reader: it works on one command at a time, taking this long before it answers
+    // and reads the next one.
+    std::chrono::milliseconds m_commandTime{0};
+    // One slow answer: after m_slowAfter more answers, the next one takes m_slowTime (in turn).
+    std::chrono::milliseconds m_slowTime{0};
+    int m_slowAfter = -1; // -1: none armed
+    // Line noise: each byte in either direction gets one random bit flipped with this
+    // probability.
+    double m_noise = 0.0;
+    std::mt19937 m_noiseRandom{1};
+    unsigned long m_flips = 0;
     std::string m_cardLineEnd = "\r\n";
 
     std::string m_input;             // received at the right speed, not yet handled
     Clock::time_point m_busyUntil{}; // EEPROM write in progress
-    std::string m_delayedReply;      // sent when the write is done
+    std::string m_delayedReply;      // sent when the write (or the busy reader) is done
+    bool m_delayedIsDump = false;
     std::deque<std::pair<Clock::time_point, std::string>> m_lateReplies; // reply-ms answers
     std::string m_output;                                                // waiting for the line
     std::size_t m_stallAt = std::string::npos; // index in m_output where a dump pauses

@@ -76,6 +76,10 @@ TEST(CardCommand, FailsClearlyWithoutAUsableAnswer) {
     const Case cases[] = {
         {"card 06 0A1B2C3D", "tkl482ctl: COM1: the reader reported an unknown card type 06\n"},
         {"card F1 0A1B2C3D", "tkl482ctl: COM1: the reader reported an unknown card type F1\n"},
+        // A known type without a number, and a number with bytes a terminal would act on.
+        {"card 01 -", "tkl482ctl: COM1: the reader gave no valid card number: \"\"\n"},
+        {"card 01 0A1B\x1b[2J\x07",
+         "tkl482ctl: COM1: the reader gave no valid card number: \"0A1B<ESC>[2J<BEL>\"\n"},
         // Who the reader is is asked first: a silent one fails before the card is asked for.
         {"silent on", "tkl482ctl: COM1: the reader did not answer at 19200 bit/s\n"},
     };

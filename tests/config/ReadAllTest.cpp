@@ -166,20 +166,25 @@ TEST_F(ReadAllTest, FullReadStartsWithTheVersionAndAsksRegisterByRegister) {
     EXPECT_TRUE(m_sim.ok("counters").value_or("").contains("dumps=0"));
 }
 
-TEST_F(ReadAllTest, AKnownProductNameSendsNoPolling) {
+// The identity answers carry no checksum: each counts once two in a row agree. The polling
+// answer AutoScan left is the first of its two.
+TEST_F(ReadAllTest, AKnownProductNameIsConfirmedByOnePolling) {
     ASSERT_TRUE(m_link.Polling(0, true) == "TKL-482,00");
     ASSERT_TRUE(m_sim.resetLog());
     ReaderConfig c;
     ASSERT_TRUE(m_mod.GetTKL482Info(c, true));
-    // The two dump requests and the version: no polling.
-    EXPECT_EQ(m_sim.ok("counters"), QString("frames=3 writes=0 rejected=0 dumps=2 card-reads=0"));
+    // The two dump requests, the version twice, one polling.
+    EXPECT_EQ(m_sim.ok("counters"), QString("frames=5 writes=0 rejected=0 dumps=2 card-reads=0"));
+    EXPECT_EQ(c.ProductName, "TKL-482");
+    EXPECT_EQ(c.ROMSN, "ROM-T1253");
 }
 
 TEST_F(ReadAllTest, WriteThenReadGivesTheSameConfiguration) {
     ReaderConfig written = fullConfig();
     ASSERT_TRUE(m_mod.SetTKL482Info(written, false));
     EXPECT_EQ(m_sink.lines.front(), "Step 0.50 - SetPrefix...");
-    EXPECT_EQ(m_sink.lines.back(), "Step 14.00 - SetCardInfo OK");
+    EXPECT_EQ(m_sink.lines.back(), "Step 15.00 - ReadBack OK");
+    EXPECT_EQ(m_sink.lines.at(m_sink.lines.size() - 3), "Step 14.00 - SetCardInfo OK");
     for (const bool quick : {true, false}) {
         ReaderConfig read;
         ASSERT_TRUE(m_mod.GetTKL482Info(read, quick));
@@ -226,7 +231,8 @@ TEST_F(ReadAllTest, QuickWriteOfAnUnchangedConfigurationWritesOnlyTheAlwaysWritt
     ASSERT_TRUE(m_mod.SetTKL482Info(again, true));
     EXPECT_EQ(m_sim.writes(), QList<int>{217});
     EXPECT_EQ(m_sink.lines.front(), "Step 0.50 - SetPrefix...");
-    EXPECT_EQ(m_sink.lines.back(), "Step 14.00 - SetCardInfo OK");
+    EXPECT_EQ(m_sink.lines.back(), "Step 15.00 - ReadBack OK");
+    EXPECT_EQ(m_sink.lines.at(m_sink.lines.size() - 3), "Step 14.00 - SetCardInfo OK");
 }
 
 TEST_F(ReadAllTest, QuickWriteOfOneFilterLengthWritesThatFilterOnly) {
@@ -238,13 +244,19 @@ TEST_F(ReadAllTest, QuickWriteOfOneFilterLengthWritesThatFilterOnly) {
     EXPECT_EQ(m_sim.writes(), (QList<int>{230, 231, 217}));
 }
 
-TEST_F(ReadAllTest, AFailedDumpFallsBackToRegisterReads) {
-    ASSERT_TRUE(m_sim.ok("dump-differ 2"));
-    ReaderConfig c;
-    ASSERT_TRUE(m_mod.GetTKL482Info(c, true));
-    EXPECT_EQ(m_sink.lines[1], "Step 1.00 - Quick GetTKL482Info NG");
-    EXPECT_TRUE(c.Valid);
-    EXPECT_EQ(c.BaudRate, 19200);
+// A dump whose two images differ is asked for three times in all before the read goes
+// register by register.
+TEST_F(ReadAllTest, AFailedDumpIsRetriedThenFallsBackToRegisterReads) {
+    for (const char* pairs : {"2", "3"}) {
+        m_sink.lines.clear();
+        ASSERT_TRUE(m_sim.ok(QString("dump-differ ") + pairs));
+        ReaderConfig c;
+        ASSERT_TRUE(m_mod.GetTKL482Info(c, true));
+        EXPECT_EQ(m_sink.lines[1], QByteArray(pairs) == "2" ? "Step 1.00 - Quick GetTKL482Info OK"
+                                                            : "Step 1.00 - Quick GetTKL482Info NG");
+        EXPECT_TRUE(c.Valid);
+        EXPECT_EQ(c.BaudRate, 19200);
+    }
 }
 
 TEST_F(ReadAllTest, AReaderThatStopsAnsweringEndsWithTheFailingStep) {

@@ -1,6 +1,7 @@
 // The system's port list: its order, and how often a scan reads it.
 #include "CommDeviceMap.h"
 
+#include "PortPresence.h"
 #include "ScanMemory.h"
 #include "SettingsStore.h"
 #include "ucCOMM.h"
@@ -29,6 +30,54 @@ TEST(CommDeviceMapTest, UsbAdaptersComeFirstThenNaturalOrder) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommDeviceMap::systemOrder(c.found), c.ordered) << c.name;
+}
+
+// Devices that come and go while the program runs: each keeps the number it got while it is
+// there, and the changes name the device that came or went, by its own number.
+TEST(CommDeviceMapTest, ADeviceKeepsItsNumberWhileOthersComeAndGo) {
+    struct Step {
+        const char* what;
+        QStringList present;
+        QStringList numbered; // COM1, COM2, ...; "" for a number not given
+        QList<PortPresence::Change> changes;
+    };
+    const QString reader = "/dev/ttyUSB1";
+    const QString other = "/dev/ttyUSB0"; // sorts before the reader
+    const QString onboard = "/dev/ttyS0";
+    const Step steps[] = {
+        {"first look: system order",
+         {onboard, reader},
+         {reader, onboard},
+         {{"COM1", true}, {"COM2", true}}},
+        {"an adapter sorting first comes",
+         {onboard, reader, other},
+         {reader, onboard, other},
+         {{"COM3", true}}},
+        {"it goes again", {onboard, reader}, {reader, onboard}, {{"COM3", false}}},
+        {"the onboard port goes", {reader}, {reader}, {{"COM2", false}}},
+        {"the freed number goes to the next newcomer",
+         {reader, other},
+         {reader, other},
+         {{"COM2", true}}},
+        {"the reader goes, the other stays", {other}, {"", other}, {{"COM1", false}}},
+        {"the reader comes back to the lowest free number",
+         {other, reader},
+         {reader, other},
+         {{"COM1", true}}},
+    };
+    QHash<QString, int> numbers;
+    QList<CommDeviceEntry> before;
+    for (const auto& step : steps) {
+        const auto entries = CommDeviceMap::numberStably(step.present, numbers);
+        for (qsizetype i = 0; i < step.numbered.size(); ++i) {
+            const auto port = static_cast<int>(i + 1);
+            EXPECT_EQ(CommDeviceMap::deviceFor(port, entries), step.numbered[i])
+                << step.what << ": COM" << port;
+        }
+        EXPECT_EQ(entries.size(), step.present.size()) << step.what;
+        EXPECT_EQ(PortPresence::changes(before, entries), step.changes) << step.what;
+        before = entries;
+    }
 }
 
 // Restores TKL482_PORTS after a test that needs it unset.

@@ -319,3 +319,21 @@ TEST_F(RetryPauseTest, GetRegisterPauses50MsAfterEachFailedAttempt) {
     EXPECT_EQ(pausesAtMessage, (std::vector<size_t>{0, 1, 2}));
 }
 } // namespace
+
+// A silent reader: the retries of one register read follow each other without a quiet period
+// (a late answer to the same read answers the retry too); the next, other command waits until
+// the owed replies can no longer come, 3 s after the last sign of the reader.
+TEST_F(RetryPauseTest, OnlyAnotherCommandWaitsOutTheOwedReplies) {
+    open();
+    m_link.CommandInterval = 0;
+    quint8 value = 0;
+    const quint32 start = clock().now;
+    EXPECT_FALSE(m_link.GetRegister(209, value));
+    EXPECT_EQ(clock().now - start, 3 * 500u + 3 * 50u);
+    const quint32 lastMiss = clock().now - 50;
+    m_peer.clearReceived();
+    m_link.SendVexaCMD("V", false, false, 0);
+    EXPECT_TRUE(waitFor([&] { return m_peer.received().endsWith("V\r"); }));
+    EXPECT_GE(clock().now - lastMiss, 3000u);
+    EXPECT_LT(clock().now - lastMiss, 3100u);
+}

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -164,18 +165,63 @@ TEST_F(SimLinkTest, ALateReplyIsNeverTakenForALaterCommandsAnswer) {
     }
 }
 
-// A reply just late for its window reaches the holder as data outside a command.
-TEST_F(SimLinkTest, ALateReplyIsHandedOnAsAPacket) {
+// A reply that comes after its command gave up belongs to nobody: it is neither handed on as
+// the reader's own line nor taken for the next command's answer. What the reader types itself
+// goes on as before, also when it comes between commands.
+TEST_F(SimLinkTest, ALateReplyIsDiscardedWhileTheReadersOwnLinesGoOn) {
     m_link.setVexaTimeout(500);
-    ASSERT_TRUE(m_sim.ok("reply-ms 800"));
+    m_link.setMSCommMode(false); // the reader's own lines come as characters and packets
+    ASSERT_TRUE(m_sim.ok("slow-reply 800"));
     QSignalSpy packets(&m_link, &ucCOMM::OnPacket);
+    QSignalSpy chars(&m_link, &ucCOMM::OnChar);
     EXPECT_EQ(m_link.SendVexaCMD("V"), "");
     EXPECT_TRUE(m_link.IsTimeout());
-    ASSERT_TRUE(m_sim.ok("reply-ms 0"));
-    EXPECT_EQ(m_link.GetVersion(), "ROM-T1253,V1.01R5");
+    EXPECT_EQ(m_link.Polling(0, true), "TKL-482,00");
+    EXPECT_EQ(packets.count(), 0);
+    EXPECT_EQ(chars.count(), 0);
+
+    ASSERT_TRUE(m_sim.ok("send 31323334"));
+    QTest::qWait(200);
+    quint8 value = 0;
+    EXPECT_TRUE(m_link.GetRegister(209, value));
+    ASSERT_TRUE(m_sim.ok("send 0D0A"));
+    QTest::qWait(200);
+    QByteArray typed;
+    for (const auto& call : chars)
+        typed += static_cast<char>(call[0].value<quint8>());
+    EXPECT_EQ(typed, "1234\n");
     ASSERT_EQ(packets.count(), 1);
-    EXPECT_EQ(packets[0][0].toByteArray(), "A,ROM-T1253,V1.01R5");
     EXPECT_EQ(packets[0][1].value<qint16>(), 13);
+}
+
+// A reader that answers its commands in turn, once or always later than the reply window: a
+// register read fails or gives the register's own value, and once the reader is quick again
+// every read gives its own value.
+TEST_F(SimLinkTest, LateRepliesInTurnNeverShiftValues) {
+    m_link.setVexaTimeout(500);
+    m_link.CommandInterval = 8;
+    const QByteArray values = QByteArray::fromHex("112233");
+    ASSERT_TRUE(m_sim.ok("set 160 112233"));
+    const char* const faults[][2] = {
+        {"slow-reply 1100", "slow-reply off"}, {"slow-reply 1500", "slow-reply off"},
+        {"slow-reply 2500", "slow-reply off"}, {"busy-ms 1000", "busy-ms 0"},
+        {"busy-ms 1500", "busy-ms 0"},
+    };
+    for (const auto& fault : faults) {
+        ASSERT_TRUE(m_sim.ok(fault[0]));
+        for (int i = 0; i < 2; ++i) {
+            quint8 value = 0;
+            if (m_link.GetRegister(160 + i, value)) {
+                EXPECT_EQ(value, static_cast<quint8>(values[i])) << fault[0] << " " << 160 + i;
+            }
+        }
+        ASSERT_TRUE(m_sim.ok(fault[1]));
+        for (int i = 0; i < values.size(); ++i) {
+            quint8 value = 0;
+            EXPECT_TRUE(m_link.GetRegister(160 + i, value)) << fault[0] << " " << 160 + i;
+            EXPECT_EQ(value, static_cast<quint8>(values[i])) << fault[0] << " " << 160 + i;
+        }
+    }
 }
 
 class SimAutoScanTest : public ::testing::Test {

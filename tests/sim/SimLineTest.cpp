@@ -154,4 +154,75 @@ TEST(SimLine, StalledDumpPausesAndThenCompletes) {
     EXPECT_EQ(port.receive(411, 10s).size(), 411u);
 }
 
+// A busy reader takes its commands one at a time: what is sent meanwhile is answered in turn,
+// each answer its own command's and a full turn after the one before.
+TEST(SimLine, ABusyReaderAnswersInTurn) {
+    SimProcess sim({"--baud", "9600", "--busy-ms", "300"});
+    ASSERT_TRUE(sim.isRunning()) << sim.errorText().toStdString();
+    RawPort port(dir(sim), 9600);
+    const auto start = Clock::now();
+    port.send(framed("V") + framed("D"));
+    EXPECT_EQ(port.receive(), framed("A,ROM-T1253,V1.01R5"));
+    EXPECT_GE(Clock::now() - start, 250ms);
+    EXPECT_EQ(port.receive(), framed("A,TKL-482,00"));
+    EXPECT_GE(Clock::now() - start, 550ms);
+}
+
+// One slow answer, after a given number of quick ones; the commands behind it wait their turn.
+TEST(SimLine, OneSlowReplyDelaysOnlyItsTurn) {
+    SimProcess sim({"--baud", "9600"});
+    ASSERT_TRUE(sim.isRunning()) << sim.errorText().toStdString();
+    ASSERT_TRUE(sim.ok("slow-reply 500 1"));
+    RawPort port(dir(sim), 9600);
+    auto start = Clock::now();
+    EXPECT_EQ(port.ask("V"), framed("A,ROM-T1253,V1.01R5"));
+    EXPECT_LT(Clock::now() - start, 250ms);
+    start = Clock::now();
+    port.send(framed("D") + framed("V"));
+    EXPECT_EQ(port.receive(), framed("A,TKL-482,00"));
+    EXPECT_GE(Clock::now() - start, 450ms);
+    EXPECT_EQ(port.receive(), framed("A,ROM-T1253,V1.01R5"));
+    start = Clock::now();
+    EXPECT_EQ(port.ask("V"), framed("A,ROM-T1253,V1.01R5"));
+    EXPECT_LT(Clock::now() - start, 250ms);
+    EXPECT_FALSE(sim.ok("slow-reply 500 x").has_value());
+}
+
+// Noise flips one bit of a byte with the given probability, in both directions, the same way
+// for the same seed; off, the line is clean again.
+TEST(SimLine, NoiseFlipsBitsRepeatably) {
+    SimProcess sim({"--baud", "9600"});
+    ASSERT_TRUE(sim.isRunning()) << sim.errorText().toStdString();
+    RawPort port(dir(sim), 9600);
+    auto dumpWith = [&](const QString& noise) {
+        EXPECT_TRUE(sim.ok(noise));
+        port.send("\x02Y\r");
+        const std::string image = port.receive(512, 5s);
+        EXPECT_TRUE(sim.ok("noise off"));
+        return image;
+    };
+    const std::string clean = dumpWith("noise off");
+    ASSERT_EQ(clean.size(), 512u);
+    // Every byte of the answer flipped (the request too: it must then be ignored or refused).
+    EXPECT_TRUE(sim.ok("noise 1 3"));
+    port.send("\x02Y\r");
+    EXPECT_EQ(port.receive(512, 500ms).size(), 0u);
+    EXPECT_GE(sim.ok("flips").value_or("0").toInt(), 3);
+    EXPECT_TRUE(sim.ok("noise off"));
+
+    const std::string a = dumpWith("noise 1/50 7");
+    const std::string b = dumpWith("noise 1/50 7");
+    ASSERT_EQ(a.size(), 512u);
+    EXPECT_NE(a, clean);
+    EXPECT_EQ(a, b);
+    int differing = 0;
+    for (std::size_t i = 0; i < clean.size(); ++i)
+        differing += a[i] != clean[i] ? 1 : 0;
+    EXPECT_GT(differing, 2);
+    EXPECT_LT(differing, 40);
+    EXPECT_EQ(dumpWith("noise off"), clean);
+    EXPECT_FALSE(sim.ok("noise 2").has_value());
+    EXPECT_FALSE(sim.ok("noise 1/0").has_value());
+}
+
 } // namespace

@@ -1,0 +1,157 @@
+// The window against a reader that answers late, types while an operation runs, or keeps a
+// worn cell: it never shows a value the reader did not give, never reads a card unasked, loses
+// no typed line, and says which register did not take a write.
+#include "CardTestTexts.h"
+#include "WindowTestMain.h"
+#include "WindowTestSupport.h"
+#include "WindowTexts.h"
+#include "frmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+
+using namespace tkl482::test::window;
+using namespace CardTestTexts;
+
+namespace {
+int cardReads(const Reader& reader) {
+    const QString counters = reader.sim.ok(QStringLiteral("counters")).value_or(QString());
+    const qsizetype at = counters.indexOf(QStringLiteral("card-reads="));
+    return at < 0 ? -1 : counters.mid(at + 11).section(QLatin1Char(' '), 0, 0).toInt();
+}
+} // namespace
+
+class frmMainUnreliableReaderTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Reader> m_reader;
+    std::unique_ptr<frmMain> m_window;
+
+    frmMain& openFound(QStringList arguments = {}) {
+        return openWithReaderFound(m_reader, m_window, std::move(arguments));
+    }
+    bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
+
+private slots:
+    void cleanup() {
+        m_window.reset();
+        m_reader.reset();
+    }
+
+    // Register by register and from the dump, with one reply or every reply later than the
+    // reply window: a Read fails or shows exactly what the reader holds.
+    void aLateReplyNeverShiftsAValue() {
+        frmMain& w = openFound();
+        QVERIFY(sim(QStringLiteral("set 160 4142434400")));
+        QVERIFY(sim(QStringLiteral("set 256 4775657374FF")));
+        w.chkQuickMode->setChecked(false);
+        w.cmdShowTKL482->click();
+        QVERIFY(logged(w, WindowTexts::kReadOk));
+        const ReaderConfig truth = w.config();
+        QCOMPARE(truth.Prefix, QByteArray("ABCD"));
+
+        struct Fault {
+            const char* on;
+            const char* off;
+            bool quick;
+        };
+        const Fault faults[] = {
+            {"slow-reply 1100 12", "slow-reply off", false},
+            {"slow-reply 2500 12", "slow-reply off", false},
+            {"slow-reply 1500 3", "slow-reply off", true},
+            {"busy-ms 1000", "busy-ms 0", true},
+        };
+        for (const Fault& fault : faults) {
+            w.chkQuickMode->setChecked(fault.quick);
+            w.config() = ReaderConfig{};
+            QVERIFY(sim(QString::fromLatin1(fault.on)));
+            const int before = messages(w).size();
+            w.cmdShowTKL482->click();
+            QVERIFY(sim(QString::fromLatin1(fault.off)));
+            const QStringList log = messages(w).mid(before);
+            if (log.contains(QString::fromLatin1(WindowTexts::kReadOk)))
+                QVERIFY2(w.config() == truth, fault.on);
+            else
+                QVERIFY2(log.contains(QString::fromLatin1(WindowTexts::kReadNg)), fault.on);
+        }
+        // Quick again: the next Read gives the reader's values.
+        w.cmdShowTKL482->click();
+        QVERIFY(messages(w).last() == QString::fromLatin1(WindowTexts::kReadOk) ||
+                logged(w, WindowTexts::kReadOk));
+        QVERIFY(w.config() == truth);
+    }
+
+    // A reply that comes after its command gave up is nobody's line: it starts no card read,
+    // neither after a cancelled self-test nor from a reader always a little too slow.
+    void aLateReplyStartsNoCardRead() {
+        frmMain& w = openFound({QStringLiteral("DIAGNOSE")});
+        QVERIFY(sim(QStringLiteral("busy-ms 300")));
+        QVERIFY(sim(QStringLiteral("reset-log")));
+        QTimer::singleShot(200, &w, [&w] { w.cmdTest->click(); }); // cancels the running test
+        w.cmdTest->click();
+        QVERIFY(logged(w, kCancel));
+        QTest::qWait(1500);
+        QCOMPARE(cardReads(*m_reader), 0);
+
+        QVERIFY(sim(QStringLiteral("busy-ms 550")));
+        QVERIFY(sim(QStringLiteral("reset-log")));
+        w.cmdReadCardInfo->click();
+        QVERIFY(logged(w, kCantGetCardInfo));
+        QTest::qWait(2000);
+        QCOMPARE(cardReads(*m_reader), 1);
+        QVERIFY(w.cmdAutoScan->isEnabled());
+        QVERIFY(w.cmdShowTKL482->isEnabled());
+    }
+
+    // A card the reader types while a Read runs is echoed and read once the Read has ended.
+    void aCardTypedDuringAnOperationIsEchoedAndReadAfter() {
+        frmMain& w = openFound();
+        w.chkAutoRead->setChecked(true);
+        w.chkQuickMode->setChecked(false);
+        w.txtOutputID->clear();
+        QTimer::singleShot(150, &w, [this] { sim(QStringLiteral("card 01 0A1B2C3D")); });
+        w.cmdShowTKL482->click();
+        QVERIFY(logged(w, WindowTexts::kReadOk));
+        QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), 5000);
+        QVERIFY(w.txtView->toPlainText().contains(QStringLiteral("0A1B2C3D")));
+    }
+
+    // The card ID field takes hex digits only: an answer without a number, or with bytes that
+    // are no hex digits, is refused and leaves the field as it was.
+    void aCardNumberThatIsNoHexIsRefused() {
+        frmMain& w = openFound();
+        w.chkAutoRead->setChecked(false);
+        w.txtOutputID->setText(QStringLiteral("11223344"));
+        for (const char* card : {"card 01 -", "card 01 0A1B\x1b[2J"}) {
+            QVERIFY(sim(QString::fromLatin1(card)));
+            const int before = messages(w).size();
+            w.cmdReadCardInfo->click();
+            QVERIFY2(messages(w).mid(before).contains(QString::fromLatin1(kErrorCardNumber)), card);
+            QCOMPARE(w.txtOutputID->text(), QStringLiteral("11223344"));
+        }
+    }
+
+    // A worn cell acknowledges the write and keeps its old byte: the read-back names it.
+    void aWriteTheReaderDidNotKeepEndsNg() {
+        frmMain& w = openFound();
+        w.cmdShowTKL482->click();
+        QVERIFY(logged(w, WindowTexts::kReadOk));
+        QVERIFY(sim(QStringLiteral("stuck-byte 210 FF")));
+        w.cboLanguage->setCurrentIndex(w.cboLanguage->currentIndex() == 1 ? 2 : 1);
+        const int before = messages(w).size();
+        w.cmdApply->click();
+        const QStringList log = messages(w).mid(before);
+        QVERIFY2(log.contains(QString::fromLatin1(WindowTexts::kWriteNg)),
+                 qPrintable(log.join(QLatin1Char('\n'))));
+        QVERIFY(log.filter(QStringLiteral("ReadBack - Reg=210 holds FF")).size() == 1);
+        QVERIFY(log.contains(QStringLiteral("Step 15.00 - ReadBack NG")));
+    }
+};
+
+TKL482_WINDOW_TEST_MAIN(frmMainUnreliableReaderTest)
+#include "frmMainUnreliableReaderTest.moc"
