@@ -205,6 +205,25 @@ TEST_F(CliFleetTest, AReaderOnAnyMappedPortIsFound) {
     EXPECT_TRUE(r.out.startsWith("Port: COM3 (")) << r.out.constData();
 }
 
+// On a terminal the steps share one line rewritten in place with a percentage; in a pipe each
+// step keeps a line of its own.
+TEST_F(CliFleetTest, ProgressOnATerminalAndInAPipe) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    const QString ports = "COM1=" + sim.linkPath();
+    // script(1) gives the program a terminal and copies what it shows to standard output.
+    CtlResult r = shell("exec script -qec \"'$0' read --port COM1 -o out.txt\" /dev/null", ports);
+    ASSERT_EQ(r.exitCode, 0) << r.out.constData();
+    EXPECT_TRUE(r.out.contains("\r\x1b[K")) << r.out.constData();
+    EXPECT_TRUE(r.out.contains(" - Step 16.50 - GetCardInfo OK (100%)")) << r.out.constData();
+    EXPECT_LE(r.out.count('\n'), 6) << r.out.constData();
+
+    r = ctl({"read", "--port", "COM1", "-o", "out.txt"}, ports);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_FALSE(r.err.contains('\r'));
+    EXPECT_GE(r.err.count(" - Step "), 30) << r.err.constData();
+}
+
 // The reader's bytes above 127 read the same in every JSON result (its code page).
 TEST_F(CliFleetTest, JsonReadsTheReadersBytesAlike) {
     SimProcess sim({"--product", QString::fromUtf8("TKL-482\u00E9,00"), "--rom-version",
