@@ -18,10 +18,8 @@ namespace {
 // A file written without the window keeps the window's factory choice.
 constexpr bool kAutoRead = true;
 
-int writeConfig(ConnectedReader& reader, ReaderConfig& cfg, const CommonOptions& options,
-                const char* okLine, const char* ngLine) {
-    const bool ok = reader.mod.SetTKL482Info(cfg, !options.full);
-    reader.log.line(ok ? okLine : ngLine);
+// Reports a write the session has logged: JSON on request, the NG line on stderr.
+int writeResult(bool ok, const CommonOptions& options, const char* ngLine) {
     if (options.json)
         writeStdout(QJsonDocument(QJsonObject{{"written", ok}}).toJson(QJsonDocument::Compact) +
                     '\n');
@@ -39,7 +37,7 @@ int writeToAll(const ReaderConfig& cfg, const CommonOptions& options) {
                                ReaderConfig mine = cfg;
                                if (reader.mod.SetTKL482Info(mine, !options.full))
                                    return true;
-                               reason = "Write NG";
+                               reason = ReaderSession::kWriteNg;
                                return false;
                            });
 }
@@ -55,7 +53,7 @@ int runRead(const CommonOptions& options) {
                                             QByteArray& reason) {
             ReaderConfig cfg;
             if (!reader.mod.GetTKL482Info(cfg, !options.full)) {
-                reason = "Get TKL482 Information NG";
+                reason = ReaderSession::kReadNg;
                 return false;
             }
             const QString path =
@@ -103,7 +101,8 @@ int runWrite(const CommonOptions& options) {
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
-    return writeConfig(reader, cfg, options, "Write OK", "Write NG");
+    const bool ok = reader.session.write(reader.mod, cfg, !options.full);
+    return writeResult(ok, options, ReaderSession::kWriteNg);
 }
 
 int runDefault(const CommonOptions& options) {
@@ -111,8 +110,11 @@ int runDefault(const CommonOptions& options) {
     const QString file = FactoryDefaults::path();
     CliLog log(options.quiet);
     ReaderConfig cfg;
-    if (!loadSettingsForReader(file, cfg)) {
-        log.line("Open TKL482 Default Info From File NG!");
+    bool autoRead = kAutoRead;
+    QList<QByteArray> problems;
+    if (!ReaderSession::openDefault(file, cfg, autoRead, problems, &log)) {
+        for (const QByteArray& problem : problems)
+            printError(problem);
         return kExitFailed;
     }
     if (options.all)
@@ -120,6 +122,6 @@ int runDefault(const CommonOptions& options) {
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
-    reader.log.line("Open TKL482 Default Info From File OK!");
-    return writeConfig(reader, cfg, options, "Write Default Info OK", "Write Default Info NG");
+    const bool ok = reader.session.writeDefault(reader.mod, cfg, !options.full);
+    return writeResult(ok, options, ReaderSession::kDefaultWriteNg);
 }
