@@ -1,6 +1,7 @@
 // The reader's answers that are read as text: the card information, the version and the polling
 // answer. Whatever they hold, the parsers give a well-formed result or none.
 #include "CardInfo.h"
+#include "CardTypes.h"
 #include "FuzzInput.h"
 #include "IdentityAnswers.h"
 
@@ -11,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const CardInfo card = CardInfo::Parse(answer);
     if (card.result == CardInfo::Result::Card) {
-        if (card.type < CardInfo::kFirstType || card.type > CardInfo::kLastType ||
-            *CardInfo::TypeName(card.type) == '\0')
+        if (!CardTypes::IsKnown(card.type) || *CardInfo::TypeName(card.type) == '\0')
             std::abort();
     }
     if (card.acknowledged() != answer.startsWith('A'))

@@ -2,6 +2,7 @@
 // writes, dumps and whole read-alls and write-alls get arbitrary answers. Nothing may fail, hang
 // or take a value the answer did not carry.
 #include "CardInfo.h"
+#include "CardTypes.h"
 #include "FuzzInput.h"
 #include "LinkHarness.h"
 #include "MessageSink.h"
@@ -70,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 9: {
         const CardInfo card = CardInfo::Read(link);
-        if (card.result == CardInfo::Result::Card &&
-            (card.type < CardInfo::kFirstType || card.type > CardInfo::kLastType))
+        if (card.result == CardInfo::Result::Card && !CardTypes::IsKnown(card.type))
             std::abort();
         break;
     }

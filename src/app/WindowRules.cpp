@@ -76,10 +76,6 @@ bool NoneDelimiterOffered(const QByteArray& romSN, double version) {
     return reaches(version, romSN == kT1253 ? kNoneFromOnT1253 : kNoneFrom);
 }
 
-QByteArray PortLabel(short port, const QByteArray& settings) {
-    return "COM" + QByteArray::number(port) + " with " + settings;
-}
-
 LogColour MessageColour(const QByteArray& szMsg) {
     const QByteArray upper = szMsg.toUpper();
     if (upper.contains(" OK"))

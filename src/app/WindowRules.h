@@ -30,9 +30,6 @@ bool LeadingZerosOffered(double version);
 // The delimiter "None" exists from 1.01005 on the firmware "ROM-T1253", from 1.01007 on any other.
 bool NoneDelimiterOffered(const QByteArray& romSN, double version);
 
-// "COM3 with 19200,N,8,1".
-QByteArray PortLabel(short port, const QByteArray& settings);
-
 // Log lines: the stamp, then the message in the colour its outcome mark gives it.
 enum class LogColour { Black, Blue, Red };
 LogColour MessageColour(const QByteArray& szMsg);

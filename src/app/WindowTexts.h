@@ -1,6 +1,11 @@
 #pragma once
 
+#include "CardTypes.h"
 #include "FactoryDefaults.h"
+#include "ReaderConfig.h"
+#include "ReaderSession.h"
+
+#include <QByteArray>
 
 // The window's own texts: captions, list entries and log messages, in one place so that the
 // window and its tests share them.
@@ -20,8 +25,11 @@ inline constexpr ListEntry kDelimiters[] = {{"CR+LF", 255}, {"CR", 0}, {"LF", 1}
 inline constexpr ListEntry kNoneDelimiter = {"None", 3};
 inline constexpr ListEntry kNumericSystems[] = {{"Hex", 255}, {"Dec", 0}};
 inline constexpr ListEntry kSequences[] = {{"MSB First(Default)", 255}, {"LSB First", 0}};
-inline constexpr ListEntry kCardTypes[] = {
-    {"Mifare 1K", 1}, {"Mifare 4K", 2}, {"UltraLight", 3}, {"DESFire", 4}, {"EM125K", 5}};
+inline constexpr ListEntry kCardTypes[] = {{CardTypes::kNames[0], 1},
+                                           {CardTypes::kNames[1], 2},
+                                           {CardTypes::kNames[2], 3},
+                                           {CardTypes::kNames[3], 4},
+                                           {CardTypes::kNames[4], 5}};
 
 // Digit positions of each filter, Hex page then Dec page.
 inline constexpr const char* kFilterDigits[] = {
@@ -30,15 +38,16 @@ inline constexpr const char* kFilterDigits[] = {
 inline constexpr const char* kFilterRows[] = {"Mifare 1K", "Mifare 4K", "Ultralight", "DESFire",
                                               "125KHz EM"};
 
-inline constexpr char kReadBegin[] = "Begin Get TKL482 Information...";
-inline constexpr char kReadOk[] = "Get TKL482 Information OK";
-inline constexpr char kReadNg[] = "Get TKL482 Information NG";
-inline constexpr char kWriteOk[] = "Write OK";
-inline constexpr char kWriteNg[] = "Write NG";
-inline constexpr char kDefaultOpenOk[] = "Open TKL482 Default Info From File OK!";
-inline constexpr char kDefaultOpenNg[] = "Open TKL482 Default Info From File NG!";
-inline constexpr char kDefaultWriteOk[] = "Write Default Info OK";
-inline constexpr char kDefaultWriteNg[] = "Write Default Info NG";
+// Read, Write and Default log what tkl482ctl logs.
+inline constexpr const char* kReadBegin = ReaderSession::kReadBegin;
+inline constexpr const char* kReadOk = ReaderSession::kReadOk;
+inline constexpr const char* kReadNg = ReaderSession::kReadNg;
+inline constexpr const char* kWriteOk = ReaderSession::kWriteOk;
+inline constexpr const char* kWriteNg = ReaderSession::kWriteNg;
+inline constexpr const char* kDefaultOpenOk = ReaderSession::kDefaultOpenOk;
+inline constexpr const char* kDefaultOpenNg = ReaderSession::kDefaultOpenNg;
+inline constexpr const char* kDefaultWriteOk = ReaderSession::kDefaultWriteOk;
+inline constexpr const char* kDefaultWriteNg = ReaderSession::kDefaultWriteNg;
 inline constexpr const char* kDefaultFile = FactoryDefaults::kFileName;
 
 inline constexpr char kSaveFileOk[] = "Save TKL482 Info To File OK!";
@@ -49,9 +58,36 @@ inline constexpr char kOpenFileNg[] = "Open TKL482 Info From File NG!";
 inline constexpr char kSettingsFilter[] = "Text|*.txt";
 inline constexpr char kLastSettingsFile[] = "TKL482.ini";
 
-// S/N length in hex digits of each card type, by list index of the card-type list.
-inline constexpr int kCardSNLengths[] = {8, 8, 14, 14, 10};
-inline constexpr int kTableLimit = 16;
+// The reader operations as the log names them.
+inline constexpr char kAutoScanCommand[] = "AutoScan";
+inline constexpr char kReadCommand[] = "Read";
+inline constexpr char kWriteCommand[] = "Write";
+inline constexpr char kDefaultCommand[] = "Default";
+inline constexpr char kCardReadCommand[] = "Read Card Info";
+inline constexpr char kTestCommand[] = "Test EEPROM";
+// A wait for the reader outside these.
+inline constexpr char kReaderCommand[] = "a reader command";
+// Entries that are refused while an operation runs, beside those above.
+inline constexpr char kOpenEntry[] = "Open";
+inline constexpr char kSaveEntry[] = "Save";
+inline constexpr char kDropEntry[] = "Open by drop";
+
+// "Open refused - Write is running"
+inline QByteArray Refused(const char* entry, const char* operation) {
+    return QByteArray(entry) + " refused - " + operation + " is running";
+}
+// "Read stopped"
+inline QByteArray Stopped(const char* operation) {
+    return QByteArray(operation) + " stopped";
+}
+// A close during an operation whose writes must not be cut.
+inline QByteArray ClosesAfter(const char* operation) {
+    return "The window closes once " + QByteArray(operation) + " has ended";
+}
+// A close during an operation that can stop at once, or the self-test between two blocks.
+inline QByteArray CloseStops(const char* operation) {
+    return "Closing stops " + QByteArray(operation) + "; close the window again once it has ended";
+}
 
 inline constexpr char kLanguageNotFound[] = "Language not found!";
 inline constexpr char kBaudRateNotFound[] = "BaudRate not found!";

@@ -3,7 +3,6 @@
 #include "MessageSink.h"
 #include "ReaderConfig.h"
 #include "ReaderSession.h"
-#include "StringTableLine.h"
 #include "modTKL482.h"
 #include "ucCOMM.h"
 
@@ -16,6 +15,8 @@
 #include <optional>
 
 class KeyPreview;
+class LogView;
+class StringTablePage;
 class QCheckBox;
 class QComboBox;
 class QKeyEvent;
@@ -68,14 +69,13 @@ public:
     void CheckCanWrite();
     void ClearMsg(bool bNameOnly);
 
-    // The log.
+    // The log (LogView).
     void ShowMsg(const QByteArray& szMsg) override;
     void showProgress(double fraction) override;
-
-    // The echo of typed and received characters (frmMainEcho.cpp).
     void ShowChar(const QString& szMsg, QRgb lColor);
     void ShowCharEx(qint16 iChar);
     void InitASCIIChars(QComboBox* oComboBox, qint16 iChar);
+    LogView& logView() const { return *m_log; }
 
     // Identity and the settings <-> controls mapping.
     void ShowInfo();
@@ -93,11 +93,12 @@ public:
     QString lastSettingsReadPath() const;
     QString lastSettingsWritePath() const;
 
-    // True while a reader operation runs (Read, Write, Default, the self-test, AutoScan, a
-    // card read): a card read must not interleave its command with it.
+    // True while a reader operation runs (AutoScan, Read, Write, Default, the card read, the
+    // self-test) or the link waits for the reader: nothing else may talk to the reader or
+    // change the record meanwhile. Every entry asks it first.
     bool readerBusy() const;
 
-    // String-table editing.
+    // String-table editing (StringTablePage).
     qint32 GetSamdIDIndex(bool& bError);
     bool CheckSamdID(bool& bError, bool& bIsWithout, qint32 lWithoutIndex);
     void CheckCanAdd();
@@ -105,13 +106,10 @@ public:
 
     // Window state.
     int ShowUpdating = 0;
+    // Raised by every reader operation while it runs.
     int CommandBusy = 0;
     bool TestRunning = false;
     bool TestCancel = false;
-    bool LogLineOpen = false;
-    bool LineBreakPending = false;
-    bool ReaderLineEnded = false;
-    bool SkipNextKey = false;
 
     ReaderConfig& config() { return m_config; }
     ucCOMM& link() { return m_comm; }
@@ -127,6 +125,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    friend class OperationScope;
+
     // Construction and layout (frmMainLayout.cpp).
     void buildWindow();
     QWidget* buildIdentity();
@@ -137,94 +137,68 @@ private:
     QWidget* buildConvertPage();
     QLayout* buildCommandColumn();
     void buildLog();
-    void connectHandlers();
     void setTabOrder();
 
     // Start-up and shut-down (frmMainLifetime.cpp).
+    void connectHandlers();
     void Form_Load();
-    void hookStringTableBinders();  // A
     void hookControlCharLists();    // B
     void hookRestoreLastSettings(); // C
     void hookKeepLastSettings();    // D
     void cmdExit_Click();
+    // Logs the refusal and returns true while an operation runs.
+    bool refusedWhileBusy(const char* szEntry);
 
     // Reader commands (frmMainCommands.cpp).
     void cmdAutoScan_Click();
     void cmdShowTKL482_Click();
     void cmdApply_Click();
     void cmdInitialize_Click();
-    void showNotFound();
-    QString defaultIniPath() const;
     void noteSpeedChange();
     void progressBegin();
     void progressEnd();
-    template <typename Body> void guarded(const char* szCommand, Body body);
 
     // Open and Save (frmMainFiles.cpp).
     void cmdOpen_Click();
     void cmdSave_Click();
     void openSettingsFile(const QString& szFileName);
-    bool realFileDialog(QString& szFileName, bool bShowSave, const QString& szFilter);
-    QList<StringTableEntryLine> tableLines() const;
-
-    // String-table editing (frmMainTable.cpp).
-    void connectTableHandlers();
-    void fillTable(const QList<StringTableEntryLine>& lines);
-    int selectedLine() const;
-    void selectLine(int index);
-    QString searchText() const;
-    bool outputIDComplete() const;
-    QString composedLine() const;
-    void cmdAddOutput_Click();
-    void cmdEditOutput_Click();
-    void cmdRemove_Click();
-    void lstTable_Click();
-    void lstTable_ItemTicked(QListWidgetItem* item);
-    void chkEnabled_Click();
-    void cboCardType_Click();
-    void txtOutput_Change();
 
     // Card information (frmMainCard.cpp).
-    void connectCardHandlers();
     void cmdReadCardInfo_Click();
     void TimerAutoRead_Timer();
     bool ReadCardInfo(bool bManual);
     void holdCardReadButton(bool bEnabled);
 
     // EEPROM self-test (frmMainSelfTest.cpp).
-    void connectSelfTestHandlers();
     void cmdTest_Click();
     bool runSelfTest();
     bool testPattern(quint8 bPattern, bool& bCancelled);
-    void setLamp(const QColor& colour);
 
-    // Small handlers (frmMainLifetime.cpp).
-    void oCardSNLen_Scroll(int index);
-
-    // The echo and the control-character lists (frmMainEcho.cpp).
+    // The echo of typed and received characters (frmMainEcho.cpp).
     void connectEchoHandlers();
-    void KeyEcho(int iChar, const QString& szChar);
     bool previewKey(QKeyEvent* event, QWidget* focused);
-    void previewCommit(const QString& szCommit);
-    bool txtView_KeyPress(QKeyEvent* event);
-    void TimerAutoEnter_Timer();
+    void echoTyped(const QString& szText);
     void InsertControlChar(QComboBox* oCombo, TextBoxEx* box);
-    void ucCOMM_OnChar(quint8 bChar);
     void ucCOMM_OnPacket(const QByteArray& szData, qint16 iEndChar);
-
-    // Mapping (frmMainMapping.cpp).
-    QByteArray portLabel() const;
 
     StartInfo m_start;
     bool m_testMode = false;
     int m_closesAccepted = 0;
     QString m_lastDialogFolder;
 
+    // The running operation's name, null when none runs (OperationScope keeps it).
+    const char* m_operation = nullptr;
+    // Whether its writes must not be cut: a close then waits for its end.
+    bool m_operationFinishes = false;
+    // A close put off until the running operation has ended.
+    bool m_closeWhenDone = false;
+
     QProgressBar* m_progress = nullptr;
-    bool m_cardReading = false;
     // The card-read button's state while an operation holds it disabled.
     std::optional<bool> m_cardButtonHeld;
     KeyPreview* m_keyPreview = nullptr;
+    LogView* m_log = nullptr;
+    StringTablePage* m_table = nullptr;
 
     ucCOMM m_comm;
     ReaderSession m_session;
@@ -257,7 +231,6 @@ public:
     QComboBox* cboLanguage = nullptr;
     QCheckBox* chkUseRightKeypad = nullptr;
     QCheckBox* chkQuickMode = nullptr;
-    QTimer TimerAutoEnter;
 
     QCheckBox* chkWithoutLeadingZeros = nullptr;
     std::array<ucTextScroll*, kFilterCount> oCardSNLen{};
@@ -281,7 +254,6 @@ public:
     QLineEdit* txtOutputID = nullptr;
     QComboBox* cboCardType = nullptr;
     QLineEdit* txtOutputString = nullptr;
-    std::array<clsTextFMT*, 2> TextFMT{};
     QPushButton* cmdAddOutput = nullptr;
     QPushButton* cmdEditOutput = nullptr;
     QPushButton* cmdRemove = nullptr;

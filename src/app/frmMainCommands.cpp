@@ -1,132 +1,105 @@
 // frmMain: the reader commands AutoScan, Read, Write and Default.
 #include "FactoryDefaults.h"
-#include "SettingsFile.h"
+#include "OperationScope.h"
 #include "WindowTexts.h"
 #include "frmMain.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
-#include <exception>
 
 using namespace WindowTexts;
 
-// Runs one command handler. A failure that escapes the handler (out of memory, a broken
-// invariant) must not leave the window without its buttons: they come back, the busy count
-// is restored and the log says what failed.
-template <typename Body> void frmMain::guarded(const char* szCommand, Body body) {
-    const int busyBefore = CommandBusy;
-    // A stop asked for by a refused close belongs to the operation it ended.
-    m_comm.clearStop();
-    struct StopReset {
-        ucCOMM& link;
-        ~StopReset() { link.clearStop(); }
-    } stopReset{m_comm};
-    try {
-        body();
-    } catch (const std::exception& e) {
-        CommandBusy = busyBefore;
-        progressEnd();
-        ButtonsEnable(true);
-        ShowMsg(QByteArray(szCommand) + " NG - " + e.what());
-    } catch (...) {
-        CommandBusy = busyBefore;
-        progressEnd();
-        ButtonsEnable(true);
-        ShowMsg(QByteArray(szCommand) + " NG - unexpected failure");
-    }
+namespace {
+void showNotFound(QWidget* parent) {
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(frmMain::kApplicationTitle),
+                    QString::fromLatin1(ReaderSession::kNotFound), QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("msgNotFound"));
+    box.exec();
 }
+} // namespace
 
 void frmMain::cmdAutoScan_Click() {
-    guarded("AutoScan", [this] {
+    if (refusedWhileBusy(kAutoScanCommand))
+        return;
+    OperationScope::run(*this, kAutoScanCommand, {}, [this](OperationScope& scope) {
         ClearMsg(true);
         cmdShowTKL482->setEnabled(false);
         cmdAutoScan->setEnabled(false);
         cmdReadCardInfo->setEnabled(false);
-        ButtonsEnable(false);
         const bool found = m_session.scan();
-        if (found) {
+        if (!scope.alive())
+            return;
+        if (found)
             ShowInfo();
-        } else {
-            showNotFound();
-        }
-        ButtonsEnable(true);
+        else if (!m_comm.stopRequested()) // a scan stopped by a close found nothing to report
+            showNotFound(this);
+        if (!scope.alive())
+            return;
+        scope.buttonsBack();
         cmdReadCardInfo->setEnabled(found);
         txtView->setFocus();
     });
 }
 
-void frmMain::showNotFound() {
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kApplicationTitle),
-                    QString::fromLatin1(ReaderSession::kNotFound), QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("msgNotFound"));
-    box.exec();
-}
-
 void frmMain::cmdShowTKL482_Click() {
-    guarded("Read", [this] {
-        ++CommandBusy;
-        ShowMsg(kReadBegin);
-        ButtonsEnable(false);
-        progressBegin();
-        if (m_module.GetTKL482Info(m_config, chkQuickMode->isChecked())) {
-            ShowMsg(kReadOk);
+    if (refusedWhileBusy(kReadCommand))
+        return;
+    OperationScope::run(*this, kReadCommand, {.progress = true}, [this](OperationScope& scope) {
+        const bool ok = m_session.read(m_module, m_config, chkQuickMode->isChecked());
+        if (ok && scope.alive())
             ShowTKL482();
-        } else {
-            ShowMsg(kReadNg);
-        }
-        progressEnd();
-        ButtonsEnable(true);
-        --CommandBusy;
     });
 }
 
 void frmMain::cmdApply_Click() {
-    guarded("Write", [this] {
-        ++CommandBusy;
-        ButtonsEnable(false);
-        progressBegin();
-        bool ok = false;
-        if (SaveTKL482() && m_module.SetTKL482Info(m_config, chkQuickMode->isChecked())) {
-            noteSpeedChange();
-            ok = ShowTKL482();
-        }
-        ShowMsg(ok ? kWriteOk : kWriteNg);
-        progressEnd();
-        ButtonsEnable(true);
-        txtView->setFocus();
-        --CommandBusy;
-    });
+    if (refusedWhileBusy(kWriteCommand))
+        return;
+    OperationScope::run(
+        *this, kWriteCommand, {.progress = true, .finishes = true}, [this](OperationScope& scope) {
+            m_session.write(
+                m_module, m_config, chkQuickMode->isChecked(), [this] { return SaveTKL482(); },
+                [this] {
+                    noteSpeedChange();
+                    // The record as written, with any filter values clamped by the write.
+                    return ShowTKL482();
+                });
+            if (scope.alive())
+                txtView->setFocus();
+        });
 }
 
+// Default.ini must carry a whole configuration: a file that lacks a setting or holds a value
+// the reader cannot take is refused, naming what is wrong, before the reader is touched.
 void frmMain::cmdInitialize_Click() {
-    guarded("Default", [this] {
-        ++CommandBusy;
-        bool autoRead = chkAutoRead->isChecked();
-        if (!OpenInfoFile(defaultIniPath(), m_config, autoRead)) {
-            ShowMsg(kDefaultOpenNg);
-            --CommandBusy;
-            return;
+    if (refusedWhileBusy(kDefaultCommand))
+        return;
+    const QString path = FactoryDefaults::path(m_start.defaultIniFolders);
+    bool autoRead = chkAutoRead->isChecked();
+    QList<QByteArray> problems;
+    if (!ReaderSession::openDefault(path, m_config, autoRead, problems, this)) {
+        // Without the file the NG line says it all.
+        if (QFileInfo::exists(path)) {
+            for (const QByteArray& problem : problems)
+                ShowMsg(problem);
         }
-        chkAutoRead->setChecked(autoRead);
-        ButtonsEnable(false);
-        progressBegin();
-        ShowMsg(kDefaultOpenOk);
-        // A value the window cannot show is reported, and written all the same.
-        ShowTKL482();
-        const bool ok = m_module.SetTKL482Info(m_config, chkQuickMode->isChecked());
-        if (ok)
-            noteSpeedChange();
-        ShowMsg(ok ? kDefaultWriteOk : kDefaultWriteNg);
-        progressEnd();
-        ButtonsEnable(true);
-        --CommandBusy;
-    });
-}
-
-QString frmMain::defaultIniPath() const {
-    return FactoryDefaults::path(m_start.defaultIniFolders);
+        return;
+    }
+    chkAutoRead->setChecked(autoRead);
+    OperationScope::run(*this, kDefaultCommand, {.progress = true, .finishes = true},
+                        [this](OperationScope&) {
+                            m_session.writeDefault(
+                                m_module, m_config, chkQuickMode->isChecked(),
+                                // A value the window cannot show is reported, and written all
+                                // the same.
+                                [this] { ShowTKL482(); },
+                                [this] {
+                                    noteSpeedChange();
+                                    return true;
+                                });
+                        });
 }
 
 void frmMain::noteSpeedChange() {

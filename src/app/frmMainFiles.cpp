@@ -1,7 +1,7 @@
 // frmMain: settings files - Open and Save, dropped files, and the program's own settings file
 // that keeps the last configuration from one run to the next.
-#include "Cp1252.h"
 #include "SettingsFile.h"
+#include "StringTablePage.h"
 #include "WindowTexts.h"
 #include "frmMain.h"
 
@@ -11,7 +11,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryFile>
@@ -51,6 +50,29 @@ QString droppedSettingsFile(const QMimeData* data) {
     if (info.suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) != 0 || !info.isFile())
         return {};
     return path;
+}
+
+bool realFileDialog(QWidget* parent, QString& lastFolder, QString& szFileName, bool bShowSave,
+                    const QString& szFilter) {
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("CommonDialog"));
+    dialog.setNameFilter(dialogFilter(szFilter));
+    dialog.setAcceptMode(bShowSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(bShowSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // A name typed without extension is used as typed; an existing file is replaced as chosen.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!lastFolder.isEmpty())
+        dialog.setDirectory(lastFolder);
+    if (!szFileName.isEmpty())
+        dialog.selectFile(szFileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
+    szFileName = chosen.first();
+    lastFolder = QFileInfo(szFileName).absolutePath();
+    return true;
 }
 
 } // namespace
@@ -95,61 +117,38 @@ void frmMain::hookKeepLastSettings() {
         return;
     SaveTKL482();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    SaveInfoFile(path, m_config, tableLines(), chkAutoRead->isChecked());
-}
-
-QList<StringTableEntryLine> frmMain::tableLines() const {
-    QList<StringTableEntryLine> lines;
-    for (int n = 0; n < lstTable->count(); ++n) {
-        const QListWidgetItem* item = lstTable->item(n);
-        lines.append({Cp1252::encode(item->text()), item->checkState() == Qt::Checked});
-    }
-    return lines;
+    SaveInfoFile(path, m_config, m_table->lines(), chkAutoRead->isChecked());
 }
 
 bool frmMain::GetFileName(QString& szFileName, bool bShowSave, const QString& szFilter) {
     if (fileDialog)
         return fileDialog(szFileName, bShowSave, szFilter);
-    return realFileDialog(szFileName, bShowSave, szFilter);
+    return realFileDialog(this, m_lastDialogFolder, szFileName, bShowSave, szFilter);
 }
 
-bool frmMain::realFileDialog(QString& szFileName, bool bShowSave, const QString& szFilter) {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("CommonDialog"));
-    dialog.setNameFilter(dialogFilter(szFilter));
-    dialog.setAcceptMode(bShowSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(bShowSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    // A name typed without extension is used as typed; an existing file is replaced as chosen.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!m_lastDialogFolder.isEmpty())
-        dialog.setDirectory(m_lastDialogFolder);
-    if (!szFileName.isEmpty())
-        dialog.selectFile(szFileName);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty() || chosen.first().isEmpty())
-        return false;
-    szFileName = chosen.first();
-    m_lastDialogFolder = QFileInfo(szFileName).absolutePath();
-    return true;
-}
-
+// Open, Save and drops are refused while an operation runs, before any dialog, and again when the
+// dialog returns: the record belongs to the operation meanwhile.
 void frmMain::cmdSave_Click() {
+    if (refusedWhileBusy(kSaveEntry))
+        return;
     if (!SaveTKL482()) {
         ShowMsg(kSaveNg);
         return;
     }
     QString szFileName;
-    if (!GetFileName(szFileName, true, QString::fromLatin1(kSettingsFilter)))
+    if (!GetFileName(szFileName, true, QString::fromLatin1(kSettingsFilter)) ||
+        refusedWhileBusy(kSaveEntry))
         return;
-    const bool ok = SaveInfoFile(szFileName, m_config, tableLines(), chkAutoRead->isChecked());
+    const bool ok = SaveInfoFile(szFileName, m_config, m_table->lines(), chkAutoRead->isChecked());
     ShowMsg(ok ? kSaveFileOk : kSaveFileNg);
 }
 
 void frmMain::cmdOpen_Click() {
+    if (refusedWhileBusy(kOpenEntry))
+        return;
     QString szFileName;
-    if (!GetFileName(szFileName, false, QString::fromLatin1(kSettingsFilter)))
+    if (!GetFileName(szFileName, false, QString::fromLatin1(kSettingsFilter)) ||
+        refusedWhileBusy(kOpenEntry))
         return;
     openSettingsFile(szFileName);
 }
@@ -172,7 +171,7 @@ void frmMain::openSettingsFile(const QString& szFileName) {
 // A settings file dropped on the window opens as Open would open it. Refused while a reader
 // operation runs, so that a drop cannot change the window under a Read or Write.
 void frmMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (CommandBusy == 0 && !m_comm.Busy() && !droppedSettingsFile(event->mimeData()).isEmpty())
+    if (!droppedSettingsFile(event->mimeData()).isEmpty())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -180,7 +179,7 @@ void frmMain::dragEnterEvent(QDragEnterEvent* event) {
 
 void frmMain::dropEvent(QDropEvent* event) {
     const QString path = droppedSettingsFile(event->mimeData());
-    if (path.isEmpty() || CommandBusy != 0 || m_comm.Busy()) {
+    if (path.isEmpty() || refusedWhileBusy(kDropEntry)) {
         event->ignore();
         return;
     }

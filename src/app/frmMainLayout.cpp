@@ -102,9 +102,6 @@ void frmMain::buildWindow() {
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addPermanentWidget(m_progress);
 
-    TimerAutoEnter.setObjectName(QStringLiteral("TimerAutoEnter"));
-    TimerAutoEnter.setInterval(100);
-    TimerAutoEnter.setSingleShot(true);
     TimerAutoRead.setObjectName(QStringLiteral("TimerAutoRead"));
     TimerAutoRead.setInterval(100);
     TimerAutoRead.setSingleShot(true);

@@ -1,9 +1,10 @@
 // frmMain: start-up, shut-down, the shared routines and the small handlers.
 #include "FactoryDefaults.h"
+#include "LogView.h"
+#include "StringTablePage.h"
 #include "TextBoxEx.h"
 #include "WindowRules.h"
 #include "WindowTexts.h"
-#include "clsTextFMT.h"
 #include "frmMain.h"
 #include "ucTextScroll.h"
 
@@ -56,6 +57,11 @@ frmMain::frmMain(StartInfo start, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     buildWindow();
+    m_log = new LogView(txtView, this);
+    m_table = new StringTablePage(
+        {lstTable, chkEnabled, txtOutputID, cboCardType, txtOutputString, cmdAddOutput,
+         cmdEditOutput, cmdRemove},
+        ShowUpdating, [this] { CheckCanWrite(); }, this);
     connectHandlers();
     Form_Load();
     adjustSize();
@@ -68,11 +74,16 @@ frmMain::~frmMain() {
 }
 
 void frmMain::connectHandlers() {
-    connect(&m_comm, &ucCOMM::OnError, this, [this](const QByteArray& m) { ShowMsg(m); });
+    // A command ended by a stop fails without a reason of the reader's; the operation's own
+    // line says it was stopped.
+    connect(&m_comm, &ucCOMM::OnError, this, [this](const QByteArray& m) {
+        if (!m_comm.stopRequested())
+            ShowMsg(m);
+    });
     connect(&m_comm, &ucCOMM::OnScan, this, [this](const QByteArray& m) { ShowMsg(m); });
     // Ports that come and go; the buttons follow the port when they are next recomputed.
     connect(&m_comm, &ucCOMM::OnPort, this, [this](qint16, QByteArray& m) { ShowMsg(m); });
-    connect(&m_comm, &ucCOMM::OnChar, this, &frmMain::ucCOMM_OnChar);
+    connect(&m_comm, &ucCOMM::OnChar, this, [this](quint8 bChar) { ShowCharEx(bChar); });
     connect(&m_comm, &ucCOMM::OnPacket, this, &frmMain::ucCOMM_OnPacket);
     connectEchoHandlers();
 
@@ -84,9 +95,9 @@ void frmMain::connectHandlers() {
     connect(cmdOpen, &QPushButton::clicked, this, &frmMain::cmdOpen_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
     setAcceptDrops(true);
-    connectTableHandlers();
-    connectCardHandlers();
-    connectSelfTestHandlers();
+    connect(cmdReadCardInfo, &QPushButton::clicked, this, &frmMain::cmdReadCardInfo_Click);
+    connect(&TimerAutoRead, &QTimer::timeout, this, &frmMain::TimerAutoRead_Timer);
+    connect(cmdTest, &QPushButton::clicked, this, &frmMain::cmdTest_Click);
 
     // Edits that may make Write worth pressing. Number system, byte orders, the right keypad
     // and AutoRead are left out on purpose.
@@ -96,8 +107,12 @@ void frmMain::connectHandlers() {
         connect(c, &QCheckBox::clicked, this, [this] { CheckCanWrite(); });
     for (TextBoxEx* t : {txtPrefix, txtPostfix, txtOnRemove})
         connect(t, &TextBoxEx::Change, this, [this] { CheckCanWrite(); });
+    // Scroll of a filter: its length label follows the picker.
     for (int i = 0; i < kFilterCount; ++i)
-        connect(oCardSNLen[i], &ucTextScroll::Scroll, this, [this, i] { oCardSNLen_Scroll(i); });
+        connect(oCardSNLen[i], &ucTextScroll::Scroll, this, [this, i] {
+            labCardLen[i]->setText(QString::number(oCardSNLen[i]->SelLength()));
+            CheckCanWrite();
+        });
 }
 
 void frmMain::Form_Load() {
@@ -112,9 +127,9 @@ void frmMain::Form_Load() {
     txtOutputID->clear();
     txtOutputString->clear();
     m_module.InitTKL482(this, &m_comm);
-    hookStringTableBinders();
+    m_table->createBinders(); // hook A
     cboCardType->setCurrentIndex(0);
-    cboCardType_Click();
+    m_table->cboCardType_Click();
     cboBaudRate->setCurrentIndex(4);
     cboLanguage->setCurrentIndex(5);
     cboDelimiter->setCurrentIndex(0);
@@ -136,32 +151,27 @@ void frmMain::Form_Load() {
     }
 }
 
-// Hook A: the string-table entry fields take upper-case hex digits for the S/N (its length set
-// by the card type) and at most 16 bytes of text for the output.
-void frmMain::hookStringTableBinders() {
-    const struct {
-        QLineEdit* box;
-        int type;
-        int byteLen;
-    } binders[] = {{txtOutputID, clsTextFMT::Hexadecimal, 14},
-                   {txtOutputString, clsTextFMT::FreeText, 16}};
-    for (std::size_t i = 0; i < TextFMT.size(); ++i) {
-        TextFMT[i] = new clsTextFMT(this);
-        TextFMT[i]->setFMTTextBox(binders[i].box);
-        TextFMT[i]->setFMTType(binders[i].type);
-        TextFMT[i]->setByteLen(binders[i].byteLen);
-        TextFMT[i]->setHaveToFixLen(false);
-    }
-}
-
+// A close in the middle of an operation never cuts a write: Write and Default run to their end
+// and the window closes then; the self-test stops after the block in progress; AutoScan, Read
+// and the card read stop at once. Those three and the self-test leave the window open.
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (m_comm.Busy() || TestRunning) {
-        // The running operation stops at its next cancel check; the user closes again.
-        // Cancel alone would end only the wait in progress and the Read would go on.
-        TestCancel = true;
-        m_comm.Cancel = true;
-        m_comm.requestStop();
+    if (readerBusy()) {
         event->ignore();
+        const char* operation = m_operation ? m_operation : WindowTexts::kReaderCommand;
+        if (m_operationFinishes) {
+            if (!m_closeWhenDone)
+                ShowMsg(WindowTexts::ClosesAfter(operation));
+            m_closeWhenDone = true;
+        } else if (TestRunning) {
+            if (!TestCancel)
+                ShowMsg(WindowTexts::CloseStops(operation));
+            TestCancel = true;
+        } else {
+            if (!m_comm.stopRequested())
+                ShowMsg(WindowTexts::CloseStops(operation));
+            // Cancel alone would end only the wait in progress and the Read would go on.
+            m_comm.requestStop();
+        }
         return;
     }
     hookKeepLastSettings();
@@ -172,6 +182,17 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::cmdExit_Click() {
     m_comm.Cancel = true;
     close();
+}
+
+bool frmMain::readerBusy() const {
+    return m_operation != nullptr || m_comm.Busy();
+}
+
+bool frmMain::refusedWhileBusy(const char* szEntry) {
+    if (!readerBusy())
+        return false;
+    ShowMsg(WindowTexts::Refused(szEntry, m_operation ? m_operation : WindowTexts::kReaderCommand));
+    return true;
 }
 
 void frmMain::ButtonsEnable(bool bEnabled) {
@@ -215,10 +236,5 @@ void frmMain::ClearMsg(bool bNameOnly) {
     }
     for (QLabel* l : {labPort, labROMSN, labROMVersion, labProduct})
         l->clear();
-    txtView->clear();
-}
-
-void frmMain::oCardSNLen_Scroll(int index) {
-    labCardLen[index]->setText(QString::number(oCardSNLen[index]->SelLength()));
-    CheckCanWrite();
+    m_log->clear();
 }

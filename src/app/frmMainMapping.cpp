@@ -1,7 +1,8 @@
 // frmMain: who the reader is, and the settings record <-> controls.
 #include "Cp1252.h"
+#include "IdentityAnswers.h"
 #include "RegisterMap.h"
-#include "StringTableLine.h"
+#include "StringTablePage.h"
 #include "TextBoxEx.h"
 #include "WindowRules.h"
 #include "WindowTexts.h"
@@ -23,29 +24,25 @@ QString text(const QByteArray& bytes) {
 }
 } // namespace
 
-QByteArray frmMain::portLabel() const {
-    return m_session.portLabel();
-}
-
 void frmMain::ShowInfo() {
-    labPort->setText(text(portLabel()));
-    const auto identity = m_comm.Polling(0, true).split(',');
+    labPort->setText(text(m_session.portLabel()));
+    const auto product = IdentityAnswers::ProductName(m_comm.Polling(0, true));
     chkWithoutLeadingZeros->setEnabled(false);
-    if (identity.size() < 2)
+    if (!product)
         return;
-    labProduct->setText(text(identity[0]));
-    const QByteArray version = m_comm.GetVersion();
+    labProduct->setText(text(*product));
+    const QByteArray answer = m_comm.GetVersion();
     if (m_comm.IsTimeout())
         return;
-    const auto fields = version.split(',');
-    if (fields.size() != 2)
+    const auto version = IdentityAnswers::ParseVersion(answer);
+    if (!version)
         return;
-    labROMSN->setText(text(fields[0]));
-    labROMVersion->setText(text(fields[1]));
-    const double number = WindowRules::FirmwareVersionNumber(fields[1]);
+    labROMSN->setText(text(version->ROMSN));
+    labROMVersion->setText(text(version->ROMVersion));
+    const double number = WindowRules::FirmwareVersionNumber(version->ROMVersion);
     if (WindowRules::LeadingZerosOffered(number))
         chkWithoutLeadingZeros->setEnabled(true);
-    if (WindowRules::NoneDelimiterOffered(fields[0], number) &&
+    if (WindowRules::NoneDelimiterOffered(version->ROMSN, number) &&
         cboDelimiter->count() < kDelimitersWithNone) {
         cboDelimiter->addItem(QString::fromLatin1(kNoneDelimiter.text), kNoneDelimiter.itemData);
         ShowTKL482();
@@ -55,7 +52,7 @@ void frmMain::ShowInfo() {
 bool frmMain::ShowTKL482() {
     const ReaderConfig& c = m_config;
     if (!c.ProductName.isEmpty())
-        labPort->setText(text(portLabel()));
+        labPort->setText(text(m_session.portLabel()));
     ++ShowUpdating;
     if (!c.ProductName.isEmpty()) {
         labProduct->setText(text(c.ProductName));
@@ -94,7 +91,7 @@ bool frmMain::ShowTKL482() {
     txtPrefix->setText(c.Prefix);
     txtPostfix->setText(c.Postfix);
     txtOnRemove->setText(c.OnRemove);
-    fillTable(StringTable::LinesFromConfig(c));
+    m_table->fill(StringTable::LinesFromConfig(c));
     chkWithoutLeadingZeros->setChecked(c.IDWithoutLeadingZeros);
     --ShowUpdating;
     CheckCanAdd();
@@ -131,7 +128,7 @@ bool frmMain::SaveTKL482() {
     c.Prefix = txtPrefix->Text();
     c.Postfix = txtPostfix->Text();
     c.OnRemove = txtOnRemove->Text();
-    StringTable::ConvertFromLines(tableLines(), c);
+    StringTable::ConvertFromLines(m_table->lines(), c);
     c.IDWithoutLeadingZeros = chkWithoutLeadingZeros->isChecked();
     return true;
 }

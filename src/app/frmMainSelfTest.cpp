@@ -2,12 +2,13 @@
 // blocks, reads it back with a verified dump and compares, first 0xA5, then 0xFF.
 #include "CardTestTexts.h"
 #include "LampWidget.h"
+#include "OperationScope.h"
 #include "VexaFrame.h"
+#include "WindowTexts.h"
 #include "frmMain.h"
 
 #include <QPointer>
 #include <QPushButton>
-#include <exception>
 
 using namespace CardTestTexts;
 
@@ -25,63 +26,39 @@ QByteArray blockLine(quint8 bPattern, int start, bool ok) {
 }
 } // namespace
 
-void frmMain::connectSelfTestHandlers() {
-    connect(cmdTest, &QPushButton::clicked, this, &frmMain::cmdTest_Click);
-}
-
-void frmMain::setLamp(const QColor& colour) {
-    if (auto* lamp = qobject_cast<LampWidget*>(Shape1))
+namespace {
+void setLamp(QWidget* shape, const QColor& colour) {
+    if (auto* lamp = qobject_cast<LampWidget*>(shape))
         lamp->setColor(colour);
 }
+} // namespace
 
 void frmMain::cmdTest_Click() {
-    ++CommandBusy;
     if (TestRunning) {
         // The running test notices it after the block in progress.
         m_comm.Cancel = true;
         TestCancel = true;
-        --CommandBusy;
         return;
     }
-    const QPointer<frmMain> self(this);
-    // Whatever ends the test, the window comes back as after any operation: buttons, caption,
-    // the running flag and the busy count. The lamp stays red unless the test passed.
-    struct Restore {
-        frmMain* window;
-        const QPointer<frmMain>& alive;
-        const QString caption;
-        bool passed = false;
-        ~Restore() {
-            if (!alive)
-                return;
-            window->setLamp(passed ? kLampPassed : kLampFailed);
-            window->m_comm.clearStop();
-            window->ButtonsEnable(true);
-            window->TestRunning = false;
-            window->cmdTest->setText(caption);
-            --window->CommandBusy;
-        }
-    } restore{this, self, cmdTest->text()};
-
-    // A stop asked for by a refused close belongs to the operation it ended.
-    m_comm.clearStop();
-    TestRunning = true;
-    TestCancel = false;
-    ButtonsEnable(false);
-    cmdTest->setEnabled(true);
-    cmdTest->setText(QString::fromLatin1(kCancelCaption));
-    setLamp(kLampRunning);
-    if (!m_comm.PortOpen())
+    if (refusedWhileBusy(WindowTexts::kTestCommand))
         return;
-    try {
-        restore.passed = runSelfTest();
-    } catch (const std::exception& e) {
-        if (self)
-            ShowMsg(QByteArray(kTestNg) + " - " + e.what());
-    } catch (...) {
-        if (self)
-            ShowMsg(QByteArray(kTestNg) + " - unexpected failure");
-    }
+    // Whatever ends the test, the window comes back as after any operation; the lamp stays red
+    // unless the test passed.
+    bool passed = false;
+    OperationScope::run(*this, WindowTexts::kTestCommand, {}, [&](OperationScope& scope) {
+        scope.onEnd = [this, &passed, caption = cmdTest->text()] {
+            setLamp(Shape1, passed ? kLampPassed : kLampFailed);
+            TestRunning = false;
+            cmdTest->setText(caption);
+        };
+        TestRunning = true;
+        TestCancel = false;
+        cmdTest->setEnabled(true);
+        cmdTest->setText(QString::fromLatin1(kCancelCaption));
+        setLamp(Shape1, kLampRunning);
+        if (m_comm.PortOpen())
+            passed = runSelfTest();
+    });
 }
 
 bool frmMain::runSelfTest() {

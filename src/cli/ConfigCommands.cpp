@@ -19,10 +19,10 @@ namespace {
 // A file written without the window keeps the window's factory choice.
 constexpr bool kAutoRead = true;
 
-int writeConfig(ConnectedReader& reader, ReaderConfig& cfg, const CommonOptions& options,
-                const char* okLine, const char* ngLine) {
-    const bool ok = reader.mod.SetTKL482Info(cfg, !options.full);
-    reader.log.line(ok ? okLine : ngLine);
+// Reports a write the session has logged: JSON on request, the NG line with port and step on
+// stderr.
+int writeResult(bool ok, const ConnectedReader& reader, const CommonOptions& options,
+                const char* ngLine) {
     if (!ok)
         printError(reader.failure(ngLine));
     if (options.json &&
@@ -57,7 +57,7 @@ int runRead(const CommonOptions& options) {
                                             QByteArray& reason) {
             ReaderConfig cfg;
             if (!reader.mod.GetTKL482Info(cfg, !options.full)) {
-                reason = reader.failure("Get TKL482 Information NG");
+                reason = reader.failure(ReaderSession::kReadNg);
                 return false;
             }
             const QString path = QDir(folder).filePath(QString::fromLatin1(id.portName) + ".txt");
@@ -102,11 +102,12 @@ int runWrite(const CommonOptions& options) {
     if (!loadSettingsForReader(options.input, cfg))
         return kExitFailed;
     if (options.all)
-        return writeToAll(cfg, options, "Write NG");
+        return writeToAll(cfg, options, ReaderSession::kWriteNg);
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
-    return writeConfig(reader, cfg, options, "Write OK", "Write NG");
+    const bool ok = reader.session.write(reader.mod, cfg, !options.full);
+    return writeResult(ok, reader, options, ReaderSession::kWriteNg);
 }
 
 int runDefault(const CommonOptions& options) {
@@ -114,15 +115,18 @@ int runDefault(const CommonOptions& options) {
     const QString file = FactoryDefaults::path();
     CliLog log(options.quiet);
     ReaderConfig cfg;
-    if (!loadSettingsForReader(QFile::encodeName(file), cfg)) {
-        log.line("Open TKL482 Default Info From File NG!");
+    bool autoRead = kAutoRead;
+    QList<QByteArray> problems;
+    if (!ReaderSession::openDefault(file, cfg, autoRead, problems, &log)) {
+        for (const QByteArray& problem : problems)
+            printError(problem);
         return kExitFailed;
     }
     if (options.all)
-        return writeToAll(cfg, options, "Write Default Info NG");
+        return writeToAll(cfg, options, ReaderSession::kDefaultWriteNg);
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
-    reader.log.line("Open TKL482 Default Info From File OK!");
-    return writeConfig(reader, cfg, options, "Write Default Info OK", "Write Default Info NG");
+    const bool ok = reader.session.writeDefault(reader.mod, cfg, !options.full);
+    return writeResult(ok, reader, options, ReaderSession::kDefaultWriteNg);
 }

@@ -55,14 +55,10 @@ bool ConnectedReader::connect(const CommonOptions& options) {
 }
 
 bool ConnectedReader::readConfig(const CommonOptions& options, ReaderConfig& cfg) {
-    log.line("Begin Get TKL482 Information...");
-    if (!mod.GetTKL482Info(cfg, !options.full)) {
-        log.line("Get TKL482 Information NG");
-        printError(failure("Get TKL482 Information NG"));
-        return false;
-    }
-    log.line("Get TKL482 Information OK");
-    return true;
+    if (session.read(mod, cfg, !options.full))
+        return true;
+    printError(failure(ReaderSession::kReadNg));
+    return false;
 }
 
 QByteArray ConnectedReader::failure(const QByteArray& what) const {

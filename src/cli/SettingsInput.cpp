@@ -1,11 +1,9 @@
 #include "SettingsInput.h"
 
-#include "Blanks.h"
 #include "CliLog.h"
 #include "OutputFile.h"
 #include "PrintableText.h"
-#include "ReaderConfigCheck.h"
-#include "SettingsFile.h"
+#include "SettingsForReader.h"
 
 #include <QFile>
 #include <cerrno>
@@ -16,40 +14,23 @@
 bool loadSettingsForReader(const QByteArray& name, ReaderConfig& cfg,
                            const QByteArray& leftUndone) {
     const QByteArray shown = printable(name);
-    auto refuse = [&](const QByteArray& why) {
-        printError("cannot read " + shown + ": " + why + "; " + leftUndone);
-        return false;
-    };
     // A name Qt cannot spell is opened here and read through its descriptor.
     QString path = QFile::decodeName(name);
     int fd = -1;
     if (!plainFileName(name)) {
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return refuse(std::strerror(errno));
+        if (fd < 0) {
+            printError("cannot read " + shown + ": " + std::strerror(errno) + "; " + leftUndone);
+            return false;
+        }
         path = QStringLiteral("/proc/self/fd/%1").arg(fd);
     }
-    ReaderConfig loaded;
     bool autoRead = true;
-    QString error;
-    const bool opened = OpenCompleteInfoFile(path, loaded, autoRead, &error);
+    const QList<QByteArray> problems =
+        LoadSettingsForReader(path, cfg, autoRead, shown, leftUndone);
     if (fd >= 0)
         ::close(fd);
-    if (!opened)
-        return refuse(error.toLocal8Bit());
-    // The blanks that fill a file's S/N column are no part of the S/N (the window trims them
-    // too).
-    for (CardConvert& entry : loaded.Convert)
-        entry.CardSN = Blanks::Trim(entry.CardSN);
-    const QList<QByteArray> problems = ReaderConfigProblems(loaded);
-    if (!problems.isEmpty()) {
-        for (const QByteArray& problem : problems)
-            printError(shown + ": " + problem);
-        printError("refusing " + shown + ": " + QByteArray::number(problems.size()) +
-                   (problems.size() == 1 ? " value" : " values") + " the reader cannot take; " +
-                   leftUndone);
-        return false;
-    }
-    cfg = loaded;
-    return true;
+    for (const QByteArray& problem : problems)
+        printError(problem);
+    return problems.isEmpty();
 }

@@ -56,10 +56,9 @@ void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port
         result.reason = "the reader on " + name + " did not answer";
     } else {
         ReaderConfig mine = cfg;
-        result.ok = reader.mod.SetTKL482Info(mine, !options.full);
+        result.ok = reader.session.write(reader.mod, mine, !options.full);
         if (!result.ok)
-            result.reason = reader.failure("Write NG");
-        reader.log.line(result.ok ? "Write OK" : "Write NG");
+            result.reason = reader.failure(ReaderSession::kWriteNg);
     }
     result.when = QDateTime::currentDateTime();
 }

@@ -1,5 +1,6 @@
 #include "CardInfo.h"
 
+#include "CardTypes.h"
 #include "NumberText.h"
 #include "ucCOMM.h"
 
@@ -11,8 +12,6 @@ namespace {
 constexpr int kTypeColumn = 1; // after the acknowledgement
 constexpr int kTypeWidth = 2;
 constexpr int kSerialColumn = 4; // after the type and its separator
-constexpr std::array<const char*, 5> kTypeNames = {"Mifare 1K", "Mifare 4K", "UltraLight",
-                                                   "DESFire", "EM125K"};
 } // namespace
 
 CardInfo CardInfo::Parse(const QByteArray& answer) {
@@ -23,7 +22,7 @@ CardInfo CardInfo::Parse(const QByteArray& answer) {
     info.type = static_cast<int>(NumberText::HexVal(answer.mid(kTypeColumn, kTypeWidth)));
     if (info.type == kNoCardType) {
         info.result = Result::Empty;
-    } else if (info.type < kFirstType || info.type > kLastType) {
+    } else if (!CardTypes::IsKnown(info.type)) {
         info.result = Result::UnknownType;
     } else {
         info.result = Result::Card;
@@ -64,7 +63,5 @@ bool CardInfo::SerialIsHex(const QByteArray& serial) {
 }
 
 const char* CardInfo::TypeName(int type) {
-    if (type < kFirstType || type > kLastType)
-        return "";
-    return kTypeNames[static_cast<std::size_t>(type - kFirstType)];
+    return CardTypes::Name(type);
 }

@@ -18,8 +18,6 @@ struct CardInfo {
     static constexpr char kCommand[] = "J";
     static constexpr char kNoCard[] = "AFF";
     static constexpr int kNoCardType = 0xFF;
-    static constexpr int kFirstType = 1;
-    static constexpr int kLastType = 5;
     // A reader that has just seen a card may still answer "no card": it is asked once more.
     static constexpr int kRetryDelayMs = 50;
 

@@ -1,17 +1,17 @@
 #include "ReaderConfigCheck.h"
 
 #include "Blanks.h"
+#include "CardTypes.h"
 #include "RegisterMap.h"
 #include "SettingsFileKeys.h"
 #include "StringTableLine.h"
+#include "ValueLimits.h"
 
 #include <algorithm>
 
 namespace {
 
 using namespace SettingsFileKeys;
-
-constexpr qsizetype kMaxCardSNDigits = 2 * (RegisterMap::kCardRecordSize - 1);
 
 bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -20,18 +20,13 @@ bool isHexDigit(char c) {
 // Hex digits of a known card type's serial number (a disabled entry's type lies above
 // kDisabledOffset); 0 for an unknown type, whose S/N only has the record's room.
 int typeSNDigits(qint32 type) {
-    const qint32 kind =
-        type >= StringTable::kDisabledOffset ? type - StringTable::kDisabledOffset : type;
-    return kind >= 1 && kind <= 5 ? 2 * RegisterMap::kSerialBytes[kind] : 0;
-}
-
-QByteArray indexed(const char* key, int n) {
-    return key + ('(' + QByteArray::number(n) + ')');
+    return CardTypes::SerialDigits(
+        type >= StringTable::kDisabledOffset ? type - StringTable::kDisabledOffset : type);
 }
 
 void checkCode(QList<QByteArray>& out, const char* key, qint32 value) {
-    if (value < 0 || value > 255)
-        out.append(key + ('=' + QByteArray::number(value)) + " does not fit in one byte (0-255)");
+    if (!ValueLimits::FitsByte(value))
+        out.append(key + ('=' + QByteArray::number(value)) + ' ' + ValueLimits::kByteRange);
 }
 
 // A text run holds 16 bytes, and 0x00 or 0xFF ends it: either would reach the reader cut.
@@ -64,9 +59,9 @@ QList<QByteArray> ReaderConfigProblems(const ReaderConfig& cfg) {
         qint32 length = cfg.Filter[i].Length;
         RegisterMap::clampFilterRange(start, length, RegisterMap::kFilterMax[i]);
         if (length < 0)
-            out.append(indexed(kFilterStart, i + 1) + '=' +
+            out.append(Indexed(kFilterStart, i + 1) + '=' +
                        QByteArray::number(cfg.Filter[i].Start) + ", " +
-                       indexed(kFilterLength, i + 1) + '=' +
+                       Indexed(kFilterLength, i + 1) + '=' +
                        QByteArray::number(cfg.Filter[i].Length) + " leaves a negative length");
     }
 
@@ -74,17 +69,16 @@ QList<QByteArray> ReaderConfigProblems(const ReaderConfig& cfg) {
         const CardConvert& entry = cfg.Convert[n];
         if (entry.Type == StringTable::kTypeEmpty)
             continue;
-        const QByteArray name = indexed(kConvert, n + 1);
-        if (entry.Type < 0 || entry.Type > 255)
-            out.append(name + ": card type " + QByteArray::number(entry.Type) +
-                       " does not fit in one byte (0-255)");
+        const QByteArray name = Indexed(kConvert, n + 1);
+        if (!ValueLimits::FitsByte(entry.Type))
+            out.append(name + ": card type " + QByteArray::number(entry.Type) + ' ' +
+                       ValueLimits::kByteRange);
         // A file's S/N keeps the blanks that fill its column; they are no part of it.
         const QByteArray sn = Blanks::Trim(entry.CardSN);
         if (!std::all_of(sn.begin(), sn.end(), isHexDigit))
             out.append(name + ": card S/N \"" + sn + "\" holds characters other than hex digits");
-        if (sn.size() > kMaxCardSNDigits)
-            out.append(name + ": card S/N " + sn + " is longer than " +
-                       QByteArray::number(kMaxCardSNDigits) + " hex digits");
+        if (!ValueLimits::CardSNFits(sn))
+            out.append(name + ": card S/N " + sn + " is " + ValueLimits::CardSNTooLong());
         else if (const int digits = typeSNDigits(entry.Type); digits > 0 && sn.size() > digits)
             out.append(name + ": card S/N " + sn + " is longer than the " +
                        QByteArray::number(digits) + " hex digits of its card type");

@@ -1,7 +1,7 @@
 #include "ReaderConfigDiff.h"
 
 #include "Blanks.h"
-#include "NumberText.h"
+#include "CardTypes.h"
 #include "RegisterMap.h"
 #include "SettingsFileKeys.h"
 #include "StringTableLine.h"
@@ -15,23 +15,16 @@ QByteArray truth(bool b) {
     return b ? kTrue : kFalse;
 }
 
-QByteArray indexed(const char* key, int n) {
-    return key + ('(' + QByteArray::number(n) + ')');
-}
-
 // The entry as the reader gives it back once written.
 CardConvert asStored(const CardConvert& entry) {
     if (entry.Type == StringTable::kTypeEmpty)
         return {StringTable::kTypeEmpty, {}, {}};
-    const bool disabled = (entry.Type & 0xF0) == 0xF0;
-    const int card = disabled ? (entry.Type & 0x0F) : entry.Type;
-    if (card < 1 || card > 5)
+    const int card = CardTypes::CardOf(entry.Type);
+    if (card == 0)
         return {StringTable::kTypeUnknown, {}, entry.Output};
-    const QByteArray sn = Blanks::Trim(entry.CardSN);
-    QByteArray bytes(RegisterMap::kCardRecordSize - 1, '\0');
-    for (qsizetype j = 0, k = 0; j < sn.size() && k < bytes.size(); j += 2, ++k)
-        bytes[k] = static_cast<char>(NumberText::HexVal(sn.mid(j, 2)));
-    return {entry.Type, modByte::BytesToHex(bytes.left(RegisterMap::kSerialBytes[card])),
+    const QByteArray bytes =
+        CardTypes::SerialToBytes(Blanks::Trim(entry.CardSN), RegisterMap::kCardRecordSize - 1);
+    return {entry.Type, modByte::BytesToHex(bytes.left(CardTypes::SerialBytes(card))),
             entry.Output};
 }
 
@@ -63,9 +56,9 @@ QList<SettingDifference> DiffReaderConfigs(const ReaderConfig& reader, const Rea
     for (int i = 0; i < ReaderConfig::kFilterCount; ++i) {
         CardFilter f = file.Filter[i];
         RegisterMap::clampFilterRange(f.Start, f.Length, RegisterMap::kFilterMax[i]);
-        compare(indexed(kFilterStart, i + 1), QByteArray::number(reader.Filter[i].Start),
+        compare(Indexed(kFilterStart, i + 1), QByteArray::number(reader.Filter[i].Start),
                 QByteArray::number(f.Start));
-        compare(indexed(kFilterLength, i + 1), QByteArray::number(reader.Filter[i].Length),
+        compare(Indexed(kFilterLength, i + 1), QByteArray::number(reader.Filter[i].Length),
                 QByteArray::number(f.Length));
     }
     compare(kPrefix, reader.Prefix, file.Prefix);
@@ -79,7 +72,7 @@ QList<SettingDifference> DiffReaderConfigs(const ReaderConfig& reader, const Rea
         const CardConvert r = asStored(reader.Convert[n]);
         const CardConvert f = asStored(file.Convert[n]);
         if (r != f)
-            out.append({indexed(kConvert, n + 1), entryText(r), entryText(f)});
+            out.append({Indexed(kConvert, n + 1), entryText(r), entryText(f)});
     }
     compare(kIDWithoutLeadingZeros, truth(reader.IDWithoutLeadingZeros),
             truth(file.IDWithoutLeadingZeros));

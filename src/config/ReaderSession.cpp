@@ -2,7 +2,11 @@
 
 #include "CommDeviceMap.h"
 #include "IdentityAnswers.h"
+#include "SettingsForReader.h"
 #include "Wildcard.h"
+#include "modTKL482.h"
+
+#include <QPointer>
 
 ReaderSession::ReaderSession(ucCOMM& link, MessageSink* sink) : m_link(link), m_sink(sink) {
     m_link.CommandInterval = kCommandInterval;
@@ -77,7 +81,11 @@ bool ReaderSession::connectPort(int port, qint32 baud, QByteArray& reason) {
 }
 
 QByteArray ReaderSession::portLabel() const {
-    return "COM" + QByteArray::number(m_link.CommPort()) + " with " + m_link.Settings();
+    return PortLabel(m_link.CommPort(), m_link.Settings());
+}
+
+QByteArray ReaderSession::PortLabel(short port, const QByteArray& settings) {
+    return "COM" + QByteArray::number(port) + " with " + settings;
 }
 
 bool ReaderSession::identify(ReaderIdentity& id) {
@@ -107,4 +115,57 @@ bool ReaderSession::identify(ReaderIdentity& id, const QByteArray& polledAnswer)
     id.romSN = version->ROMSN;
     id.romVersion = version->ROMVersion;
     return true;
+}
+
+void ReaderSession::log(const char* line) const {
+    if (m_sink)
+        m_sink->ShowMsg(line);
+}
+
+// Each flow looks at its own pointer to the link after every step that waits: a holder destroyed
+// meanwhile (a window closed by the system) took the session and the sink with it.
+bool ReaderSession::read(modTKL482& mod, ReaderConfig& cfg, bool quick) {
+    const QPointer<ucCOMM> alive(&m_link);
+    log(kReadBegin);
+    const bool ok = mod.GetTKL482Info(cfg, quick);
+    if (!alive)
+        return false;
+    log(ok ? kReadOk : kReadNg);
+    return ok;
+}
+
+bool ReaderSession::write(modTKL482& mod, ReaderConfig& cfg, bool quick,
+                          const std::function<bool()>& prepare,
+                          const std::function<bool()>& after) {
+    const QPointer<ucCOMM> alive(&m_link);
+    const bool ok =
+        (!prepare || prepare()) && mod.SetTKL482Info(cfg, quick) && alive && (!after || after());
+    if (!alive)
+        return false;
+    log(ok ? kWriteOk : kWriteNg);
+    return ok;
+}
+
+bool ReaderSession::openDefault(const QString& path, ReaderConfig& cfg, bool& bAutoRead,
+                                QList<QByteArray>& problems, MessageSink* sink) {
+    problems = LoadSettingsForReader(path, cfg, bAutoRead);
+    if (problems.isEmpty())
+        return true;
+    if (sink)
+        sink->ShowMsg(kDefaultOpenNg);
+    return false;
+}
+
+bool ReaderSession::writeDefault(modTKL482& mod, ReaderConfig& cfg, bool quick,
+                                 const std::function<void()>& shown,
+                                 const std::function<bool()>& after) {
+    const QPointer<ucCOMM> alive(&m_link);
+    log(kDefaultOpenOk);
+    if (shown)
+        shown();
+    const bool ok = mod.SetTKL482Info(cfg, quick) && alive && (!after || after());
+    if (!alive)
+        return false;
+    log(ok ? kDefaultWriteOk : kDefaultWriteNg);
+    return ok;
 }

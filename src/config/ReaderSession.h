@@ -4,7 +4,12 @@
 #include "ucCOMM.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <functional>
+
+class modTKL482;
+struct ReaderConfig;
 
 // Where and how to reach the reader: found by AutoScan, or named directly.
 struct ConnectOptions {
@@ -33,6 +38,17 @@ public:
     static constexpr qint32 kCommandInterval = 8;
     static constexpr qint32 kByteInterval = 0;
 
+    // The log lines of Read, Write and Default, the same in the window and in tkl482ctl.
+    static constexpr char kReadBegin[] = "Begin Get TKL482 Information...";
+    static constexpr char kReadOk[] = "Get TKL482 Information OK";
+    static constexpr char kReadNg[] = "Get TKL482 Information NG";
+    static constexpr char kWriteOk[] = "Write OK";
+    static constexpr char kWriteNg[] = "Write NG";
+    static constexpr char kDefaultOpenOk[] = "Open TKL482 Default Info From File OK!";
+    static constexpr char kDefaultOpenNg[] = "Open TKL482 Default Info From File NG!";
+    static constexpr char kDefaultWriteOk[] = "Write Default Info OK";
+    static constexpr char kDefaultWriteNg[] = "Write Default Info NG";
+
     // Sets the link's command and byte spacing for the reader.
     explicit ReaderSession(ucCOMM& link, MessageSink* sink = nullptr);
 
@@ -55,8 +71,32 @@ public:
     bool identify(ReaderIdentity& id, const QByteArray& polledAnswer);
     // "COM3 with 19200,N,8,1": the port and its line format.
     QByteArray portLabel() const;
+    static QByteArray PortLabel(short port, const QByteArray& settings);
+
+    // Read: the reader's whole configuration into cfg (Quick when quick), between its begin
+    // line and its OK or NG line.
+    bool read(modTKL482& mod, ReaderConfig& cfg, bool quick);
+
+    // Write: prepare fills the record first (false: nothing is sent), then the write-all, then
+    // after (false makes the write NG, as when the written record cannot be shown). Ends with
+    // "Write OK" or "Write NG".
+    bool write(modTKL482& mod, ReaderConfig& cfg, bool quick,
+               const std::function<bool()>& prepare = {}, const std::function<bool()>& after = {});
+
+    // Default, first half, before any reader is reached: the factory file, checked whole
+    // (LoadSettingsForReader). On failure "Open TKL482 Default Info From File NG!" to the sink
+    // and problems names what is wrong; cfg and bAutoRead are left as they were.
+    static bool openDefault(const QString& path, ReaderConfig& cfg, bool& bAutoRead,
+                            QList<QByteArray>& problems, MessageSink* sink);
+    // Default, second half: "Open TKL482 Default Info From File OK!", shown (the window shows
+    // the loaded record), the write-all, after as for write, then the Default OK or NG line.
+    bool writeDefault(modTKL482& mod, ReaderConfig& cfg, bool quick,
+                      const std::function<void()>& shown = {},
+                      const std::function<bool()>& after = {});
 
 private:
+    void log(const char* line) const;
+
     ucCOMM& m_link;
     MessageSink* m_sink;
 };

@@ -1,5 +1,7 @@
 // modTKL482: register reads and writes, and one getter and setter per setting.
-#include "NumberText.h"
+#include "CardTypes.h"
+#include "SettingsFileKeys.h"
+#include "ValueLimits.h"
 #include "modByte.h"
 #include "modTKL482.h"
 #include "ucCOMM.h"
@@ -30,7 +32,8 @@ void modTKL482::InitTKL482(MessageSink* window, ucCOMM* comm) {
     m_comm = comm;
 }
 
-void modTKL482::refuse(const QByteArray& szSetting, const QByteArray& szValue, const char* szWhy) {
+void modTKL482::refuse(const QByteArray& szSetting, const QByteArray& szValue,
+                       const QByteArray& szWhy) {
     // A value that does not fit its register is refused whole rather than cut.
     if (m_window)
         m_window->ShowMsg(szSetting + " - " + szValue + " refused: " + szWhy);
@@ -144,8 +147,8 @@ bool modTKL482::readCode(qint32 lAddr, qint32& lValue) {
 }
 
 bool modTKL482::writeCode(qint32 lAddr, qint32 lValue, const char* szSetting) {
-    if (lValue < 0 || lValue > 255) {
-        refuse(szSetting, QByteArray::number(lValue), "it does not fit in one byte (0-255)");
+    if (!ValueLimits::FitsByte(lValue)) {
+        refuse(szSetting, QByteArray::number(lValue), QByteArray("it ") + ValueLimits::kByteRange);
         return false;
     }
     return writeRegister(lAddr, static_cast<quint8>(lValue));
@@ -280,7 +283,7 @@ bool modTKL482::SetCardFilter(int iIndex, CardFilter& oFilter) {
     // The clamp lets a negative length through when the range still ends at or after digit 0
     // (start 3, length -2); it must not reach the register as a cut byte.
     if (clamped.Length < 0) {
-        refuse("Filter_Length(" + QByteArray::number(iIndex + 1) + ")",
+        refuse(SettingsFileKeys::Indexed(SettingsFileKeys::kFilterLength, iIndex + 1),
                QByteArray::number(clamped.Length), "a length cannot be negative");
         return false;
     }
@@ -301,18 +304,17 @@ bool modTKL482::GetCardInfo(int iIndex, CardConvert& oEntry) {
     const auto type = static_cast<quint8>(record[0]);
     // A disabled entry is its card type with all four high bits set; it keeps its card so that
     // reading and writing it back changes nothing.
-    const bool disabled = (type & 0xF0) == 0xF0;
-    const int card = disabled ? (type & 0x0F) : type;
+    const int card = CardTypes::CardOf(type);
     oEntry.CardSN.clear();
     oEntry.Output = output;
     if (type == 0xFF) {
         oEntry.Type = 255;
         oEntry.Output.clear();
-    } else if (card < 1 || card > 5) {
+    } else if (card == 0) {
         oEntry.Type = 240;
     } else {
         oEntry.Type = type;
-        oEntry.CardSN = modByte::BytesToHex(record.mid(1, kSerialBytes[card]));
+        oEntry.CardSN = modByte::BytesToHex(record.mid(1, CardTypes::SerialBytes(card)));
     }
     return true;
 }
@@ -321,21 +323,17 @@ bool modTKL482::SetCardInfo(int iIndex, const CardConvert& oEntry) {
     if (!validIndex(iIndex, ReaderConfig::kConvertCount) || !m_comm)
         return false;
     const QByteArray name = "CardInfo " + QByteArray::number(iIndex);
-    if (oEntry.Type < 0 || oEntry.Type > 255) {
+    if (!ValueLimits::FitsByte(oEntry.Type)) {
         refuse(name, "Type=" + QByteArray::number(oEntry.Type),
-               "it does not fit in one byte (0-255)");
+               QByteArray("it ") + ValueLimits::kByteRange);
         return false;
     }
-    if (oEntry.CardSN.size() > 2 * (kCardRecordSize - 1)) {
-        refuse(name, "CardSN=" + oEntry.CardSN, "longer than 14 hex digits");
+    if (!ValueLimits::CardSNFits(oEntry.CardSN)) {
+        refuse(name, "CardSN=" + oEntry.CardSN, ValueLimits::CardSNTooLong());
         return false;
     }
-    QByteArray record(kCardRecordSize, '\0');
-    record[0] = static_cast<char>(oEntry.Type);
-    // Two hex digits per byte; a last lone digit is a byte of its own.
-    for (qsizetype j = 0, k = 1; j < oEntry.CardSN.size(); j += 2, ++k) {
-        record[k] = static_cast<char>(NumberText::HexVal(oEntry.CardSN.mid(j, 2)));
-    }
+    const QByteArray record = static_cast<char>(oEntry.Type) +
+                              CardTypes::SerialToBytes(oEntry.CardSN, kCardRecordSize - 1);
     return writeRegisters(kCardRecords + kCardRecordSize * iIndex, record, false) &&
            WriteString(kOutputTexts + kTextRun * iIndex, kTextRun, oEntry.Output);
 }

@@ -33,9 +33,6 @@ constexpr quint8 kFalse = 0xFF;
 // Digits of the longest ID of each filter's card type and number system.
 constexpr qint32 kFilterMax[10] = {8, 8, 14, 14, 10, 10, 10, 18, 18, 14};
 
-// Serial-number bytes per card type 1..5.
-constexpr int kSerialBytes[6] = {0, 4, 4, 7, 7, 5};
-
 // The filter's digit window must lie inside the ID: a start outside begins at the first digit,
 // a window running past either end runs to the end.
 inline void clampFilterRange(qint32& start, qint32& length, qint32 max) {

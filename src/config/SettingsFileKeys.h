@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 // Texts of the settings file (Save/Open, Default.ini, TKL482.ini). Keys are written as spelled
 // here and matched in upper case when read.
 namespace SettingsFileKeys {
@@ -36,5 +38,10 @@ inline constexpr char kFalse[] = "False";
 inline constexpr char kEnabledMark = '+';
 inline constexpr char kDisabledMark = '-';
 inline constexpr char kConvertSeparator = ',';
+
+// A key with its index as the file spells it: "Filter_Start(3)".
+inline QByteArray Indexed(const char* key, int n) {
+    return key + ('(' + QByteArray::number(n) + ')');
+}
 
 } // namespace SettingsFileKeys

@@ -1,6 +1,7 @@
 #include "StringTableLine.h"
 
 #include "Blanks.h"
+#include "CardTypes.h"
 
 namespace StringTable {
 
@@ -22,13 +23,15 @@ QByteArray TagOfType(qint32 type) {
 }
 
 bool IsEnabledType(qint32 type) {
-    return (type & 0xF0) != 0xF0;
+    return !CardTypes::IsDisabled(type);
+}
+
+QByteArray EntryKey(qint32 type, const QByteArray& cardSN) {
+    return TagOfType(type) + ' ' + cardSN.left(kCardSNWidth).leftJustified(kCardSNWidth, ' ');
 }
 
 StringTableEntryLine LineFromConvert(const CardConvert& entry) {
-    QByteArray text = TagOfType(entry.Type);
-    text.append(' ');
-    text.append(entry.CardSN.left(kCardSNWidth).leftJustified(kCardSNWidth, ' '));
+    QByteArray text = EntryKey(entry.Type, entry.CardSN);
     text.append(' ');
     text.append(entry.Output);
     return {text, IsEnabledType(entry.Type)};

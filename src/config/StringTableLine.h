@@ -43,6 +43,10 @@ QByteArray TagOfType(qint32 type);
 // True unless all four high bits of the code are set (codes 240..255).
 bool IsEnabledType(qint32 type);
 
+// Columns 1 to 20 of an entry's line, the part that names its card: the tag of the type, a
+// blank, the S/N cut or blank-filled to 14.
+QByteArray EntryKey(qint32 type, const QByteArray& cardSN);
+
 // The list line of one entry and its tick.
 StringTableEntryLine LineFromConvert(const CardConvert& entry);
 

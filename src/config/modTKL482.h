@@ -73,7 +73,7 @@ private:
     bool readTruthA(qint32 lAddr, bool& bValue);
     bool readTruthB(qint32 lAddr, bool& bValue);
     bool writeTruth(qint32 lAddr, bool bValue);
-    void refuse(const QByteArray& szSetting, const QByteArray& szValue, const char* szWhy);
+    void refuse(const QByteArray& szSetting, const QByteArray& szValue, const QByteArray& szWhy);
     // Progress to the sink: step nStep of m_progressTotal, placed in the share of the whole
     // bar that the running sequence covers.
     void reportProgress(double nStep);

@@ -1,6 +1,8 @@
 // Rules of the configuration window that need no widget.
 #include "WindowRules.h"
 
+#include "ReaderSession.h"
+
 #include <QTest>
 
 using namespace WindowRules;
@@ -211,7 +213,9 @@ private slots:
         QCOMPARE(f.Length, shownLength);
     }
 
-    void portLabel() { QCOMPARE(PortLabel(3, "19200,N,8,1"), QByteArray("COM3 with 19200,N,8,1")); }
+    void portLabel() {
+        QCOMPARE(ReaderSession::PortLabel(3, "19200,N,8,1"), QByteArray("COM3 with 19200,N,8,1"));
+    }
 };
 
 QTEST_GUILESS_MAIN(WindowRulesTest)

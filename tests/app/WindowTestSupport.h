@@ -2,10 +2,13 @@
 
 // Shared pieces of the window tests: the virtual reader, the log as messages, message boxes
 // closed as they open, and the start of a window.
+#include "FactoryDefaults.h"
 #include "SimProcess.h"
 #include "frmMain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -109,6 +112,31 @@ inline frmMain& openWithReaderFound(std::unique_ptr<Reader>& reader,
     if (!scanFindsReader(*window))
         qFatal("AutoScan did not find the virtual reader");
     return *window;
+}
+
+inline QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Writes the shipped Default.ini, a whole configuration, into folder with some of its lines
+// replaced ("Language=255" by "Language=2"); false when it cannot.
+inline bool writeDefaults(const QString& folder,
+                          const QList<std::pair<QByteArray, QByteArray>>& replacements = {}) {
+    QByteArray text = readAll(FactoryDefaults::path());
+    if (text.isEmpty())
+        return false;
+    for (const auto& [from, to] : replacements) {
+        if (!text.contains(from + "\r\n"))
+            return false;
+        text.replace(from + "\r\n", to + "\r\n");
+    }
+    return writeAll(QDir(folder).filePath(QString::fromLatin1(FactoryDefaults::kFileName)), text);
 }
 
 } // namespace tkl482::test::window

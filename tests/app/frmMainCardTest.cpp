@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(cardReads(reader()), 1);
     }
 
-    // AutoScan raises no busy count, yet the timer waits for it too.
+    // The timer waits for AutoScan too.
     void noCardReadDuringAutoScan() {
         frmMain& w = openFound();
         QVERIFY(present(QStringLiteral("card 01 0A1B2C3D")));

@@ -1,6 +1,7 @@
 // The window's echo of typed keys and of what the reader sends, and the control-character lists.
 #include "AsciiName.h"
 #include "Cp1252.h"
+#include "LogView.h"
 #include "TextBoxEx.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
@@ -67,7 +68,7 @@ void commit(const QString& text) {
 }
 
 bool timersIdle(const frmMain& w) {
-    return !w.TimerAutoEnter.isActive() && !w.TimerAutoRead.isActive();
+    return !w.logView().TimerAutoEnter.isActive() && !w.TimerAutoRead.isActive();
 }
 
 } // namespace
@@ -135,9 +136,9 @@ private slots:
         QVERIFY(w.txtView->hasFocus());
         type(keys.mid(1));
         QCOMPARE(colouredLog(w), echo);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.TimerAutoEnter.isActive(), kTimerWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.logView().TimerAutoEnter.isActive(), kTimerWait);
         QCOMPARE(colouredLog(w), settled);
-        QVERIFY(!w.LineBreakPending);
+        QVERIFY(!w.logView().LineBreakPending);
         QCOMPARE(w.chkUseRightKeypad->isChecked(), ticked);
     }
 
@@ -160,11 +161,11 @@ private slots:
         frmMain& w = open();
         focusOn(w, w.chkUseRightKeypad);
         type(QStringLiteral("12\r"));
-        QVERIFY(w.LineBreakPending);
-        QVERIFY(w.TimerAutoEnter.isActive());
+        QVERIFY(w.logView().LineBreakPending);
+        QVERIFY(w.logView().TimerAutoEnter.isActive());
         // A message after echoed characters starts on a line of its own.
         w.ShowMsg("Write OK");
-        QVERIFY(!w.LogLineOpen);
+        QVERIFY(!w.logView().LogLineOpen);
         const QStringList lines = logLines(w);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("12<CR>"));
@@ -192,7 +193,7 @@ private slots:
             type(QStringLiteral("7"));
             QCOMPARE(colouredLog(w), QStringLiteral("7"));
             QVERIFY(w.txtView->hasFocus());
-            QVERIFY(!w.SkipNextKey);
+            QVERIFY(!w.logView().SkipNextKey);
             // The next key is not swallowed.
             type(QStringLiteral("8"));
             QCOMPARE(colouredLog(w), QStringLiteral("78"));
@@ -236,7 +237,7 @@ private slots:
         type(QStringLiteral("9\r"));
         QTest::mouseDClick(w.txtView->viewport(), Qt::LeftButton);
         QVERIFY(w.txtView->toPlainText().isEmpty());
-        QVERIFY(w.LineBreakPending); // the owed break is still written
+        QVERIFY(w.logView().LineBreakPending); // the owed break is still written
         QTRY_COMPARE_WITH_TIMEOUT(colouredLog(w), QStringLiteral("\n"), kTimerWait);
     }
 
@@ -269,8 +270,8 @@ private slots:
         emit w.link().OnPacket(data, static_cast<qint16>(endChar));
         QCOMPARE(colouredLog(w), echo);
         QCOMPARE(w.TimerAutoRead.isActive(), autoRead);
-        QCOMPARE(w.LineBreakPending, breakOwed);
-        QCOMPARE(w.TimerAutoEnter.isActive(), breakOwed);
+        QCOMPARE(w.logView().LineBreakPending, breakOwed);
+        QCOMPARE(w.logView().TimerAutoEnter.isActive(), breakOwed);
         QTRY_VERIFY_WITH_TIMEOUT(timersIdle(w), kTimerWait);
         QCOMPARE(colouredLog(w), settled);
     }
@@ -281,12 +282,12 @@ private slots:
         frmMain& w = open();
         emit w.link().OnChar('A');
         emit w.link().OnPacket(QByteArray(), 13);
-        QVERIFY(w.ReaderLineEnded);
+        QVERIFY(w.logView().ReaderLineEnded);
         emit w.link().OnPacket(QByteArray(), 10);
         QCOMPARE(colouredLog(w), QStringLiteral("A{<CR><LF>}"));
         QTRY_VERIFY_WITH_TIMEOUT(timersIdle(w), kTimerWait);
         QCOMPARE(colouredLog(w), QStringLiteral("A{<CR><LF>}\n"));
-        QVERIFY(!w.ReaderLineEnded);
+        QVERIFY(!w.logView().ReaderLineEnded);
     }
 
     void aKeyLineEndLetsReaderCharactersContinue() {
@@ -295,7 +296,7 @@ private slots:
         type(QStringLiteral("\r"));
         emit w.link().OnChar('X');
         QCOMPARE(colouredLog(w), QStringLiteral("{<CR>}X"));
-        QTRY_VERIFY_WITH_TIMEOUT(!w.TimerAutoEnter.isActive(), kTimerWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.logView().TimerAutoEnter.isActive(), kTimerWait);
         QCOMPARE(colouredLog(w), QStringLiteral("{<CR>}X\n"));
     }
 
@@ -316,7 +317,7 @@ private slots:
         frmMain& w = open();
         QVERIFY(scanFindsReader(w));
         w.txtView->clear();
-        w.LogLineOpen = false;
+        w.logView().LogLineOpen = false;
         QVERIFY(reader.sim.ok(QStringLiteral("send ") + bytes));
         QTRY_COMPARE_WITH_TIMEOUT(colouredLog(w), settled, kTimerWait);
         QTRY_VERIFY_WITH_TIMEOUT(timersIdle(w), kTimerWait);

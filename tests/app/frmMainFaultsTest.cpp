@@ -118,10 +118,10 @@ private:
 
 private slots:
     void initTestCase() {
-        QFile file(m_defaults.filePath(QString::fromLatin1(kDefaultFile)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[General]\r\nFileVersion=1.1\r\nBaudrate=19200\r\nLanguage=2\r\n"
-                   "Delimiter=1\r\nDisplayCardType=True\r\nAutoRead=0\r\n");
+        QVERIFY(writeDefaults(m_defaults.path(), {{"Language=255", "Language=2"},
+                                                  {"Delimiter=255", "Delimiter=1"},
+                                                  {"DisplayCardType=False", "DisplayCardType=True"},
+                                                  {"AutoRead=1", "AutoRead=0"}}));
     }
     void cleanup() { m_window.reset(); }
 

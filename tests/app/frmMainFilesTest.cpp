@@ -68,16 +68,6 @@ const QByteArray kWorkedExample = "[General]\r\n"
                                   "AutoRead=1\r\n"
                                   "IDWithoutLeadingZeros=0\r\n";
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // The file dialog as a test drives it: every request is recorded and answered with the next
 // prepared name; an empty name is a cancelled dialog.
 struct ScriptedDialog {

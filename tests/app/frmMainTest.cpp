@@ -2,6 +2,7 @@
 #include "frmMain.h"
 
 #include "LampWidget.h"
+#include "LogView.h"
 #include "TextBoxEx.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
@@ -406,12 +407,11 @@ private slots:
 
     void defaultWritesTheFactoryFile() {
         QTemporaryDir folder;
-        QFile file(folder.filePath(QString::fromLatin1(kDefaultFile)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[General]\r\nFileVersion=1.1\r\nBaudrate=19200\r\nLanguage=1\r\n"
-                   "Filter_Start(1)=1\r\nFilter_Length(1)=-3\r\nDelimiter=2\r\n"
-                   "DisplayCardType=True\r\nAutoRead=0\r\n");
-        file.close();
+        QVERIFY(writeDefaults(folder.path(), {{"Language=255", "Language=1"},
+                                              {"Filter_Length(1)=8", "Filter_Length(1)=-3"},
+                                              {"Delimiter=255", "Delimiter=2"},
+                                              {"DisplayCardType=False", "DisplayCardType=True"},
+                                              {"AutoRead=1", "AutoRead=0"}}));
         Reader reader;
         QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
         frmMain::StartInfo start = startWith();
@@ -604,11 +604,11 @@ private slots:
         QTextCursor cursor(w.txtView->document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QStringLiteral("1234"));
-        w.LogLineOpen = true;
+        w.logView().LogLineOpen = true;
         w.ShowMsg("Write OK");
         QCOMPARE(logLines(w).size(), 2);
         QCOMPARE(logLines(w)[0], QStringLiteral("1234"));
-        QVERIFY(!w.LogLineOpen);
+        QVERIFY(!w.logView().LogLineOpen);
         for (int i = 0; i < 200; ++i)
             w.ShowMsg("line " + QByteArray::number(i));
         QCoreApplication::processEvents();

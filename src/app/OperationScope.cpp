@@ -1,0 +1,57 @@
+#include "OperationScope.h"
+
+#include "WindowTexts.h"
+#include "frmMain.h"
+
+#include <QTimer>
+
+OperationScope::OperationScope(frmMain& window, const char* command, Options options)
+    : m_window(&window), m_command(command), m_options(options), m_outer(window.m_operation),
+      m_outerFinishes(window.m_operationFinishes) {
+    ++window.CommandBusy;
+    window.m_operation = command;
+    window.m_operationFinishes = options.finishes;
+    // A stop asked for by a refused close belongs to the operation it ended.
+    window.m_comm.clearStop();
+    window.ButtonsEnable(false);
+    if (options.progress)
+        window.progressBegin();
+}
+
+OperationScope::~OperationScope() {
+    if (!m_window)
+        return;
+    frmMain& w = *m_window;
+    if (onEnd)
+        onEnd();
+    if (m_options.progress)
+        w.progressEnd();
+    const bool stopped = w.m_comm.stopRequested();
+    w.m_comm.clearStop();
+    buttonsBack();
+    --w.CommandBusy;
+    w.m_operation = m_outer;
+    w.m_operationFinishes = m_outerFinishes;
+    if (stopped)
+        w.ShowMsg(WindowTexts::Stopped(m_command));
+    if (w.m_closeWhenDone && !w.readerBusy()) {
+        w.m_closeWhenDone = false;
+        // Once this handler has returned: the close then finds nothing running.
+        QTimer::singleShot(0, &w, [window = m_window] {
+            if (window)
+                window->close();
+        });
+    }
+}
+
+void OperationScope::buttonsBack() {
+    if (m_buttonsBack || !m_window)
+        return;
+    m_buttonsBack = true;
+    m_window->ButtonsEnable(true);
+}
+
+void OperationScope::fail(const QByteArray& reason) {
+    if (m_window)
+        m_window->ShowMsg(QByteArray(m_command) + " NG - " + reason);
+}

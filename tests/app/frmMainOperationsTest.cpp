@@ -1,0 +1,280 @@
+// One operation at a time: while AutoScan, Read, Write, Default or the self-test runs, Open,
+// Save, a dropped file and the card button are refused without a dialog and change neither the
+// record nor a file; a close never cuts a Write; Default takes only a whole configuration.
+#include "LogView.h"
+#include "TextBoxEx.h"
+#include "WindowTestMain.h"
+#include "WindowTestSupport.h"
+#include "WindowTexts.h"
+#include "frmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+using namespace WindowTexts;
+using namespace tkl482::test::window;
+
+namespace {
+constexpr int kEventWaitMs = 15000; // generous: machines are loaded while the tests run
+
+enum class Operation { AutoScan, Read, Write, Default, SelfTest };
+
+// A settings file whose language the window does not show before (France).
+constexpr char kOpenedFile[] = "[General]\r\nLanguage=1\r\nPrefix=OPENED\r\n";
+constexpr char kSavedBefore[] = "kept as it was\r\n";
+
+// A settings file dropped on the window.
+void drop(frmMain& w, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at(w.width() / 2, w.height() / 2);
+    // The drag enters first: it makes the window the drop's target.
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &enter);
+    QDropEvent event(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &event);
+}
+
+QByteArray eeprom(const Reader& reader) {
+    return reader.get(0, 512).toLatin1();
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Operation)
+
+class frmMainOperationsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<frmMain> m_window;
+    QTemporaryDir m_folder;
+
+    frmMain& open(QStringList arguments = {}) {
+        frmMain::StartInfo start = startWith(std::move(arguments));
+        start.defaultIniFolders = {m_folder.path()};
+        m_window = std::make_unique<frmMain>(start);
+        m_window->show();
+        return *m_window;
+    }
+
+private slots:
+    void init() { QVERIFY(writeDefaults(m_folder.path())); }
+    void cleanup() { m_window.reset(); }
+
+    void entriesAreRefusedWhileAnOperationRuns_data() {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("AutoScan") << Operation::AutoScan << kAutoScanCommand;
+        QTest::newRow("Read") << Operation::Read << kReadCommand;
+        QTest::newRow("Write") << Operation::Write << kWriteCommand;
+        QTest::newRow("Default") << Operation::Default << kDefaultCommand;
+        QTest::newRow("self-test") << Operation::SelfTest << kTestCommand;
+    }
+    void entriesAreRefusedWhileAnOperationRuns() {
+        QFETCH(Operation, operation);
+        QFETCH(QString, name);
+        // At wire speed, so that each operation waits for the reader a while.
+        Reader reader({"--pace"});
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open({QStringLiteral("DIAGNOSE")});
+        QVERIFY(scanFindsReader(w));
+        const QString opened = m_folder.filePath(QStringLiteral("opened.txt"));
+        const QString saved = m_folder.filePath(QStringLiteral("saved.txt"));
+        QVERIFY(writeAll(opened, kOpenedFile));
+        QVERIFY(writeAll(saved, kSavedBefore));
+        int dialogs = 0;
+        w.fileDialog = [&](QString& szFileName, bool bShowSave, const QString&) {
+            ++dialogs;
+            szFileName = bShowSave ? saved : opened;
+            return true;
+        };
+
+        // Every entry at once, from the event loop of the operation's first wait.
+        bool posted = false;
+        bool busyThen = false;
+        QMetaObject::Connection onLog = connect(w.txtView, &QTextEdit::textChanged, this, [&] {
+            if (posted || !w.readerBusy())
+                return;
+            posted = true;
+            QTimer::singleShot(0, &w, [&] {
+                busyThen = w.readerBusy() && w.link().Busy();
+                w.cmdOpen->click();
+                w.cmdSave->click();
+                drop(w, opened);
+                // The button is disabled; a click that arrives all the same.
+                emit w.cmdReadCardInfo->clicked(false);
+            });
+        });
+        QPushButton* button = operation == Operation::AutoScan  ? w.cmdAutoScan
+                              : operation == Operation::Read    ? w.cmdShowTKL482
+                              : operation == Operation::Write   ? w.cmdApply
+                              : operation == Operation::Default ? w.cmdInitialize
+                                                                : w.cmdTest;
+        BoxDismisser boxes;
+        button->click();
+        disconnect(onLog);
+        QVERIFY(posted);
+        QVERIFY(busyThen);
+
+        const QStringList m = messages(w);
+        const QByteArray op = name.toLatin1();
+        for (const char* entry : {kOpenEntry, kSaveEntry, kDropEntry, kCardReadCommand})
+            QVERIFY2(m.contains(QString::fromLatin1(Refused(entry, op.constData()))),
+                     qPrintable(m.join('\n')));
+        QCOMPARE(dialogs, 0);
+        QVERIFY(!m.contains(QString::fromLatin1(kOpenFileOk)));
+        QVERIFY(!m.contains(QString::fromLatin1(kSaveFileOk)));
+        QCOMPARE(readAll(saved), QByteArray(kSavedBefore));
+        QVERIFY(w.config().Language != 1);
+        QVERIFY(w.config().Prefix != "OPENED");
+        QVERIFY(w.cboLanguage->currentText() != QStringLiteral("France"));
+        QVERIFY(w.txtPrefix->Text() != "OPENED");
+        QCOMPARE(w.CommandBusy, 0);
+        QVERIFY(!w.readerBusy());
+        if (operation == Operation::Write)
+            QCOMPARE(reader.get(210), QStringLiteral("FF")); // the window's USA, not France
+
+        // Once the operation has ended, the same entries work again.
+        w.cmdOpen->click();
+        QCOMPARE(dialogs, 1);
+        QVERIFY(logged(w, kOpenFileOk));
+        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("France"));
+    }
+
+    // A close during a Write lets it finish: the reader then holds the whole new configuration,
+    // byte for byte as after a Write that nobody disturbed, and the window closes.
+    void aCloseDuringAWriteWaitsForItsEndThenCloses() {
+        const auto edit = [](frmMain& w) {
+            w.cboLanguage->setCurrentIndex(1); // France
+            w.cboDelimiter->setCurrentIndex(3);
+            w.chkCardType->click();
+            w.txtPrefix->setText("NEWPREFIX\r");
+            w.txtPostfix->setText("POST");
+        };
+        QByteArray expected;
+        {
+            Reader reference;
+            QVERIFY2(reference.started, qPrintable(reference.sim.errorText()));
+            frmMain& w = open();
+            QVERIFY(scanFindsReader(w));
+            edit(w);
+            w.cmdApply->click();
+            QVERIFY(logged(w, kWriteOk));
+            expected = eeprom(reference);
+            m_window.reset();
+        }
+        QCOMPARE(expected.size(), 1024);
+
+        // Slow writes, and the close in the middle of the text runs.
+        Reader reader({"--pace", "--write-ms", "20"});
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scanFindsReader(w));
+        const QByteArray before = eeprom(reader);
+        QVERIFY(before != expected);
+        edit(w);
+        bool tried = false;
+        bool closed = true;
+        QTimer closer;
+        closer.setInterval(5);
+        connect(&closer, &QTimer::timeout, [&] {
+            if (!tried && w.link().Busy() && !reader.sim.writes().isEmpty()) {
+                tried = true;
+                closed = w.close();
+            }
+        });
+        closer.start();
+        w.cmdApply->click();
+        closer.stop();
+        QVERIFY(tried);
+        QVERIFY(!closed);
+        const QStringList m = messages(w);
+        QVERIFY2(m.contains(QString::fromLatin1(ClosesAfter(kWriteCommand))),
+                 qPrintable(m.join('\n')));
+        QCOMPARE(m.last(), QString::fromLatin1(kWriteOk));
+        QVERIFY(!m.join('\n').contains(QStringLiteral("Timeout")));
+        QTRY_COMPARE_WITH_TIMEOUT(w.closesAccepted(), 1, kEventWaitMs);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(eeprom(reader), expected);
+    }
+
+    // A close during a Read stops it at once; the log says so, and names no reason of the
+    // reader's.
+    void aCloseDuringAReadStopsItAndSaysSo() {
+        Reader reader({"--pace"});
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scanFindsReader(w));
+        QVERIFY(reader.sim.ok(QStringLiteral("dump-differ on"))); // register reads follow
+        bool tried = false;
+        QTimer closer;
+        closer.setInterval(5);
+        connect(&closer, &QTimer::timeout, [&] {
+            if (!tried && w.link().Busy() &&
+                messages(w).contains(QStringLiteral("Step 1.50 - GetVersion OK"))) {
+                tried = true;
+                QVERIFY(!w.close());
+            }
+        });
+        closer.start();
+        w.cmdShowTKL482->click();
+        closer.stop();
+        QVERIFY2(tried, qPrintable(messages(w).join('\n')));
+        const QStringList m = messages(w);
+        QVERIFY2(m.contains(QString::fromLatin1(CloseStops(kReadCommand))),
+                 qPrintable(m.join('\n')));
+        QCOMPARE(m.last(), QString::fromLatin1(Stopped(kReadCommand)));
+        for (const QString& line : m)
+            QVERIFY2(!line.endsWith(QStringLiteral("Err=")), qPrintable(m.join('\n')));
+        QVERIFY(w.isVisible());
+        QVERIFY(w.close());
+    }
+
+    // Default writes only a whole configuration: an empty or incomplete Default.ini is refused
+    // with what it lacks named, and the reader is not touched.
+    void defaultRefusesAnIncompleteFile_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("empty") << QByteArray() << "no [General] section";
+        QTest::newRow("incomplete")
+            << QByteArray("[General]\r\nBaudrate=19200\r\nLanguage=2\r\nPrefix=AB\r\n")
+            << "settings missing: CardIDNumericSystem, CardIDNumericSequence";
+    }
+    void defaultRefusesAnIncompleteFile() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, named);
+        QVERIFY(writeAll(m_folder.filePath(QString::fromLatin1(kDefaultFile)), text));
+        Reader reader;
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scanFindsReader(w));
+        const QByteArray before = eeprom(reader);
+        QVERIFY(reader.sim.resetLog());
+        const ReaderConfig record = w.config();
+        const int logBefore = static_cast<int>(messages(w).size());
+        w.cmdInitialize->click();
+        const QStringList m = messages(w).mid(logBefore);
+        QVERIFY2(m.size() == 2, qPrintable(m.join('\n')));
+        QCOMPARE(m[0], QString::fromLatin1(kDefaultOpenNg));
+        QVERIFY2(m[1].contains(named), qPrintable(m[1]));
+        QVERIFY2(m[1].endsWith(QStringLiteral("nothing written")), qPrintable(m[1]));
+        QCOMPARE(toStrings(reader.sim.writes()), QStringList{});
+        QCOMPARE(eeprom(reader), before);
+        QVERIFY(w.config() == record);
+        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("USA"));
+        QVERIFY(w.cmdInitialize->isEnabled());
+        QCOMPARE(w.CommandBusy, 0);
+    }
+};
+
+TKL482_WINDOW_TEST_MAIN(frmMainOperationsTest)
+#include "frmMainOperationsTest.moc"
