@@ -2,6 +2,7 @@
 
 #include "Blanks.h"
 #include "CliLog.h"
+#include "FilterRange.h"
 #include "ReaderConfigCheck.h"
 #include "SettingsFile.h"
 
@@ -18,6 +19,13 @@ bool loadSettingsForReader(const QString& path, ReaderConfig& cfg) {
     // too).
     for (CardConvert& entry : loaded.Convert)
         entry.CardSN = Blanks::Trim(entry.CardSN);
+    // A range outside the ID is taken as the window's picker takes it, so that both clients
+    // write the same file alike; a negative length stays for the check below to refuse.
+    for (std::size_t i = 0; i < loaded.Filter.size(); ++i) {
+        if (loaded.Filter[i].Length >= 0)
+            loaded.Filter[i] =
+                FilterRange::PickerFilter(loaded.Filter[i], RegisterMap::kFilterMax[i]);
+    }
     const QList<QByteArray> problems = ReaderConfigProblems(loaded);
     if (!problems.isEmpty()) {
         for (const QByteArray& problem : problems)
