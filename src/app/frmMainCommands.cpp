@@ -1,6 +1,8 @@
 // frmMain: the reader commands AutoScan, Read, Write and Default.
 #include "FactoryDefaults.h"
+#include "ReaderConfigCheck.h"
 #include "SettingsFile.h"
+#include "WindowRules.h"
 #include "WindowTexts.h"
 #include "frmMain.h"
 
@@ -41,6 +43,10 @@ template <typename Body> void frmMain::guarded(const char* szCommand, Body body)
 void frmMain::cmdAutoScan_Click() {
     guarded("AutoScan", [this] {
         ClearMsg(true);
+        // Whoever answers now is the reader the window names.
+        m_config.ProductName.clear();
+        m_config.ROMSN.clear();
+        m_config.ROMVersion.clear();
         cmdShowTKL482->setEnabled(false);
         cmdAutoScan->setEnabled(false);
         cmdReadCardInfo->setEnabled(false);
@@ -50,6 +56,9 @@ void frmMain::cmdAutoScan_Click() {
             ShowInfo();
         } else {
             showNotFound();
+            // What the user can act on: ports that would not open, and why.
+            for (const QByteArray& line : m_session.scanFailures())
+                ShowMsg(line);
         }
         ButtonsEnable(true);
         cmdReadCardInfo->setEnabled(found);
@@ -72,6 +81,8 @@ void frmMain::cmdShowTKL482_Click() {
         progressBegin();
         if (m_module.GetTKL482Info(m_config, chkQuickMode->isChecked())) {
             ShowMsg(kReadOk);
+            for (const QByteArray& note : WindowRules::RemoveOutputCarriageReturns(m_config))
+                ShowMsg(note);
             ShowTKL482();
         } else {
             ShowMsg(kReadNg);
@@ -88,7 +99,8 @@ void frmMain::cmdApply_Click() {
         ButtonsEnable(false);
         progressBegin();
         bool ok = false;
-        if (SaveTKL482() && m_module.SetTKL482Info(m_config, chkQuickMode->isChecked())) {
+        if (SaveTKL482() && writable() &&
+            m_module.SetTKL482Info(m_config, chkQuickMode->isChecked())) {
             noteSpeedChange();
             ok = ShowTKL482();
         }
@@ -104,8 +116,10 @@ void frmMain::cmdInitialize_Click() {
     guarded("Default", [this] {
         ++CommandBusy;
         bool autoRead = chkAutoRead->isChecked();
-        if (!OpenInfoFile(defaultIniPath(), m_config, autoRead)) {
-            ShowMsg(kDefaultOpenNg);
+        QString reason;
+        const QString path = defaultIniPath();
+        if (!OpenInfoFile(path, m_config, autoRead, &reason, InfoFileKind::RegularOnly)) {
+            showFileFailure(kDefaultOpenNg, path, reason);
             --CommandBusy;
             return;
         }
@@ -115,7 +129,7 @@ void frmMain::cmdInitialize_Click() {
         ShowMsg(kDefaultOpenOk);
         // A value the window cannot show is reported, and written all the same.
         ShowTKL482();
-        const bool ok = m_module.SetTKL482Info(m_config, chkQuickMode->isChecked());
+        const bool ok = writable() && m_module.SetTKL482Info(m_config, chkQuickMode->isChecked());
         if (ok)
             noteSpeedChange();
         ShowMsg(ok ? kDefaultWriteOk : kDefaultWriteNg);
@@ -123,6 +137,16 @@ void frmMain::cmdInitialize_Click() {
         ButtonsEnable(true);
         --CommandBusy;
     });
+}
+
+// The record's values the reader's registers cannot take as they stand (a byte 00 or FF that
+// would cut a text short, a code beyond one byte) are named and nothing is written, as
+// tkl482ctl refuses them.
+bool frmMain::writable() {
+    const QList<QByteArray> problems = ReaderConfigProblems(m_config);
+    for (const QByteArray& problem : problems)
+        ShowMsg(problem);
+    return problems.isEmpty();
 }
 
 QString frmMain::defaultIniPath() const {

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -152,7 +153,7 @@ void frmMain::KeyEcho(int iChar, const QString& szChar) {
         return;
     }
     QWidget* focused = focusWidget();
-    if (!isTextEntry(focused)) {
+    if (!m_echoKeepsFocus && !isTextEntry(focused)) {
         auto* tabStrip = qobject_cast<QTabBar*>(focused);
         if (tabStrip && (tabStrip->parent() == SSTab1 || tabStrip->parent() == SSTab2))
             SkipNextKey = true;
@@ -180,6 +181,14 @@ void frmMain::KeyEcho(int iChar, const QString& szChar) {
 // A key typed anywhere in the window: echoed once, then handed to the focused control. A key
 // that moved the focus to the log goes to the log, not to the control it left.
 bool frmMain::previewKey(QKeyEvent* event, QWidget* focused) {
+    // A key typed into an open drop-down list is echoed and left to the list, which would
+    // close if the focus moved.
+    if (focused && focused->window() != this) {
+        const QScopedValueRollback keep(m_echoKeepsFocus, true);
+        forEachCharacter(KeyPreview::typedText(event),
+                         [this](int code, const QString& ch) { KeyEcho(code, ch); });
+        return false;
+    }
     forEachCharacter(KeyPreview::typedText(event),
                      [this](int code, const QString& ch) { KeyEcho(code, ch); });
     if (focusWidget() != txtView)

@@ -1,4 +1,5 @@
 // frmMain: start-up, shut-down, the shared routines and the small handlers.
+#include "Cp1252.h"
 #include "FactoryDefaults.h"
 #include "TextBoxEx.h"
 #include "WindowRules.h"
@@ -87,6 +88,7 @@ void frmMain::connectHandlers() {
     connectTableHandlers();
     connectCardHandlers();
     connectSelfTestHandlers();
+    connectSettingLists();
 
     // Edits that may make Write worth pressing. Number system, byte orders, the right keypad
     // and AutoRead are left out on purpose.
@@ -127,6 +129,10 @@ void frmMain::Form_Load() {
     hookControlCharLists();
     hookRestoreLastSettings();
     ClearMsg(true);
+    // A kept configuration that could not be restored is no silent loss: the close will
+    // replace it with what the window shows.
+    if (!m_restoreProblem.isEmpty())
+        ShowMsg(Cp1252::encode(m_restoreProblem));
     chkQuickMode->setChecked(true);
     m_testMode = WindowRules::IsTestMode(m_start.arguments);
     if (m_testMode) {

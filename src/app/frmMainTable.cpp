@@ -43,6 +43,16 @@ void frmMain::connectTableHandlers() {
     connect(cboCardType, &QComboBox::currentIndexChanged, this, &frmMain::cboCardType_Click);
     connect(txtOutputID, &QLineEdit::textChanged, this, &frmMain::txtOutput_Change);
     connect(txtOutputString, &QLineEdit::textChanged, this, &frmMain::txtOutput_Change);
+    // A CR, pasted or dropped in, could be neither saved nor kept at close: it never enters.
+    // A LF reads back from a settings file and stays.
+    connect(txtOutputString, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.contains(QLatin1Char('\r')))
+            return;
+        const int caret = txtOutputString->cursorPosition();
+        const int before = static_cast<int>(text.left(caret).count(QLatin1Char('\r')));
+        txtOutputString->setText(QString(text).remove(QLatin1Char('\r')));
+        txtOutputString->setCursorPosition(caret - before);
+    });
 }
 
 // Refills the list with nothing selected; the edits that fill it are not the user's ticks.

@@ -36,8 +36,14 @@ public:
     // Sets the link's command and byte spacing for the reader.
     explicit ReaderSession(ucCOMM& link, MessageSink* sink = nullptr);
 
+    static constexpr char kNoPorts[] = "no serial ports found";
+
     // AutoScan over every port and speed, in packet mode; true when a reader answered.
     bool scan();
+    // After a scan that found no reader: one line per port of the system's list that could
+    // not be opened, with the reason ("COM3: /dev/ttyS2: permission denied ..."), or
+    // kNoPorts when the list is empty.
+    QList<QByteArray> scanFailures() const;
     // scan() when no port is given, else opens that port at the given speed (19200 when 0).
     // False with a one-line reason when no reader could be reached.
     bool connect(const ConnectOptions& options, QByteArray& reason);
