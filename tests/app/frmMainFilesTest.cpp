@@ -372,6 +372,25 @@ private slots:
         QCOMPARE(readAll(kept), readAll(path));
     }
 
+    // A list the file cannot carry (an output whose LF would read as a line end before a
+    // setting) keeps the previous file, and the close says why.
+    void anUnsaveableListKeepsThePreviousFileAndSaysWhy() {
+        QTemporaryDir program;
+        const QString kept = program.filePath(QStringLiteral("TKL482.ini"));
+        QVERIFY(writeAll(kept, kWorkedExample));
+        frmMain& w = open(keptIn(program.path(), QString()));
+        QCOMPARE(w.lstTable->count(), 2);
+        w.lstTable->item(0)->setText(QStringLiteral("[1K ] 1A2B3C4D       A\nDelimiter=1"));
+        w.txtView->clear();
+        QVERIFY(w.close());
+        QCOMPARE(readAll(kept), kWorkedExample);
+        const QStringList log = messages(w);
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(
+            log[0].startsWith(kept + QStringLiteral(" not kept: Convert(1) holds a line break")),
+            qPrintable(log[0]));
+    }
+
     // When the kept configuration cannot be written, the reason is logged.
     void aFailedKeepAtCloseSaysWhy() {
         QTemporaryDir program;
