@@ -1,5 +1,5 @@
 // Settings files come from users, mail and shares. Whatever a file holds, reading it must not
-// fail, and a file this program writes must read back to itself.
+// crash (it may refuse the file), and a file this program writes must read back to itself.
 #include "FuzzInput.h"
 #include "SettingsFile.h"
 #include "StringTableLine.h"
@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     ReaderConfig cfg;
     bool autoRead = true;
-    ReadInfoText(text, cfg, autoRead);
+    if (!ReadInfoText(text, cfg, autoRead))
+        return 0;
 
     const QList<StringTableEntryLine> lines = StringTable::LinesFromConfig(cfg);
     if (!InfoFileTextProblem(lines).isEmpty())
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray written = InfoFileText(cfg, lines, autoRead);
     ReaderConfig again;
     bool autoReadAgain = !autoRead;
-    ReadInfoText(written, again, autoReadAgain);
+    if (!ReadInfoText(written, again, autoReadAgain))
+        std::abort();
     if (autoReadAgain != autoRead ||
         InfoFileText(again, StringTable::LinesFromConfig(again), autoReadAgain) != written)
         std::abort();

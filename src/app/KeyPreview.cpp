@@ -58,6 +58,13 @@ QWidget* KeyPreview::firstReceiver() const {
     return focus ? focus : m_window;
 }
 
+// An open drop-down list is a popup window of its own, owned by a control of the window; keys
+// typed while it is open go to it.
+bool KeyPreview::isOwnPopup(const QWidget* top) const {
+    return top->windowType() == Qt::Popup && top->parentWidget() &&
+           top->parentWidget()->window() == m_window;
+}
+
 bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::InputMethod)
@@ -65,7 +72,13 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
-    if (widget->window() != m_window || widget != firstReceiver())
+    QWidget* top = widget->window();
+    QWidget* first = nullptr;
+    if (top == m_window)
+        first = firstReceiver();
+    else if (isOwnPopup(top))
+        first = top->focusWidget() ? top->focusWidget() : top;
+    if (widget != first)
         return false;
     if (event == m_lastEvent && m_lastReceiver && widget != m_lastReceiver &&
         widget->isAncestorOf(m_lastReceiver))

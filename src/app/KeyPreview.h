@@ -12,7 +12,8 @@ class QWidget;
 // Shows a window every key typed into it before the focused control sees it, whichever child
 // has the focus. Qt offers a key press to the focused widget and then, while it is ignored, to
 // each parent; only the first of these deliveries counts, so each key is seen once.
-// Text committed by an input method (dead keys, compose, IME) is shown as well.
+// Text committed by an input method (dead keys, compose, IME) is shown as well, and so are keys
+// typed into an open drop-down list, whose popup is a window of its own.
 class KeyPreview : public QObject {
 public:
     // Installs itself on the application; the window owns it.
@@ -35,6 +36,7 @@ protected:
 
 private:
     QWidget* firstReceiver() const;
+    bool isOwnPopup(const QWidget* top) const;
 
     QWidget* m_window;
     // The key press last shown and where it was delivered, so that the same event reaching a

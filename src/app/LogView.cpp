@@ -115,12 +115,13 @@ void LogView::PacketEnded(qint16 iEndChar) {
     }
 }
 
-void LogView::KeyEcho(int iChar, const QString& szChar, QWidget* focused, bool onTabStrip) {
+void LogView::KeyEcho(int iChar, const QString& szChar, QWidget* focused, bool onTabStrip,
+                      bool keepFocus) {
     if (SkipNextKey) {
         SkipNextKey = false;
         return;
     }
-    if (!isTextEntry(focused)) {
+    if (!keepFocus && !isTextEntry(focused)) {
         if (onTabStrip)
             SkipNextKey = true;
         m_view->setFocus(Qt::OtherFocusReason);

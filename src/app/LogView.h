@@ -30,8 +30,10 @@ public:
     void PacketEnded(qint16 iEndChar);
     // A typed character: iChar is its byte in the code page (-1 for one outside it), szChar the
     // character as typed. focused is the control that has the focus; onTabStrip tells whether it
-    // is a strip of the settings tabs, whose key must not be echoed twice.
-    void KeyEcho(int iChar, const QString& szChar, QWidget* focused, bool onTabStrip);
+    // is a strip of the settings tabs, whose key must not be echoed twice. keepFocus leaves the
+    // focus where it is (a key typed into an open drop-down list, which would close).
+    void KeyEcho(int iChar, const QString& szChar, QWidget* focused, bool onTabStrip,
+                 bool keepFocus = false);
     // The log's own key press: never changes its text. True when the key is to be discarded.
     bool txtView_KeyPress(QKeyEvent* event);
     void TimerAutoEnter_Timer();

@@ -46,6 +46,17 @@ StringTablePage::StringTablePage(const Controls& controls, int& showUpdating,
             &StringTablePage::cboCardType_Click);
     connect(m_c.txtOutputID, &QLineEdit::textChanged, this, &StringTablePage::txtOutput_Change);
     connect(m_c.txtOutputString, &QLineEdit::textChanged, this, &StringTablePage::txtOutput_Change);
+    // A CR, pasted or dropped in, could be neither saved nor kept at close: it never enters.
+    // A LF reads back from a settings file and stays.
+    connect(m_c.txtOutputString, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.contains(QLatin1Char('\r')))
+            return;
+        QLineEdit* box = m_c.txtOutputString;
+        const int caret = box->cursorPosition();
+        const int before = static_cast<int>(text.left(caret).count(QLatin1Char('\r')));
+        box->setText(QString(text).remove(QLatin1Char('\r')));
+        box->setCursorPosition(caret - before);
+    });
 }
 
 void StringTablePage::createBinders() {

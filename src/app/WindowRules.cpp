@@ -1,5 +1,6 @@
 #include "WindowRules.h"
 
+#include "FilterRange.h"
 #include "RegisterMap.h"
 
 namespace WindowRules {
@@ -128,12 +129,21 @@ std::optional<qint32> ComboItemValue(const QList<ComboEntry>& entries, int curre
 }
 
 CardFilter PickerFilter(CardFilter filter, qint32 maxDigits) {
-    RegisterMap::clampFilterRange(filter.Start, filter.Length, maxDigits);
-    // A negative length that the clamp lets through is stored as 255 and read back as the run
-    // to the end of the ID.
-    if (filter.Length < 0)
-        filter.Length = maxDigits - filter.Start + 1;
-    return filter;
+    return FilterRange::PickerFilter(filter, maxDigits);
+}
+
+QList<QByteArray> RemoveOutputCarriageReturns(ReaderConfig& cfg) {
+    QList<QByteArray> notes;
+    for (std::size_t n = 0; n < cfg.Convert.size(); ++n) {
+        QByteArray& output = cfg.Convert[n].Output;
+        if (!output.contains('\r'))
+            continue;
+        output.replace('\r', QByteArray());
+        notes.append("Convert(" + QByteArray::number(static_cast<int>(n) + 1) +
+                     ") output: a CR, which a settings file cannot hold, is left out "
+                     "(Write stores the output without it)");
+    }
+    return notes;
 }
 
 } // namespace WindowRules

@@ -57,8 +57,12 @@ ComboChoice SelectComboIndex(const QList<ComboEntry>& entries, int currentIndex,
 std::optional<qint32> ComboItemValue(const QList<ComboEntry>& entries, int currentIndex,
                                      bool bFromList);
 
-// A filter as the digit-range picker can show it: clamped to the ID the way the reader stores it,
-// so a negative or overlong length from a file never reaches the picker.
+// A filter as the digit-range picker shows it (FilterRange::PickerFilter), so a negative
+// length from a file never reaches the picker.
 CardFilter PickerFilter(CardFilter filter, qint32 maxDigits);
+
+// Takes the carriage returns out of the string table's outputs, which a settings file cannot
+// hold (the window's last configuration could not be kept). One log line per entry changed.
+QList<QByteArray> RemoveOutputCarriageReturns(ReaderConfig& cfg);
 
 } // namespace WindowRules

@@ -56,6 +56,8 @@ inline constexpr char kSaveNg[] = "Save TKL482 Info NG";
 inline constexpr char kOpenFileOk[] = "Open TKL482 Info From File OK!";
 inline constexpr char kOpenFileNg[] = "Open TKL482 Info From File NG!";
 inline constexpr char kSettingsFilter[] = "Text|*.txt";
+// Open also offers every file: settings files come under other names too (Default.ini).
+inline constexpr char kOpenFilter[] = "Text|*.txt|All files|*";
 inline constexpr char kLastSettingsFile[] = "TKL482.ini";
 
 // The reader operations as the log names them.

@@ -154,6 +154,7 @@ private:
     void cmdShowTKL482_Click();
     void cmdApply_Click();
     void cmdInitialize_Click();
+    bool writable();
     void noteSpeedChange();
     void progressBegin();
     void progressEnd();
@@ -181,8 +182,22 @@ private:
     void InsertControlChar(QComboBox* oCombo, TextBoxEx* box);
     void ucCOMM_OnPacket(const QByteArray& szData, qint16 iEndChar);
 
+    // Mapping (frmMainMapping.cpp).
+    void connectSettingLists();
+    QList<QComboBox*> settingLists() const;
+
+    // A failed file command: its line, then the reason.
+    void showFileFailure(const char* szNg, const QString& szFileName, const QString& reason);
+
     StartInfo m_start;
     bool m_testMode = false;
+    // Set while a key typed into an open drop-down list is echoed: the focus stays in the list.
+    bool m_echoKeepsFocus = false;
+    // Setting lists that could not show the record's value: until the user picks an entry, the
+    // record keeps its value for them and SaveTKL482 leaves it as it is.
+    QList<QComboBox*> m_unshownLists;
+    // Why the last configuration kept at close could not be restored at start, if it could not.
+    QString m_restoreProblem;
     int m_closesAccepted = 0;
     QString m_lastDialogFolder;
 

@@ -1,6 +1,8 @@
 // frmMain: the reader commands AutoScan, Read, Write and Default.
 #include "FactoryDefaults.h"
 #include "OperationScope.h"
+#include "ReaderConfigCheck.h"
+#include "WindowRules.h"
 #include "WindowTexts.h"
 #include "frmMain.h"
 
@@ -26,6 +28,10 @@ void frmMain::cmdAutoScan_Click() {
         return;
     OperationScope::run(*this, kAutoScanCommand, {}, [this](OperationScope& scope) {
         ClearMsg(true);
+        // Whoever answers now is the reader the window names.
+        m_config.ProductName.clear();
+        m_config.ROMSN.clear();
+        m_config.ROMVersion.clear();
         cmdShowTKL482->setEnabled(false);
         cmdAutoScan->setEnabled(false);
         cmdReadCardInfo->setEnabled(false);
@@ -34,8 +40,14 @@ void frmMain::cmdAutoScan_Click() {
             return;
         if (found)
             ShowInfo();
-        else if (!m_comm.stopRequested()) // a scan stopped by a close found nothing to report
+        else if (!m_comm.stopRequested()) { // a scan stopped by a close found nothing to report
             showNotFound(this);
+            if (!scope.alive())
+                return;
+            // What the user can act on: ports that would not open, and why.
+            for (const QByteArray& line : m_session.scanFailures())
+                ShowMsg(line);
+        }
         if (!scope.alive())
             return;
         scope.buttonsBack();
@@ -49,26 +61,30 @@ void frmMain::cmdShowTKL482_Click() {
         return;
     OperationScope::run(*this, kReadCommand, {.progress = true}, [this](OperationScope& scope) {
         const bool ok = m_session.read(m_module, m_config, chkQuickMode->isChecked());
-        if (ok && scope.alive())
-            ShowTKL482();
+        if (!ok || !scope.alive())
+            return;
+        for (const QByteArray& note : WindowRules::RemoveOutputCarriageReturns(m_config))
+            ShowMsg(note);
+        ShowTKL482();
     });
 }
 
 void frmMain::cmdApply_Click() {
     if (refusedWhileBusy(kWriteCommand))
         return;
-    OperationScope::run(
-        *this, kWriteCommand, {.progress = true, .finishes = true}, [this](OperationScope& scope) {
-            m_session.write(
-                m_module, m_config, chkQuickMode->isChecked(), [this] { return SaveTKL482(); },
-                [this] {
-                    noteSpeedChange();
-                    // The record as written, with any filter values clamped by the write.
-                    return ShowTKL482();
-                });
-            if (scope.alive())
-                txtView->setFocus();
-        });
+    OperationScope::run(*this, kWriteCommand, {.progress = true, .finishes = true},
+                        [this](OperationScope& scope) {
+                            m_session.write(
+                                m_module, m_config, chkQuickMode->isChecked(),
+                                [this] { return SaveTKL482() && writable(); },
+                                [this] {
+                                    noteSpeedChange();
+                                    // The record as written, filters clamped.
+                                    return ShowTKL482();
+                                });
+                            if (scope.alive())
+                                txtView->setFocus();
+                        });
 }
 
 // Default.ini must carry a whole configuration: a file that lacks a setting or holds a value
@@ -79,12 +95,12 @@ void frmMain::cmdInitialize_Click() {
     const QString path = FactoryDefaults::path(m_start.defaultIniFolders);
     bool autoRead = chkAutoRead->isChecked();
     QList<QByteArray> problems;
-    if (!ReaderSession::openDefault(path, m_config, autoRead, problems, this)) {
-        // Without the file the NG line says it all.
-        if (QFileInfo::exists(path)) {
-            for (const QByteArray& problem : problems)
-                ShowMsg(problem);
-        }
+    // A FIFO or device named Default.ini would hold the window until a writer came.
+    if (!ReaderSession::openDefault(path, m_config, autoRead, problems, this,
+                                    InfoFileKind::RegularOnly)) {
+        // The NG line, then the file and what is wrong with it.
+        for (const QByteArray& problem : problems)
+            ShowMsg(problem);
         return;
     }
     chkAutoRead->setChecked(autoRead);
@@ -100,6 +116,16 @@ void frmMain::cmdInitialize_Click() {
                                     return true;
                                 });
                         });
+}
+
+// The record's values the reader's registers cannot take as they stand (a byte 00 or FF that
+// would cut a text short, a code beyond one byte) are named and nothing is written, as
+// tkl482ctl refuses them.
+bool frmMain::writable() {
+    const QList<QByteArray> problems = ReaderConfigProblems(m_config);
+    for (const QByteArray& problem : problems)
+        ShowMsg(problem);
+    return problems.isEmpty();
 }
 
 void frmMain::noteSpeedChange() {

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -91,13 +92,20 @@ void frmMain::echoTyped(const QString& szText) {
         const auto* tabStrip = qobject_cast<QTabBar*>(focused);
         const bool onTabStrip =
             tabStrip && (tabStrip->parent() == SSTab1 || tabStrip->parent() == SSTab2);
-        m_log->KeyEcho(code, ch, focused, onTabStrip);
+        m_log->KeyEcho(code, ch, focused, onTabStrip, m_echoKeepsFocus);
     });
 }
 
 // A key typed anywhere in the window: echoed once, then handed to the focused control. A key
 // that moved the focus to the log goes to the log, not to the control it left.
 bool frmMain::previewKey(QKeyEvent* event, QWidget* focused) {
+    // A key typed into an open drop-down list is echoed and left to the list, which would
+    // close if the focus moved.
+    if (focused && focused->window() != this) {
+        const QScopedValueRollback keep(m_echoKeepsFocus, true);
+        echoTyped(KeyPreview::typedText(event));
+        return false;
+    }
     echoTyped(KeyPreview::typedText(event));
     if (focusWidget() != txtView)
         return false;

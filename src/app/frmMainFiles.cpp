@@ -1,5 +1,6 @@
 // frmMain: settings files - Open and Save, dropped files, and the program's own settings file
 // that keeps the last configuration from one run to the next.
+#include "Cp1252.h"
 #include "SettingsFile.h"
 #include "StringTablePage.h"
 #include "WindowTexts.h"
@@ -99,25 +100,45 @@ QString frmMain::lastSettingsReadPath() const {
     return QDir(m_start.programFolder).filePath(file);
 }
 
-// Hook C: the last configuration, shown as it was kept. A missing or unreadable file is silent.
+// Hook C: the last configuration, shown as it was kept. A missing file is silent; one that is
+// there but cannot be taken (not a regular file, a value that is not well-formed) is named
+// once start-up has cleared the log.
 void frmMain::hookRestoreLastSettings() {
+    m_restoreProblem.clear();
     const QString path = lastSettingsReadPath();
-    bool autoRead = chkAutoRead->isChecked();
-    if (path.isEmpty() || !OpenInfoFile(path, m_config, autoRead))
+    if (path.isEmpty() || !QFileInfo::exists(path))
         return;
+    bool autoRead = chkAutoRead->isChecked();
+    QString reason;
+    if (!OpenInfoFile(path, m_config, autoRead, &reason, InfoFileKind::RegularOnly)) {
+        m_restoreProblem = QStringLiteral("%1: %2; not restored").arg(path, reason);
+        return;
+    }
     chkAutoRead->setChecked(autoRead);
     ShowTKL482();
 }
 
 // Hook D: the window as it stands, kept for the next start. The save replaces the previous
-// file only once complete, so a failed save leaves the last good one.
+// file only once complete, so a failed save leaves the last good one; the reason goes to the
+// log and, as the window is closing, to standard error.
 void frmMain::hookKeepLastSettings() {
     const QString path = lastSettingsWritePath();
     if (path.isEmpty())
         return;
     SaveTKL482();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    SaveInfoFile(path, m_config, m_table->lines(), chkAutoRead->isChecked());
+    QString reason;
+    if (!SaveInfoFile(path, m_config, m_table->lines(), chkAutoRead->isChecked(), &reason,
+                      InfoFileKind::RegularOnly)) {
+        const QString message = QStringLiteral("%1 not kept: %2").arg(path, reason);
+        ShowMsg(Cp1252::encode(message));
+        qWarning("%s", qPrintable(message));
+    }
+}
+
+void frmMain::showFileFailure(const char* szNg, const QString& szFileName, const QString& reason) {
+    ShowMsg(szNg);
+    ShowMsg(Cp1252::encode(szFileName + QStringLiteral(": ") + reason));
 }
 
 bool frmMain::GetFileName(QString& szFileName, bool bShowSave, const QString& szFilter) {
@@ -139,15 +160,20 @@ void frmMain::cmdSave_Click() {
     if (!GetFileName(szFileName, true, QString::fromLatin1(kSettingsFilter)) ||
         refusedWhileBusy(kSaveEntry))
         return;
-    const bool ok = SaveInfoFile(szFileName, m_config, m_table->lines(), chkAutoRead->isChecked());
-    ShowMsg(ok ? kSaveFileOk : kSaveFileNg);
+    QString reason;
+    if (!SaveInfoFile(szFileName, m_config, m_table->lines(), chkAutoRead->isChecked(), &reason,
+                      InfoFileKind::RegularOnly)) {
+        showFileFailure(kSaveFileNg, szFileName, reason);
+        return;
+    }
+    ShowMsg(kSaveFileOk);
 }
 
 void frmMain::cmdOpen_Click() {
     if (refusedWhileBusy(kOpenEntry))
         return;
     QString szFileName;
-    if (!GetFileName(szFileName, false, QString::fromLatin1(kSettingsFilter)) ||
+    if (!GetFileName(szFileName, false, QString::fromLatin1(kOpenFilter)) ||
         refusedWhileBusy(kOpenEntry))
         return;
     openSettingsFile(szFileName);
@@ -155,8 +181,9 @@ void frmMain::cmdOpen_Click() {
 
 void frmMain::openSettingsFile(const QString& szFileName) {
     bool autoRead = chkAutoRead->isChecked();
-    if (!OpenInfoFile(szFileName, m_config, autoRead)) {
-        ShowMsg(kOpenFileNg);
+    QString reason;
+    if (!OpenInfoFile(szFileName, m_config, autoRead, &reason, InfoFileKind::RegularOnly)) {
+        showFileFailure(kOpenFileNg, szFileName, reason);
         return;
     }
     chkAutoRead->setChecked(autoRead);

@@ -1,5 +1,6 @@
 // frmMain: the controls and how they are laid out.
 #include "LampWidget.h"
+#include "SettingTips.h"
 #include "TextBoxEx.h"
 #include "WindowTexts.h"
 #include "frmMain.h"
@@ -101,6 +102,13 @@ void frmMain::buildWindow() {
     m_progress->hide();
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addPermanentWidget(m_progress);
+
+    for (const SettingTips::Tip& tip : SettingTips::kTips) {
+        if (auto* widget = findChild<QWidget*>(QString::fromLatin1(tip.objectName)))
+            widget->setToolTip(QString::fromLatin1(tip.text));
+    }
+    for (ucTextScroll* picker : oCardSNLen)
+        picker->setToolTip(QString::fromLatin1(SettingTips::kFilterTip));
 
     TimerAutoRead.setObjectName(QStringLiteral("TimerAutoRead"));
     TimerAutoRead.setInterval(100);

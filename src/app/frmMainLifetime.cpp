@@ -1,4 +1,5 @@
 // frmMain: start-up, shut-down, the shared routines and the small handlers.
+#include "Cp1252.h"
 #include "FactoryDefaults.h"
 #include "LogView.h"
 #include "StringTablePage.h"
@@ -98,6 +99,7 @@ void frmMain::connectHandlers() {
     connect(cmdReadCardInfo, &QPushButton::clicked, this, &frmMain::cmdReadCardInfo_Click);
     connect(&TimerAutoRead, &QTimer::timeout, this, &frmMain::TimerAutoRead_Timer);
     connect(cmdTest, &QPushButton::clicked, this, &frmMain::cmdTest_Click);
+    connectSettingLists();
 
     // Edits that may make Write worth pressing. Number system, byte orders, the right keypad
     // and AutoRead are left out on purpose.
@@ -142,6 +144,10 @@ void frmMain::Form_Load() {
     hookControlCharLists();
     hookRestoreLastSettings();
     ClearMsg(true);
+    // A kept configuration that could not be restored is no silent loss: the close will
+    // replace it with what the window shows.
+    if (!m_restoreProblem.isEmpty())
+        ShowMsg(Cp1252::encode(m_restoreProblem));
     chkQuickMode->setChecked(true);
     m_testMode = WindowRules::IsTestMode(m_start.arguments);
     if (m_testMode) {

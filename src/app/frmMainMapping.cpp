@@ -24,6 +24,20 @@ QString text(const QByteArray& bytes) {
 }
 } // namespace
 
+QList<QComboBox*> frmMain::settingLists() const {
+    return {cboLanguage,       cboBaudRate,       cboDelimiter,
+            cboCardNumericSys, cboCardIDSequence, cboEMCardIDSequence};
+}
+
+// An entry chosen other than by filling the window replaces a value the list could not show.
+void frmMain::connectSettingLists() {
+    for (QComboBox* list : settingLists())
+        connect(list, &QComboBox::currentIndexChanged, this, [this, list] {
+            if (ShowUpdating == 0)
+                m_unshownLists.removeAll(list);
+        });
+}
+
 void frmMain::ShowInfo() {
     labPort->setText(text(m_session.portLabel()));
     const auto product = IdentityAnswers::ProductName(m_comm.Polling(0, true));
@@ -39,13 +53,25 @@ void frmMain::ShowInfo() {
         return;
     labROMSN->setText(text(version->ROMSN));
     labROMVersion->setText(text(version->ROMVersion));
+    // The record names the reader now connected, so that showing a configuration later
+    // (Open, Default) keeps these labels.
+    m_config.ProductName = *product;
+    m_config.ROMSN = version->ROMSN;
+    m_config.ROMVersion = version->ROMVersion;
     const double number = WindowRules::FirmwareVersionNumber(version->ROMVersion);
     if (WindowRules::LeadingZerosOffered(number))
         chkWithoutLeadingZeros->setEnabled(true);
     if (WindowRules::NoneDelimiterOffered(version->ROMSN, number) &&
         cboDelimiter->count() < kDelimitersWithNone) {
         cboDelimiter->addItem(QString::fromLatin1(kNoneDelimiter.text), kNoneDelimiter.itemData);
-        ShowTKL482();
+        // A delimiter the list could not show until now is shown; nothing else is touched, so
+        // edits not yet written stay.
+        if (m_unshownLists.contains(cboDelimiter)) {
+            ++ShowUpdating;
+            if (SelectCombo(cboDelimiter, m_config.Delimiter))
+                m_unshownLists.removeAll(cboDelimiter);
+            --ShowUpdating;
+        }
     }
 }
 
@@ -71,13 +97,15 @@ bool frmMain::ShowTKL482() {
         {cboCardIDSequence, c.CardIDNumericSequence, kSequenceNotFound},
         {cboEMCardIDSequence, c.EMCardIDNumericSequence, kSequenceNotFound},
     };
+    // A value no entry stands for is reported and kept in the record, to be written back as it
+    // is; every other control is filled all the same, so none keeps a stale value.
+    m_unshownLists.clear();
+    bool allShown = true;
     for (const auto& l : lists) {
         if (!SelectCombo(l.list, l.value)) {
             ShowMsg(l.notFound);
-            --ShowUpdating;
-            CheckCanAdd();
-            CheckCanModify();
-            return false;
+            m_unshownLists.append(l.list);
+            allShown = false;
         }
     }
     chkCardType->setChecked(c.DisplayCardType);
@@ -96,7 +124,7 @@ bool frmMain::ShowTKL482() {
     --ShowUpdating;
     CheckCanAdd();
     CheckCanModify();
-    return true;
+    return allShown;
 }
 
 bool frmMain::SaveTKL482() {
@@ -115,6 +143,8 @@ bool frmMain::SaveTKL482() {
         {cboEMCardIDSequence, &c.EMCardIDNumericSequence, false, kSequenceNotFound},
     };
     for (const auto& l : lists) {
+        if (m_unshownLists.contains(l.list))
+            continue; // the record's value, which the list cannot show, stays
         if (!GetComboItemData(l.list, *l.field, l.fromList)) {
             ShowMsg(l.notFound);
             return false;

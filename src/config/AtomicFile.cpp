@@ -41,7 +41,8 @@ bool isSpecialFile(const QString& path) {
 
 } // namespace
 
-AtomicFile::AtomicFile(const QString& path) : m_path(path) {}
+AtomicFile::AtomicFile(const QString& path, bool regularOnly)
+    : m_path(path), m_regularOnly(regularOnly) {}
 
 // QSaveFile drops its temporary file when it is destroyed uncommitted.
 AtomicFile::~AtomicFile() = default;
@@ -52,6 +53,9 @@ bool AtomicFile::fail(const QString& reason) {
 }
 
 bool AtomicFile::open() {
+    if (m_regularOnly && (descriptorOf(m_path) || isSpecialFile(m_path))) {
+        return fail(QStringLiteral("not a regular file"));
+    }
     if (const std::optional<int> fd = descriptorOf(m_path)) {
         m_inPlace = true;
         auto file = std::make_unique<QFile>();
@@ -116,8 +120,9 @@ bool AtomicFile::commit() {
     return true;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& contents, QString* error) {
-    AtomicFile file(path);
+bool writeFileAtomically(const QString& path, const QByteArray& contents, QString* error,
+                         bool regularOnly) {
+    AtomicFile file(path, regularOnly);
     if (file.open() && file.write(contents) && file.commit()) {
         return true;
     }

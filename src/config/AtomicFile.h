@@ -12,9 +12,11 @@ class QFileDevice;
 // as it was and the temporary file goes. Special files cannot be replaced, so they are written in
 // place: FIFOs, devices and terminals, and the names of open descriptors (/dev/stdout,
 // /dev/fd/N, /proc/self/fd/N), which write to that descriptor.
+// With regularOnly, a special file or descriptor name is refused instead ("not a regular file"):
+// opening a FIFO for writing waits for a reader, which a window must not do.
 class AtomicFile {
 public:
-    explicit AtomicFile(const QString& path);
+    explicit AtomicFile(const QString& path, bool regularOnly = false);
     ~AtomicFile(); // a file that was not committed is dropped
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -31,10 +33,12 @@ private:
     bool fail(const QString& reason);
 
     QString m_path;
+    bool m_regularOnly = false;
     bool m_inPlace = false;
     std::unique_ptr<QFileDevice> m_file;
     QString m_error;
 };
 
 // The whole file in one call. False, with the reason in *error, when it could not be written.
-bool writeFileAtomically(const QString& path, const QByteArray& contents, QString* error = nullptr);
+bool writeFileAtomically(const QString& path, const QByteArray& contents, QString* error = nullptr,
+                         bool regularOnly = false);

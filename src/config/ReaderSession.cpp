@@ -19,6 +19,26 @@ bool ReaderSession::scan() {
     return m_link.AutoScan(kPattern, true, kSpeeds);
 }
 
+QList<QByteArray> ReaderSession::scanFailures() const {
+    const QList<CommDeviceEntry> entries = CommDeviceMap::current();
+    if (entries.isEmpty())
+        return {kNoPorts};
+    QList<QByteArray> lines;
+    for (const ucCOMM::PortOpenFailure& failure : m_link.ScanOpenFailures()) {
+        const QByteArray name = "COM" + QByteArray::number(failure.port);
+        const QString device = CommDeviceMap::deviceFor(failure.port, entries);
+        if (device.isEmpty())
+            continue; // the remembered port, no longer in the list
+        QString reason = failure.reason;
+        if (reason.contains(QLatin1String("permission denied")))
+            reason += QStringLiteral(" - serial ports belong to the group dialout");
+        const QByteArray where =
+            reason.contains(device) ? name : name + " (" + device.toLocal8Bit() + ")";
+        lines.append(where + ": " + reason.toLocal8Bit());
+    }
+    return lines;
+}
+
 bool ReaderSession::connect(const ConnectOptions& options, QByteArray& reason) {
     if (options.port == 0) {
         if (!scan()) {
@@ -147,8 +167,8 @@ bool ReaderSession::write(modTKL482& mod, ReaderConfig& cfg, bool quick,
 }
 
 bool ReaderSession::openDefault(const QString& path, ReaderConfig& cfg, bool& bAutoRead,
-                                QList<QByteArray>& problems, MessageSink* sink) {
-    problems = LoadSettingsForReader(path, cfg, bAutoRead);
+                                QList<QByteArray>& problems, MessageSink* sink, InfoFileKind kind) {
+    problems = LoadSettingsForReader(path, cfg, bAutoRead, {}, "nothing written", kind);
     if (problems.isEmpty())
         return true;
     if (sink)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MessageSink.h"
+#include "SettingsFile.h"
 #include "ucCOMM.h"
 
 #include <QByteArray>
@@ -52,8 +53,14 @@ public:
     // Sets the link's command and byte spacing for the reader.
     explicit ReaderSession(ucCOMM& link, MessageSink* sink = nullptr);
 
+    static constexpr char kNoPorts[] = "no serial ports found";
+
     // AutoScan over every port and speed, in packet mode; true when a reader answered.
     bool scan();
+    // After a scan that found no reader: one line per port of the system's list that could
+    // not be opened, with the reason ("COM3: /dev/ttyS2: permission denied ..."), or
+    // kNoPorts when the list is empty.
+    QList<QByteArray> scanFailures() const;
     // scan() when no port is given, else opens that port at the given speed (19200 when 0).
     // False with a one-line reason when no reader could be reached.
     bool connect(const ConnectOptions& options, QByteArray& reason);
@@ -84,10 +91,11 @@ public:
                const std::function<bool()>& prepare = {}, const std::function<bool()>& after = {});
 
     // Default, first half, before any reader is reached: the factory file, checked whole
-    // (LoadSettingsForReader). On failure "Open TKL482 Default Info From File NG!" to the sink
-    // and problems names what is wrong; cfg and bAutoRead are left as they were.
+    // (LoadSettingsForReader; kind as for it). On failure "Open TKL482 Default Info From File NG!"
+    // to the sink and problems names what is wrong; cfg and bAutoRead are left as they were.
     static bool openDefault(const QString& path, ReaderConfig& cfg, bool& bAutoRead,
-                            QList<QByteArray>& problems, MessageSink* sink);
+                            QList<QByteArray>& problems, MessageSink* sink,
+                            InfoFileKind kind = InfoFileKind::Any);
     // Default, second half: "Open TKL482 Default Info From File OK!", shown (the window shows
     // the loaded record), the write-all, after as for write, then the Default OK or NG line.
     bool writeDefault(modTKL482& mod, ReaderConfig& cfg, bool quick,

@@ -9,6 +9,7 @@ namespace SettingsFileKeys {
 inline constexpr char kLineEnd[] = "\r\n";
 inline constexpr char kGeneralSection[] = "[General]";
 inline constexpr char kGeneralName[] = "GENERAL";
+inline constexpr char kFileVersionKey[] = "FileVersion";
 inline constexpr char kFileVersionLine[] = "FileVersion=1.1";
 
 inline constexpr char kBaudrate[] = "Baudrate";

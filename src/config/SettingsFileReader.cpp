@@ -1,4 +1,6 @@
 #include "Blanks.h"
+#include "ControlCharNames.h"
+#include "Cp1252.h"
 #include "SettingsFile.h"
 #include "SettingsFileKeys.h"
 #include "SettingsValue.h"
@@ -12,20 +14,124 @@ QByteArray Upper(const char* key) {
     return QByteArray(key).toUpper();
 }
 
-// A line ends at CR, and a LF right after the CR belongs to that end; a LF on its own is part
-// of the line, as the files have always been read.
-QList<QByteArray> SplitLines(const QByteArray& text) {
-    QList<QByteArray> lines;
+// Every key the reader takes, upper case and without an index.
+const QList<QByteArray>& KnownKeys() {
+    static const QList<QByteArray> keys = [] {
+        QList<QByteArray> out;
+        for (const char* key : {kFileVersionKey,
+                                kBaudrate,
+                                kLanguage,
+                                kCardIDNumericSystem,
+                                kCardIDNumericSequence,
+                                kEMCardIDNumericSequence,
+                                kFilterStart,
+                                kFilterLength,
+                                kPrefix,
+                                kPrefixHex,
+                                kPostfix,
+                                kPostfixHex,
+                                kOnRemove,
+                                kOnRemoveHex,
+                                kDelimiter,
+                                kDisplayCardType,
+                                kCardSNConvert,
+                                kUseRightKeypad,
+                                kConvertCount,
+                                kConvert,
+                                kAutoRead,
+                                kIDWithoutLeadingZeros})
+            out.append(Upper(key));
+        return out;
+    }();
+    return keys;
+}
+
+// The key of a line as the reader takes it apart: the text before the first "=" from the
+// second character on, upper case, cut before a "(" that follows its first character.
+std::optional<QByteArray> BareKey(QByteArrayView line) {
+    const qsizetype equals = line.size() < 2 ? -1 : line.indexOf('=', 1);
+    if (equals < 0) {
+        return std::nullopt;
+    }
+    QByteArray key = line.first(equals).toByteArray().toUpper();
+    const qsizetype open = key.indexOf('(', 1);
+    if (open >= 0) {
+        key.truncate(open);
+    }
+    return key;
+}
+
+// Control bytes by their names, the rest as the reader's Windows-1252, for messages.
+QString Printable(QByteArrayView bytes) {
+    QString out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < ControlCharNames::kCount) {
+            out += ControlCharNames::tag(b);
+        } else if (b == 0x7F) {
+            out += QStringLiteral("<7F>");
+        } else {
+            out += Cp1252::decode(QByteArray(1, c));
+        }
+    }
+    return out;
+}
+
+// Line number of a byte offset as an editor counts lines: LF, CR LF and CR alone each end one.
+qsizetype LineNumberAt(const QByteArray& text, qsizetype offset) {
+    qsizetype number = 1;
+    for (qsizetype i = 0; i < offset && i < text.size(); ++i) {
+        if (text.at(i) == '\n' ||
+            (text.at(i) == '\r' && (i + 1 >= text.size() || text.at(i + 1) != '\n'))) {
+            ++number;
+        }
+    }
+    return number;
+}
+
+// A line of the file with where it starts, for messages.
+struct FileLine {
+    QByteArray text;
+    qsizetype offset = 0;
+};
+
+// A file without any CR has LF line ends (written on Linux, kept in git). Otherwise a line ends
+// at CR, a LF right after the CR belongs to that end, and a LF on its own is part of the line,
+// as the files have always been read: an entry's output may hold one. But a LF followed by a
+// setting is a line end that lost its CR (an edit with sed or a Linux editor); joining the two
+// lines would read the next setting into the value before it, so such a file is refused.
+// A LF at the very end of the file, with nothing after it, ends the last line.
+std::optional<QList<FileLine>> SplitLines(const QByteArray& text, QString* error) {
+    QList<FileLine> lines;
+    const char end = text.contains('\r') ? '\r' : '\n';
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype cr = text.indexOf('\r', start);
-        if (cr < 0) {
-            lines.append(text.mid(start));
-            break;
+        qsizetype stop = text.indexOf(end, start);
+        const bool last = stop < 0;
+        if (last) {
+            stop = text.size();
         }
-        lines.append(text.mid(start, cr - start));
-        start = cr + 1;
-        if (start < text.size() && text.at(start) == '\n') {
+        QByteArray line = text.mid(start, stop - start);
+        if (end == '\r') {
+            const qsizetype lf = LineFeedBeforeKey(line);
+            if (lf >= 0) {
+                if (error) {
+                    *error = QStringLiteral("line %1 (%2) ends in LF alone where the file's lines "
+                                            "end in CR LF; the next line would be read into it")
+                                 .arg(LineNumberAt(text, start + lf))
+                                 .arg(Printable(line.left(qMin<qsizetype>(lf, 40))));
+                }
+                return std::nullopt;
+            }
+            if (last) {
+                while (line.endsWith('\n')) {
+                    line.chop(1);
+                }
+            }
+        }
+        lines.append({line, start});
+        start = stop + 1;
+        if (end == '\r' && start < text.size() && text.at(start) == '\n') {
             ++start;
         }
     }
@@ -66,68 +172,94 @@ void ApplyConvert(const QByteArray& value, CardConvert& entry) {
 
 class InfoReader {
 public:
-    InfoReader(ReaderConfig& cfg, bool& bAutoRead, InfoFileKeys* keys)
+    InfoReader(ReaderConfig& cfg, bool& bAutoRead, InfoFileKeys& keys)
         : m_Cfg(cfg), m_AutoRead(bAutoRead), m_Keys(keys) {}
 
-    // False once the section after [General] begins: nothing after it is read.
-    bool Line(const QByteArray& raw) {
+    enum class Next { Line, Stop, Refuse };
+
+    // Stop once the section after [General] begins: nothing after it is read. Refuse for a
+    // value that is not well-formed, with the reason in *problem.
+    Next Line(const QByteArray& raw, QString* problem) {
         const QByteArray line = Blanks::TrimLeft(raw);
         if (line.startsWith('[')) {
             const std::optional<QByteArray> name = SectionName(line);
             if (!name) {
-                return true;
+                return Next::Line;
             }
             if (m_InGeneral) {
-                return false;
+                return Next::Stop;
             }
             m_InGeneral = name->toUpper() == kGeneralName;
-            if (m_InGeneral && m_Keys) {
-                m_Keys->General = true;
+            if (m_InGeneral) {
+                m_Keys.General = true;
             }
-            return true;
+            return Next::Line;
         }
         if (!m_InGeneral) {
-            return true;
+            return Next::Line;
         }
         const qsizetype equals = line.indexOf('=', 1);
         if (equals < 0) {
-            return true;
+            return Next::Line;
         }
-        Apply(line.left(equals).toUpper(), line.mid(equals + 1));
-        return true;
+        const QByteArray value = line.mid(equals + 1);
+        const QString fault = Apply(line.left(equals).toUpper(), value);
+        if (!fault.isEmpty()) {
+            *problem = Printable(line.left(equals)) + '=' + Printable(value) + ' ' + fault;
+            return Next::Refuse;
+        }
+        return Next::Line;
     }
 
+    // Whether any line set something or was a key of the file.
+    bool Recognised() const { return m_Recognised; }
+
 private:
-    void Apply(QByteArray key, const QByteArray& value) {
+    // Why the value cannot be taken, or empty once it is applied.
+    QString Apply(QByteArray key, const QByteArray& value) {
         int index = -1;
         const qsizetype open = key.indexOf('(', 1);
         if (open >= 0) {
             index = SettingsValue::ReadLong(key.mid(open + 1)).value_or(-1);
             key.truncate(open);
         }
-        const qint32 number = SettingsValue::Number(value);
-        const bool truth = SettingsValue::Truth(value);
-        if (m_Keys) {
-            m_Keys->Seen.insert(index < 0 ? key : key + '(' + QByteArray::number(index) + ')');
+        if (KnownKeys().contains(key)) {
+            m_Recognised = true;
         }
+        const bool filterIndex = index >= 1 && index <= ReaderConfig::kFilterCount;
+        auto number = [&](qint32& field) {
+            const QString fault = SettingsValue::NumberProblem(value);
+            if (fault.isEmpty()) {
+                field = SettingsValue::Number(value);
+            }
+            return fault;
+        };
+        auto truth = [&](bool& field) {
+            const QString fault = SettingsValue::TruthProblem(value);
+            if (fault.isEmpty()) {
+                field = SettingsValue::Truth(value);
+            }
+            return fault;
+        };
+        m_Keys.Seen.insert(index < 0 ? key : key + '(' + QByteArray::number(index) + ')');
 
         if (key == Upper(kBaudrate)) {
-            m_Cfg.BaudRate = number;
+            return number(m_Cfg.BaudRate);
         } else if (key == Upper(kLanguage)) {
-            m_Cfg.Language = number;
+            return number(m_Cfg.Language);
         } else if (key == Upper(kCardIDNumericSystem)) {
-            m_Cfg.CardIDNumericSystem = number;
+            return number(m_Cfg.CardIDNumericSystem);
         } else if (key == Upper(kCardIDNumericSequence)) {
-            m_Cfg.CardIDNumericSequence = number;
+            return number(m_Cfg.CardIDNumericSequence);
         } else if (key == Upper(kEMCardIDNumericSequence)) {
-            m_Cfg.EMCardIDNumericSequence = number;
+            return number(m_Cfg.EMCardIDNumericSequence);
         } else if (key == Upper(kFilterStart)) {
-            if (index >= 1 && index <= ReaderConfig::kFilterCount) {
-                m_Cfg.Filter[static_cast<std::size_t>(index - 1)].Start = number;
+            if (filterIndex) {
+                return number(m_Cfg.Filter[static_cast<std::size_t>(index - 1)].Start);
             }
         } else if (key == Upper(kFilterLength)) {
-            if (index >= 1 && index <= ReaderConfig::kFilterCount) {
-                m_Cfg.Filter[static_cast<std::size_t>(index - 1)].Length = number;
+            if (filterIndex) {
+                return number(m_Cfg.Filter[static_cast<std::size_t>(index - 1)].Length);
             }
         } else if (key == Upper(kPrefix)) {
             m_Cfg.Prefix = value;
@@ -142,29 +274,31 @@ private:
         } else if (key == Upper(kOnRemoveHex)) {
             m_Cfg.OnRemove = modByte::HexToStr(value);
         } else if (key == Upper(kDelimiter)) {
-            m_Cfg.Delimiter = number;
+            return number(m_Cfg.Delimiter);
         } else if (key == Upper(kDisplayCardType)) {
-            m_Cfg.DisplayCardType = truth;
+            return truth(m_Cfg.DisplayCardType);
         } else if (key == Upper(kCardSNConvert)) {
-            m_Cfg.CardSNConvert = truth;
+            return truth(m_Cfg.CardSNConvert);
         } else if (key == Upper(kUseRightKeypad)) {
-            m_Cfg.UseRightKeypad = truth;
+            return truth(m_Cfg.UseRightKeypad);
         } else if (key == Upper(kConvert)) {
             if (index >= 1 && index <= ReaderConfig::kConvertCount) {
                 ApplyConvert(value, m_Cfg.Convert[static_cast<std::size_t>(index - 1)]);
             }
         } else if (key == Upper(kAutoRead)) {
-            m_AutoRead = truth;
+            return truth(m_AutoRead);
         } else if (key == Upper(kIDWithoutLeadingZeros)) {
-            m_Cfg.IDWithoutLeadingZeros = truth;
+            return truth(m_Cfg.IDWithoutLeadingZeros);
         }
         // Anything else, ConvertCount and FileVersion included, carries nothing to read.
+        return {};
     }
 
     ReaderConfig& m_Cfg;
     bool& m_AutoRead;
-    InfoFileKeys* m_Keys;
+    InfoFileKeys& m_Keys;
     bool m_InGeneral = false;
+    bool m_Recognised = false;
 };
 
 } // namespace
@@ -200,15 +334,65 @@ QStringList MissingInfoFileKeys(const InfoFileKeys& keys) {
     return missing;
 }
 
-void ReadInfoText(const QByteArray& text, ReaderConfig& cfg, bool& bAutoRead, InfoFileKeys* keys) {
+qsizetype LineFeedBeforeKey(const QByteArray& text, qsizetype from) {
+    for (qsizetype lf = text.indexOf('\n', from); lf >= 0; lf = text.indexOf('\n', lf + 1)) {
+        qsizetype begin = lf + 1;
+        while (begin < text.size() && text.at(begin) == ' ') {
+            ++begin;
+        }
+        // The line that would begin here runs to the next CR or LF at most.
+        qsizetype stop = begin;
+        while (stop < text.size() && text.at(stop) != '\r' && text.at(stop) != '\n') {
+            ++stop;
+        }
+        const std::optional<QByteArray> key =
+            BareKey(QByteArrayView(text).sliced(begin, stop - begin));
+        if (key && KnownKeys().contains(*key)) {
+            return lf;
+        }
+    }
+    return -1;
+}
+
+bool ReadInfoText(const QByteArray& text, ReaderConfig& cfg, bool& bAutoRead, InfoFileKeys* keys,
+                  QString* error) {
+    const std::optional<QList<FileLine>> lines = SplitLines(text, error);
+    if (!lines) {
+        return false;
+    }
+    ReaderConfig read = cfg;
+    bool autoRead = bAutoRead;
+    InfoFileKeys seen;
     // An empty entry is the empty type with nothing else, as an erased reader reads.
-    for (CardConvert& entry : cfg.Convert) {
+    for (CardConvert& entry : read.Convert) {
         entry = CardConvert{StringTable::kTypeEmpty, {}, {}};
     }
-    InfoReader reader(cfg, bAutoRead, keys);
-    for (const QByteArray& line : SplitLines(text)) {
-        if (!reader.Line(line)) {
+    InfoReader reader(read, autoRead, seen);
+    for (const FileLine& line : *lines) {
+        QString problem;
+        const InfoReader::Next next = reader.Line(line.text, &problem);
+        if (next == InfoReader::Next::Refuse) {
+            if (error) {
+                *error = QStringLiteral("line %1: ").arg(LineNumberAt(text, line.offset)) + problem;
+            }
+            return false;
+        }
+        if (next == InfoReader::Next::Stop) {
             break;
         }
     }
+    // Nothing taken from a file is no success: a text or some other file was chosen.
+    if (!seen.General || !reader.Recognised()) {
+        if (error) {
+            *error = seen.General ? QString::fromLatin1(kNoSettingsInGeneral)
+                                  : QString::fromLatin1(kNoGeneralSection);
+        }
+        return false;
+    }
+    cfg = read;
+    bAutoRead = autoRead;
+    if (keys) {
+        *keys = seen;
+    }
+    return true;
 }

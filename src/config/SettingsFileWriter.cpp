@@ -18,9 +18,13 @@ public:
     void Indexed(const char* key, int n, const QByteArray& value) {
         Value((key + ("(" + QByteArray::number(n) + ")")).constData(), value);
     }
-    // The readable line loses its carriage returns; the hex line keeps every byte.
+    // The readable line loses its carriage returns and any LF that would read as a line end;
+    // the hex line, read after it, keeps every byte.
     void Sequence(const char* key, const char* hexKey, const QByteArray& sequence) {
-        Value(key, QByteArray(sequence).replace('\r', QByteArray()));
+        QByteArray readable = QByteArray(sequence).replace('\r', QByteArray());
+        for (qsizetype lf = LineFeedBeforeKey(readable); lf >= 0; lf = LineFeedBeforeKey(readable))
+            readable.remove(lf, 1);
+        Value(key, readable);
         Value(hexKey, modByte::StrToHex(sequence));
     }
     QByteArray Text() const { return m_text; }
@@ -47,9 +51,9 @@ QByteArray ConvertValue(const StringTableEntryLine& line) {
 QString InfoFileTextProblem(const QList<StringTableEntryLine>& lines) {
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QByteArray& text = lines.at(n).Text;
-        if (text.contains('\r') || text.contains('\n')) {
-            return QStringLiteral("%1(%2) holds a line break (CR or LF), which a settings file "
-                                  "cannot carry")
+        if (text.contains('\r') || LineFeedBeforeKey(text) >= 0) {
+            return QStringLiteral("%1(%2) holds a line break (a CR, or a LF before a setting's "
+                                  "name), which a settings file cannot carry")
                 .arg(QLatin1String(kConvert))
                 .arg(n + 1);
         }

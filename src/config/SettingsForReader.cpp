@@ -1,20 +1,29 @@
 #include "SettingsForReader.h"
 
 #include "Blanks.h"
+#include "FilterRange.h"
 #include "ReaderConfigCheck.h"
+#include "RegisterMap.h"
 #include "SettingsFile.h"
 
 QList<QByteArray> LoadSettingsForReader(const QString& path, ReaderConfig& cfg, bool& bAutoRead,
-                                        const QByteArray& shownName, const QByteArray& leftUndone) {
+                                        const QByteArray& shownName, const QByteArray& leftUndone,
+                                        InfoFileKind kind) {
     const QByteArray name = shownName.isEmpty() ? path.toLocal8Bit() : shownName;
     ReaderConfig loaded = cfg;
     bool autoRead = bAutoRead;
     QString error;
-    if (!OpenCompleteInfoFile(path, loaded, autoRead, &error))
+    if (!OpenCompleteInfoFile(path, loaded, autoRead, &error, kind))
         return {"cannot read " + name + ": " + error.toLocal8Bit() + "; " + leftUndone};
     // The blanks that fill a file's S/N column are no part of the S/N.
     for (CardConvert& entry : loaded.Convert)
         entry.CardSN = Blanks::Trim(entry.CardSN);
+    // A negative length stays for the check below to refuse.
+    for (std::size_t i = 0; i < loaded.Filter.size(); ++i) {
+        if (loaded.Filter[i].Length >= 0)
+            loaded.Filter[i] =
+                FilterRange::PickerFilter(loaded.Filter[i], RegisterMap::kFilterMax[i]);
+    }
     QList<QByteArray> problems;
     for (const QByteArray& problem : ReaderConfigProblems(loaded))
         problems.append(name + ": " + problem);

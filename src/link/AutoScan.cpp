@@ -45,6 +45,7 @@ bool ucCOMM::AutoScan(const QByteArray& szChkValue, bool bNoID, const QByteArray
     // One look at the system's ports for the whole scan: each look costs tens of ms, and
     // the scan would otherwise look again for every candidate and every open.
     m_comm.setDeviceList(CommDeviceMap::current());
+    m_scanOpenFailures.clear();
     bool found = false;
 
     for (short i = lastPort != 0 ? -1 : 0; i <= kLastListIndex && !found; ++i) {
@@ -84,6 +85,8 @@ bool ucCOMM::AutoScan(const QByteArray& szChkValue, bool bNoID, const QByteArray
                 }
                 if (!found)
                     setPortOpen(false);
+            } else {
+                m_scanOpenFailures.append({port, PortOpenError()});
             }
         }
         if (Cancel || m_stopRequested)

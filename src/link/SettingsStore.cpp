@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <memory>
+#include <optional>
 
 namespace SettingsStore {
 
@@ -23,23 +24,32 @@ QStringList spellings(const QStringList& names, const QString& wanted) {
     return found;
 }
 
-std::unique_ptr<QSettings> store() {
+std::unique_ptr<QSettings> store(const char* name = kStoreName) {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                        QString::fromLatin1(kApplicationTitle),
-                                       QString::fromLatin1(kApplicationTitle));
+                                       QString::fromLatin1(name));
+}
+
+std::optional<QByteArray> find(QSettings& s, const QByteArray& section, const QByteArray& key) {
+    for (const QString& group : spellings(s.childGroups(), sectionName(section))) {
+        s.beginGroup(group);
+        const QStringList names = spellings(s.childKeys(), QString::fromLatin1(key));
+        if (!names.isEmpty())
+            return s.value(names.front()).toString().toLatin1();
+        s.endGroup();
+    }
+    return std::nullopt;
 }
 } // namespace
 
 QByteArray GetSetting(const QByteArray& section, const QByteArray& key,
                       const QByteArray& defaultValue) {
-    auto s = store();
-    for (const QString& group : spellings(s->childGroups(), sectionName(section))) {
-        s->beginGroup(group);
-        const QStringList names = spellings(s->childKeys(), QString::fromLatin1(key));
-        if (!names.isEmpty())
-            return s->value(names.front()).toString().toLatin1();
-        s->endGroup();
-    }
+    if (const auto value = find(*store(), section, key))
+        return *value;
+    // Earlier versions kept the entries in TKL482.ini, until the window's next close rewrote
+    // it; what is still there is read, never written.
+    if (const auto value = find(*store(kApplicationTitle), section, key))
+        return *value;
     return defaultValue;
 }
 

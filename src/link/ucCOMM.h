@@ -72,6 +72,12 @@ public:
     bool Timeout() const { return m_timedOut; }
     bool IsTimeout() const { return m_timedOut; }
     QByteArray AutoScanReceive() const { return m_autoScanReceive; }
+    // The ports the last AutoScan tried but could not open, each with the reason.
+    struct PortOpenFailure {
+        qint32 port = 0;
+        QString reason;
+    };
+    QList<PortOpenFailure> ScanOpenFailures() const { return m_scanOpenFailures; }
 
     void ClearRxBuffer() { m_rxCount = 0; }
 
@@ -217,6 +223,7 @@ private:
     QByteArray m_lineParams;
     bool m_msCommMode = true;
     QByteArray m_autoScanReceive;
+    QList<PortOpenFailure> m_scanOpenFailures;
 
     static constexpr qint32 kMaxHeldBytes = 4096;
     QByteArray m_rxBuffer;

@@ -189,7 +189,7 @@ private slots:
             QCOMPARE(*v, value);
     }
 
-    void pickerFilterIsClampedAsStored_data() {
+    void pickerFilterFollowsThePicker_data() {
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("length");
         QTest::addColumn<int>("max");
@@ -199,10 +199,13 @@ private slots:
         QTest::newRow("negative length") << 1 << -3 << 8 << 1 << 8;
         QTest::newRow("negative length from 3") << 3 << -1 << 14 << 3 << 12;
         QTest::newRow("too long") << 4 << 20 << 10 << 4 << 7;
-        QTest::newRow("start beyond") << 30 << 2 << 18 << 1 << 2;
+        QTest::newRow("start beyond") << 30 << 2 << 18 << 18 << 1;
+        QTest::newRow("start beyond, length past the end") << 9 << 4 << 8 << 8 << 1;
+        QTest::newRow("start zero") << 0 << 3 << 8 << 1 << 3;
         QTest::newRow("negative start") << -2 << 4 << 8 << 1 << 4;
+        QTest::newRow("negative length, start beyond") << 9 << -4 << 8 << 1 << 8;
     }
-    void pickerFilterIsClampedAsStored() {
+    void pickerFilterFollowsThePicker() {
         QFETCH(int, start);
         QFETCH(int, length);
         QFETCH(int, max);
@@ -211,6 +214,23 @@ private slots:
         const CardFilter f = PickerFilter({start, length}, max);
         QCOMPARE(f.Start, shownStart);
         QCOMPARE(f.Length, shownLength);
+    }
+
+    // A CR read from a reader's table would keep the window's configuration from being saved
+    // or kept at close: it is left out, entry by entry, and said so. LF stays.
+    void carriageReturnsLeaveTheOutputs() {
+        ReaderConfig cfg;
+        cfg.Convert[0] = {1, "1A2B3C4D", "A\rB"};
+        cfg.Convert[1] = {5, "0011223344", "C\nD"};
+        cfg.Convert[15] = {2, "01020304", "\r\r"};
+        const QList<QByteArray> notes = RemoveOutputCarriageReturns(cfg);
+        QCOMPARE(notes.size(), 2);
+        QVERIFY(notes[0].startsWith("Convert(1) output: a CR"));
+        QVERIFY(notes[1].startsWith("Convert(16) output: a CR"));
+        QCOMPARE(cfg.Convert[0].Output, QByteArray("AB"));
+        QCOMPARE(cfg.Convert[1].Output, QByteArray("C\nD"));
+        QCOMPARE(cfg.Convert[15].Output, QByteArray());
+        QVERIFY(RemoveOutputCarriageReturns(cfg).isEmpty());
     }
 
     void portLabel() {

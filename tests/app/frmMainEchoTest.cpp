@@ -157,6 +157,24 @@ private slots:
         QCOMPARE(colouredLog(w), QStringLiteral("9 "));
     }
 
+    // An open drop-down list is a popup window of its own; keys typed into it are echoed as
+    // every key typed while the window is active, and still reach the list.
+    void keysTypedIntoAnOpenListAreEchoed() {
+        frmMain& w = open();
+        focusOn(w, w.cboLanguage);
+        w.cboLanguage->showPopup();
+        QWidget* popup = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (popup = QApplication::activePopupWidget()); }));
+        QWidget* target = popup->focusWidget() ? popup->focusWidget() : popup;
+        QTest::keyClick(target, 'g');
+        QTest::keyClick(target, 'e');
+        QCOMPARE(colouredLog(w), QStringLiteral("ge"));
+        QVERIFY(QApplication::activePopupWidget()); // the list stayed open
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(colouredLog(w), QStringLiteral("ge{<CR>}"));
+        QVERIFY(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+    }
+
     void enterStartsTheBreakTimer() {
         frmMain& w = open();
         focusOn(w, w.chkUseRightKeypad);

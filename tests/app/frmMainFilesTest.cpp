@@ -7,17 +7,23 @@
 #include "frmMain.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tkl482::test::window;
@@ -115,6 +121,29 @@ private:
     bool m_active = false;
 };
 
+// Opens the other end of a FIFO after a delay and reads what arrives, so that whoever waits
+// on the FIFO comes back.
+class FifoOtherEnd {
+public:
+    static constexpr int kDelayMs = 4000;
+    explicit FifoOtherEnd(const QString& path)
+        : m_thread([name = QFile::encodeName(path)] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(kDelayMs));
+              const int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK);
+              if (fd >= 0) {
+                  char buffer[4096];
+                  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                  while (::read(fd, buffer, sizeof buffer) > 0) {
+                  }
+                  ::close(fd);
+              }
+          }) {}
+    ~FifoOtherEnd() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+
 } // namespace
 
 class frmMainFilesTest : public QObject {
@@ -169,8 +198,9 @@ private slots:
         QCOMPARE(m_dialog.requests.size(), 2);
         QVERIFY(!m_dialog.requests[0].save);
         QVERIFY(m_dialog.requests[1].save);
-        for (const auto& r : m_dialog.requests)
-            QCOMPARE(r.filter, QStringLiteral("Text|*.txt"));
+        // Open also offers every file; Save keeps to text files.
+        QCOMPARE(m_dialog.requests[0].filter, QStringLiteral("Text|*.txt|All files|*"));
+        QCOMPARE(m_dialog.requests[1].filter, QStringLiteral("Text|*.txt"));
     }
 
     void saveWithAListWithoutSelectionAsksForNoFile() {
@@ -202,10 +232,192 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
 
-        QCOMPARE(messages(w).last(), QString::fromLatin1(kSaveFileNg));
+        // The failure and its reason.
+        const QStringList log = messages(w);
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[0], QString::fromLatin1(kSaveFileNg));
+        QVERIFY2(log[1].startsWith(path + QStringLiteral(": ")) && log[1].size() > path.size() + 2,
+                 qPrintable(log[1]));
         QCOMPARE(readAll(path), kWorkedExample);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("kept.txt")});
+    }
+
+    // Files a user may pick by mistake or have edited on Linux: LF line ends are read; text that
+    // is no settings file, a line that lost its CR and malformed values are refused with the
+    // reason, and the window keeps what it showed.
+    void openTakesLineFeedFilesAndRefusesWhatItCannotTake_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason"); // empty: opened
+        QByteArray lf = QByteArray(kWorkedExample).replace("\r\n", "\n");
+        QTest::newRow("LF line ends") << lf << QString();
+        QTest::newRow("plain text") << QByteArray("hello world\n")
+                                    << QStringLiteral("no [General] section, so no settings");
+        QTest::newRow("sed-edited line")
+            << QByteArray(kWorkedExample)
+                   .replace("UseRightKeypad=False\r\n", "UseRightKeypad=True\n")
+            << QStringLiteral("line 37 (UseRightKeypad=True) ends in LF alone where the file's "
+                              "lines end in CR LF; the next line would be read into it");
+        QTest::newRow("line feed in a number")
+            << QByteArray(kWorkedExample).replace("Language=255\r\n", "Language=ab\nc\r\n")
+            << QStringLiteral("line 4: Language=ab<LF>c is not a number");
+        QTest::newRow("empty number")
+            << QByteArray(kWorkedExample).replace("Language=255\r\n", "Language=\r\n")
+            << QStringLiteral("line 4: Language= is not a number");
+        QTest::newRow("beyond 32 bits")
+            << QByteArray(kWorkedExample).replace("Language=255\r\n", "Language=4294967296\r\n")
+            << QStringLiteral("line 4: Language=4294967296 is out of range (-2147483648 to "
+                              "2147483647)");
+        QTest::newRow("exponent")
+            << QByteArray(kWorkedExample).replace("Language=255\r\n", "Language=1e10\r\n")
+            << QStringLiteral("line 4: Language=1e10 is out of range (-2147483648 to 2147483647)");
+        QTest::newRow("truth word")
+            << QByteArray(kWorkedExample)
+                   .replace("DisplayCardType=False\r\n", "DisplayCardType=yes\r\n")
+            << QStringLiteral("line 35: DisplayCardType=yes is not True, False or a number");
+    }
+    void openTakesLineFeedFilesAndRefusesWhatItCannotTake() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("picked.txt"));
+        QVERIFY(writeAll(path, text));
+        frmMain& w = open();
+        const ReaderConfig before = w.config();
+        m_dialog.answers = {path};
+        w.cmdOpen->click();
+        if (reason.isEmpty()) {
+            QCOMPARE(messages(w).first(), QString::fromLatin1(kOpenFileOk));
+            QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("9600"));
+            QCOMPARE(w.lstTable->count(), 2);
+            QCOMPARE(w.lstTable->item(1)->text(), QStringLiteral("[EM ] 0011223344     Guest"));
+            return;
+        }
+        QCOMPARE(messages(w), (QStringList{QString::fromLatin1(kOpenFileNg),
+                                           path + QStringLiteral(": ") + reason}));
+        QVERIFY(w.config() == before);
+        QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("19200"));
+    }
+
+    // A FIFO waits for its other end when opened. Open, Save and the start-up restore refuse it
+    // at once; a helper opens the other end after a while, so that a window that does wait
+    // comes back and fails the test instead of hanging it.
+    void fifosAreRefusedWithoutWaiting() {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("TKL482.ini"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        FifoOtherEnd otherEnd(fifo);
+        QElapsedTimer clock;
+        clock.start();
+        frmMain& w = open(keptIn(dir.path(), QString()));
+        QCOMPARE(messages(w),
+                 QStringList{fifo + QStringLiteral(": not a regular file; not restored")});
+        w.txtView->clear();
+        m_dialog.answers = {fifo, fifo};
+        w.cmdOpen->click();
+        w.cmdSave->click();
+        QVERIFY2(clock.elapsed() < FifoOtherEnd::kDelayMs, "the window waited for the FIFO");
+        QCOMPARE(messages(w), (QStringList{QString::fromLatin1(kOpenFileNg),
+                                           fifo + QStringLiteral(": not a regular file"),
+                                           QString::fromLatin1(kSaveFileNg),
+                                           fifo + QStringLiteral(": not a regular file")}));
+    }
+
+    // A line break pasted into the output text, or opened with a file, must not cost the
+    // window's configuration at close: CR never enters, LF is kept by the file.
+    void aLineBreakInTheTableIsKeptAtClose() {
+        QTemporaryDir program;
+        const QString kept = program.filePath(QStringLiteral("TKL482.ini"));
+        {
+            frmMain& w = open(keptIn(program.path(), QString()));
+            w.cboCardType->setCurrentIndex(0);
+            w.txtOutputID->setText(QStringLiteral("1A2B3C4D"));
+            QApplication::clipboard()->setText(QStringLiteral("Do\r\nor"));
+            w.txtOutputString->setFocus();
+            w.txtOutputString->paste();
+            QVERIFY(!w.txtOutputString->text().contains(QLatin1Char('\r')));
+            QVERIFY(w.cmdAddOutput->isEnabled());
+            w.cmdAddOutput->click();
+            QCOMPARE(w.lstTable->count(), 1);
+            QVERIFY(w.close());
+            m_window.reset();
+        }
+        QVERIFY(readAll(kept).contains(
+            "\r\nConvertCount=1\r\nConvert(1)=-[1K ],1A2B3C4D      ,Do\nor\r\nAutoRead="));
+        frmMain& w = open(keptIn(program.path(), QString()));
+        QCOMPARE(w.lstTable->count(), 1);
+        QVERIFY(w.lstTable->item(0)->text().startsWith(QStringLiteral("[1K ] 1A2B3C4D       Do")));
+
+        // A file whose entry holds a bare LF opens, saves and is kept again.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lf.txt"));
+        QVERIFY(writeAll(path, QByteArray(kWorkedExample).replace(",Guest\r\n", ",Gu\nest\r\n")));
+        m_dialog.answers = {path, dir.filePath(QStringLiteral("copy.txt"))};
+        w.cmdOpen->click();
+        w.cmdSave->click();
+        QCOMPARE(messages(w),
+                 (QStringList{QString::fromLatin1(kOpenFileOk), QString::fromLatin1(kSaveFileOk)}));
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("copy.txt"))), readAll(path));
+        QVERIFY(w.close());
+        QCOMPARE(readAll(kept), readAll(path));
+    }
+
+    // A list the file cannot carry (an output whose LF would read as a line end before a
+    // setting) keeps the previous file, and the close says why.
+    void anUnsaveableListKeepsThePreviousFileAndSaysWhy() {
+        QTemporaryDir program;
+        const QString kept = program.filePath(QStringLiteral("TKL482.ini"));
+        QVERIFY(writeAll(kept, kWorkedExample));
+        frmMain& w = open(keptIn(program.path(), QString()));
+        QCOMPARE(w.lstTable->count(), 2);
+        w.lstTable->item(0)->setText(QStringLiteral("[1K ] 1A2B3C4D       A\nDelimiter=1"));
+        w.txtView->clear();
+        QVERIFY(w.close());
+        QCOMPARE(readAll(kept), kWorkedExample);
+        const QStringList log = messages(w);
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(
+            log[0].startsWith(kept + QStringLiteral(" not kept: Convert(1) holds a line break")),
+            qPrintable(log[0]));
+    }
+
+    // When the kept configuration cannot be written, the reason is logged.
+    void aFailedKeepAtCloseSaysWhy() {
+        QTemporaryDir program;
+        QVERIFY(QDir(program.path()).mkdir(QStringLiteral("TKL482.ini")));
+        frmMain& w = open(keptIn(program.path(), QString()));
+        w.txtView->clear();
+        QVERIFY(w.close());
+        const QStringList log = messages(w);
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log[0].startsWith(program.filePath(QStringLiteral("TKL482.ini")) +
+                                   QStringLiteral(" not kept: ")),
+                 qPrintable(log[0]));
+    }
+
+    // Values the window cannot show are kept as they are and written back at close; every
+    // other setting is shown, so nothing stale is kept in their place.
+    void aDelimiterTheListCannotShowIsKeptAtClose() {
+        QTemporaryDir program;
+        const QString kept = program.filePath(QStringLiteral("TKL482.ini"));
+        QByteArray text =
+            QByteArray(kWorkedExample)
+                .replace("Delimiter=255\r\n", "Delimiter=3\r\n")
+                .replace("CardIDNumericSystem=255\r\n", "CardIDNumericSystem=0\r\n")
+                .replace("Prefix=\r\nPrefixHex=\r\n", "Prefix=ab\r\nPrefixHex=6162\r\n");
+        QVERIFY(writeAll(kept, text));
+        {
+            frmMain& w = open(keptIn(program.path(), QString()));
+            QCOMPARE(w.cboDelimiter->count(), 4); // no "None" before a newer reader is met
+            QCOMPARE(w.cboCardNumericSys->currentText(), QStringLiteral("Dec"));
+            QCOMPARE(w.txtPrefix->Text(), QByteArray("ab"));
+            QCOMPARE(w.lstTable->count(), 2);
+            QVERIFY(w.SaveTKL482());
+            QCOMPARE(w.config().Delimiter, 3);
+            QVERIFY(w.close());
+            m_window.reset();
+        }
+        QCOMPARE(readAll(kept), text);
     }
 
     void lastSettingsKeptAtCloseAndRestoredAtStart() {

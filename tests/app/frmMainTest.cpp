@@ -152,6 +152,31 @@ private slots:
             << "cboCardType"
             << QStringList{"Mifare 1K=1", "Mifare 4K=2", "UltraLight=3", "DESFire=4", "EM125K=5"};
     }
+    // Every setting says what it does and its limits.
+    void everySettingHasATooltip() {
+        frmMain& w = open();
+        const char* settings[] = {"cboBaudRate",       "cboLanguage",
+                                  "chkUseRightKeypad", "chkWithoutLeadingZeros",
+                                  "txtPrefix",         "txtPostfix",
+                                  "txtOnRemove",       "cboPrefix",
+                                  "cboPostfix",        "cboOnRemove",
+                                  "cboDelimiter",      "cboCardNumericSys",
+                                  "cboCardIDSequence", "cboEMCardIDSequence",
+                                  "chkCardType",       "chkOutputByTable",
+                                  "lstTable",          "txtOutputID",
+                                  "cboCardType",       "txtOutputString",
+                                  "chkEnabled",        "chkAutoRead"};
+        for (const char* name : settings) {
+            auto* widget = w.findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(widget, name);
+            QVERIFY2(!widget->toolTip().isEmpty(), name);
+        }
+        for (QWidget* picker : w.oCardSNLen)
+            QVERIFY(!picker->toolTip().isEmpty());
+        QVERIFY(w.txtPrefix->toolTip().contains(QStringLiteral("16 bytes")));
+        QVERIFY(w.txtOutputID->toolTip().contains(QStringLiteral("hex digits")));
+    }
+
     void listsHoldTheirEntriesAndCodes() {
         QFETCH(QString, name);
         QFETCH(QStringList, entries);
@@ -271,6 +296,80 @@ private slots:
         QVERIFY(!w.chkWithoutLeadingZeros->isEnabled());
     }
 
+    // A value no list entry stands for is reported and written back as it is; every control
+    // after it is filled all the same, so Write sends none of them stale.
+    void valuesTheWindowCannotShowAreWrittenBackUnchanged() {
+        Reader reader({"--do", "set 210 07",   // a language the window does not know
+                       "--do", "set 215 00",   // Dec
+                       "--do", "set 136 00"}); // Mifare LSB first
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scanFindsReader(w));
+        w.cmdShowTKL482->click();
+        QVERIFY(logged(w, kReadOk));
+        QVERIFY(logged(w, kLanguageNotFound));
+        QCOMPARE(w.cboCardNumericSys->currentText(), QStringLiteral("Dec"));
+        QCOMPARE(w.cboCardIDSequence->currentText(), QStringLiteral("LSB First"));
+        w.chkCardType->click();
+        w.cmdApply->click();
+        QCOMPARE(reader.get(210), QStringLiteral("07"));
+        QCOMPARE(reader.get(215), QStringLiteral("00"));
+        QCOMPARE(reader.get(136), QStringLiteral("00"));
+        QCOMPARE(reader.get(212), QStringLiteral("00"));
+
+        // Once the user picks a language, that one is written.
+        w.cboLanguage->setCurrentIndex(w.cboLanguage->findText(QStringLiteral("France")));
+        w.cmdApply->click();
+        QCOMPARE(messages(w).last(), QString::fromLatin1(kWriteOk));
+        QCOMPARE(reader.get(210), QStringLiteral("01"));
+    }
+
+    // The first AutoScan that meets newer firmware adds "None" and shows a stored delimiter 3,
+    // but does not show the record again over edits not yet written; the labels name the
+    // reader found.
+    void newerFirmwareKeepsUnsavedEditsAndShowsItsIdentity() {
+        Reader reader({"--rom-version", "V1.01R3"});
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scanFindsReader(w));
+        QCOMPARE(w.cboDelimiter->count(), 4);
+        w.cmdShowTKL482->click();
+        QVERIFY(logged(w, kReadOk));
+        w.cboLanguage->setCurrentIndex(w.cboLanguage->findText(QStringLiteral("France")));
+        w.txtPrefix->setText("P");
+
+        QVERIFY(reader.sim.ok(QStringLiteral("rom-version V1.01R5")));
+        QVERIFY(scanFindsReader(w));
+        QCOMPARE(w.cboDelimiter->count(), 5);
+        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("France"));
+        QCOMPARE(w.txtPrefix->Text(), QByteArray("P"));
+        QCOMPARE(w.labROMVersion->text(), QStringLiteral("V1.01R5"));
+        QCOMPARE(w.labROMSN->text(), QStringLiteral("ROM-T1253"));
+    }
+
+    // An output with the byte FF would be cut short on the reader: the Write is refused, as
+    // tkl482ctl refuses it, and nothing is sent.
+    void anOutputTheReaderWouldCutIsNotWritten() {
+        Reader reader;
+        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
+        frmMain& w = open();
+        QVERIFY(scanFindsReader(w));
+        w.cboCardType->setCurrentIndex(0);
+        w.txtOutputID->setText(QStringLiteral("1A2B3C4D"));
+        w.txtOutputString->setText(QStringLiteral("a") + QChar(0xFF) + QStringLiteral("b"));
+        QVERIFY(w.cmdAddOutput->isEnabled());
+        w.cmdAddOutput->click();
+        QVERIFY(reader.sim.resetLog());
+        w.cmdApply->click();
+        const QStringList m = messages(w);
+        QCOMPARE(m.mid(m.size() - 2),
+                 (QStringList{QStringLiteral("Convert(1) output holds the byte 00 or FF, which "
+                                             "would end it early on the reader"),
+                              QString::fromLatin1(kWriteNg)}));
+        QCOMPARE(toStrings(reader.sim.writes()), QStringList{});
+        QCOMPARE(w.CommandBusy, 0);
+    }
+
     void autoScanWithoutReaderSaysSo() {
         ScopedPorts ports(QStringLiteral("COM1=/nonexistent/tkl482-reader"));
         frmMain& w = open();
@@ -283,6 +382,18 @@ private slots:
         for (QPushButton* b : {w.cmdInitialize, w.cmdShowTKL482, w.cmdApply, w.cmdReadCardInfo})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         QVERIFY(!w.link().PortOpen());
+        // After the box, each port that would not open and why.
+        QCOMPARE(messages(w).last(),
+                 QStringLiteral("COM1: /nonexistent/tkl482-reader: no such device"));
+    }
+
+    void autoScanWithoutAnyPortSaysSo() {
+        ScopedPorts ports{QString()};
+        frmMain& w = open();
+        BoxDismisser boxes;
+        w.cmdAutoScan->click();
+        QCOMPARE(boxes.texts, QStringList{QString::fromLatin1(ReaderSession::kNotFound)});
+        QCOMPARE(messages(w), QStringList{QString::fromLatin1(ReaderSession::kNoPorts)});
     }
 
     void readFillsEveryControl() {
@@ -450,7 +561,10 @@ private slots:
         frmMain& w = open(start);
         w.cmdInitialize->setEnabled(true); // as with a reader found
         w.cmdInitialize->click();
-        QCOMPARE(messages(w), QStringList{QString::fromLatin1(kDefaultOpenNg)});
+        const QStringList log = messages(w);
+        QCOMPARE(log.size(), 2); // the failure, then the file and the reason
+        QCOMPARE(log[0], QString::fromLatin1(kDefaultOpenNg));
+        QVERIFY2(log[1].contains(QStringLiteral("Default.ini: ")), qPrintable(log[1]));
         QVERIFY(w.cmdInitialize->isEnabled());
         QVERIFY(w.cmdAutoScan->isEnabled());
         QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("USA"));

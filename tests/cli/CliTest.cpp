@@ -314,7 +314,7 @@ TEST_F(CliTest, HostileFilesAreRefusedAndTheReaderKeepsEveryByte) {
         {"oversized", oversized, {"larger than 1024 KiB"}},
         {"noLineEnds",
          QByteArray(factory).replace("\r\n", " ").append(QByteArray(900 * 1024, 'x')),
-         {"settings missing: Baudrate"}},
+         {"no settings in its [General] section"}},
     };
     const QString ports = "COM1=" + sim.linkPath();
     for (const Case& c : cases) {
@@ -341,6 +341,90 @@ TEST_F(CliTest, HostileFilesAreRefusedAndTheReaderKeepsEveryByte) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("no [General] section")) << r.err.constData();
     EXPECT_EQ(sim.ok("get 0 512"), before);
+}
+
+// Files edited on Linux: LF line ends throughout read as the CR LF file they came from; a CR LF
+// file whose edited line lost its CR (sed) and values that are no well-formed number or truth
+// value are refused by write and diff alike, naming the line, before the reader is asked.
+TEST_F(CliTest, LinuxEditedFilesAndMalformedValues) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    const QString ports = "COM1=" + sim.linkPath();
+    const QStringList at = {"--port", "COM1", "--baud", "19200"};
+    const QByteArray factory = contents(QDir(TKL482_BIN_DIR).filePath("Default.ini"));
+    auto changed = [&](const QByteArray& from, const QByteArray& to) {
+        QByteArray text = factory;
+        EXPECT_TRUE(text.contains(from)) << from.constData();
+        return text.replace(from, to);
+    };
+    auto saved = [&](const char* name, const QByteArray& text) {
+        const QString path = file(QString::fromLatin1(name) + ".txt");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    };
+
+    // LF line ends: written, and the reader then holds the file's settings.
+    QByteArray lfText = changed("Language=255\r\n", "Language=2\r\n");
+    lfText.replace("\r\n", "\n");
+    const QString lfFile = saved("lf", lfText);
+    CtlResult r = ctl(QStringList{"write", lfFile} + at, ports);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    r = ctl(QStringList{"diff", lfFile} + at, ports);
+    EXPECT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
+    r = ctl(QStringList{"read", "-q"} + at, ports);
+    EXPECT_TRUE(r.out.contains("\r\nLanguage=2\r\n")) << r.out.constData();
+
+    // A range outside the ID is taken as the window's picker takes it.
+    const QString rangeFile =
+        saved("range", changed("Filter_Start(1)=1\r\nFilter_Length(1)=8\r\n",
+                               "Filter_Start(1)=9\r\nFilter_Length(1)=4\r\n"));
+    ASSERT_EQ(ctl(QStringList{"write", rangeFile} + at, ports).exitCode, 0);
+    r = ctl(QStringList{"read", "-q"} + at, ports);
+    EXPECT_TRUE(r.out.contains("\r\nFilter_Start(1)=8\r\nFilter_Length(1)=1\r\n"))
+        << r.out.constData();
+    EXPECT_EQ(ctl(QStringList{"diff", rangeFile} + at, ports).exitCode, 0);
+
+    const QString before = sim.ok("get 0 512").value_or(QString());
+    const struct {
+        const char* name;
+        QByteArray text;
+        const char* message;
+    } refused[] = {
+        {"sedTruth", changed("UseRightKeypad=False\r\n", "UseRightKeypad=True\n"),
+         "(UseRightKeypad=True) ends in LF alone"},
+        {"sedCount", changed("ConvertCount=0\r\n", "ConvertCount=3\n"),
+         "(ConvertCount=3) ends in LF alone"},
+        {"lineFeedInNumber", changed("Language=255\r\n", "Language=ab\nc\r\n"),
+         "Language=ab<LF>c is not a number"},
+        {"emptyNumber", changed("Language=255\r\n", "Language=\r\n"), "Language= is not a number"},
+        {"beyond32Bits", changed("Language=255\r\n", "Language=4294967296\r\n"),
+         "Language=4294967296 is out of range"},
+        {"exponent", changed("Language=255\r\n", "Language=1e10\r\n"),
+         "Language=1e10 is out of range"},
+        {"truthWord", changed("DisplayCardType=False\r\n", "DisplayCardType=yes\r\n"),
+         "DisplayCardType=yes is not True, False or a number"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const QString path = saved(c.name, c.text);
+        ASSERT_TRUE(sim.resetLog());
+        // diff's own exit code for a file it cannot compare is 2.
+        const struct {
+            const char* command;
+            int exitCode;
+            const char* leftUndone;
+        } commands[] = {{"write", 1, "nothing written\n"}, {"diff", 2, "nothing compared\n"}};
+        for (const auto& command : commands) {
+            r = ctl(QStringList{command.command, path} + at, ports);
+            EXPECT_EQ(r.exitCode, command.exitCode);
+            EXPECT_TRUE(r.err.contains(c.message)) << r.err.constData();
+            EXPECT_TRUE(r.err.contains(command.leftUndone)) << r.err.constData();
+        }
+        EXPECT_EQ(sim.ok("counters"), QString("frames=0 writes=0 rejected=0 dumps=0 card-reads=0"));
+        EXPECT_EQ(sim.ok("get 0 512"), before);
+    }
 }
 
 // The factory file is held to the same rule: an empty one writes nothing.

@@ -99,6 +99,61 @@ TEST_F(CompleteFileTest, CompleteFilesAreRead) {
     EXPECT_EQ(cfg.Language, 255);
 }
 
+// A file saved by a Linux editor or kept in git has LF line ends throughout: it reads as the
+// CR LF file it came from.
+TEST_F(CompleteFileTest, LineFeedFilesAreRead) {
+    QByteArray text = workedExample();
+    text.replace("\r\n", "\n");
+    ReaderConfig cfg;
+    bool autoRead = false;
+    QString error;
+    ASSERT_TRUE(OpenCompleteInfoFile(write(text), cfg, autoRead, &error)) << error.toStdString();
+    ReaderConfig fromCrLf;
+    ASSERT_TRUE(OpenCompleteInfoFile(write(workedExample()), fromCrLf, autoRead, &error));
+    EXPECT_EQ(cfg, fromCrLf);
+    EXPECT_TRUE(autoRead);
+}
+
+// sed on a CR LF file drops the CR of each line it rewrites. Joined to the next line, the edit
+// would be misread (True as False, a lost table entry, a setting inside an entry's output):
+// the file is refused by the edited line instead.
+TEST_F(CompleteFileTest, LinesThatLostTheirCarriageReturnAreRefused) {
+    const struct {
+        const char* name;
+        QByteArray from, to; // a whole line of the worked example and its edit without CR
+        const char* error;
+    } cases[] = {
+        {"truth", "UseRightKeypad=False\r\n", "UseRightKeypad=True\n",
+         "line 37 (UseRightKeypad=True) ends in LF alone"},
+        {"count", "ConvertCount=2\r\n", "ConvertCount=3\n",
+         "line 38 (ConvertCount=3) ends in LF alone"},
+        {"entry", "Convert(2)=-[EM ],0011223344    ,Guest\r\n",
+         "Convert(2)=-[EM ],0011223344    ,Guest\n",
+         "line 40 (Convert(2)=-[EM ],0011223344    ,Guest) ends in LF alone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray text = workedExample();
+        ASSERT_TRUE(text.contains(c.from));
+        text.replace(c.from, c.to);
+        ReaderConfig cfg = FactoryConfig();
+        bool autoRead = false;
+        QString error;
+        EXPECT_FALSE(OpenCompleteInfoFile(write(text), cfg, autoRead, &error));
+        EXPECT_TRUE(error.startsWith(QLatin1String(c.error))) << error.toStdString();
+        EXPECT_EQ(cfg, FactoryConfig());
+        EXPECT_FALSE(OpenInfoFile(write(text), cfg, autoRead));
+        EXPECT_EQ(cfg, FactoryConfig());
+    }
+    // The last line edited has nothing after its LF: it still reads.
+    QByteArray text = workedExample();
+    text.replace("IDWithoutLeadingZeros=0\r\n", "IDWithoutLeadingZeros=1\n");
+    ReaderConfig cfg;
+    bool autoRead = false;
+    ASSERT_TRUE(OpenCompleteInfoFile(write(text), cfg, autoRead));
+    EXPECT_TRUE(cfg.IDWithoutLeadingZeros);
+}
+
 // Checked before a byte is read whole; the window's Open shares the limit.
 TEST_F(CompleteFileTest, OversizedFilesAreRefused) {
     QByteArray big = workedExample();

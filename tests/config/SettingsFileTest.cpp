@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -159,10 +160,11 @@ TEST(SettingsFile, FailedWriteKeepsThePreviousFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
 }
 
-// The format has no escape for CR or LF: an entry's text holding either would become lines of
-// the file, so the save is refused by the entry's key and neither an old file nor a new path is
-// touched. Sequences with every byte still save: their readable line drops CR, the hex line
-// keeps it.
+// The format has no escape for a line end: an entry's text holding a CR, or a LF that a reader
+// takes for a lost CR (one before a setting's name), would become lines of the file, so the save
+// is refused by the entry's key and neither an old file nor a new path is touched. Any other LF
+// reads back as it was. Sequences with every byte still save: their readable line drops such
+// breaks, the hex line keeps them.
 TEST(SettingsFile, AnEntryTextWithALineBreakIsNotSaved) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -173,8 +175,9 @@ TEST(SettingsFile, AnEntryTextWithALineBreakIsNotSaved) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         ASSERT_EQ(old.write(previous), previous.size());
     }
-    const QByteArray outputs[] = {"A\rLanguage=9", "Do\r[K]=1", "A\nB", "\r\n", "tail\r"};
-    for (const QByteArray& output : outputs) {
+    const QByteArray refused[] = {"A\rLanguage=9", "Do\r[K]=1",     "\r\n",
+                                  "tail\r",        "A\nLanguage=9", "x\n  autoread=0"};
+    for (const QByteArray& output : refused) {
         SCOPED_TRACE(output.toHex().constData());
         ReaderConfig cfg = WorkedExampleConfig();
         cfg.Convert[1].Output = output;
@@ -190,20 +193,76 @@ TEST(SettingsFile, AnEntryTextWithALineBreakIsNotSaved) {
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
     }
 
+    for (const QByteArray& output : {QByteArray("A\nB"), QByteArray("\n"), QByteArray("tail\n"),
+                                     QByteArray("\nFoo=1"), QByteArray("x\n[General]")}) {
+        SCOPED_TRACE(output.toHex().constData());
+        ReaderConfig cfg = WorkedExampleConfig();
+        cfg.Convert[1].Output = output;
+        const auto lines = StringTable::LinesFromConfig(cfg);
+        EXPECT_TRUE(InfoFileTextProblem(lines).isEmpty());
+        ASSERT_TRUE(SaveInfoFile(path, cfg, lines, true));
+        ReaderConfig back = FactoryConfig();
+        bool autoRead = false;
+        QString error;
+        ASSERT_TRUE(OpenInfoFile(path, back, autoRead, &error)) << error.toStdString();
+        EXPECT_EQ(back.Convert[1].Output, output);
+        EXPECT_EQ(StringTable::LinesFromConfig(back), lines);
+    }
+
     ReaderConfig cfg = WorkedExampleConfig();
     cfg.Prefix = "A\rLanguage=9";
     cfg.Postfix = "\r\n";
-    cfg.OnRemove = "x\ny";
+    cfg.OnRemove = "x\n\nDelimiter=1";
     const auto lines = StringTable::LinesFromConfig(cfg);
     EXPECT_TRUE(InfoFileTextProblem(lines).isEmpty());
     ASSERT_TRUE(SaveInfoFile(path, cfg, lines, true));
+    EXPECT_TRUE(ReadAll(path).contains("\r\nOnRemove=xDelimiter=1\r\nOnRemoveHex=780A0A44"));
     ReaderConfig back = FactoryConfig();
     bool autoRead = false;
-    ASSERT_TRUE(OpenInfoFile(path, back, autoRead));
+    QString error;
+    ASSERT_TRUE(OpenInfoFile(path, back, autoRead, &error)) << error.toStdString();
     EXPECT_EQ(back.Language, cfg.Language);
+    EXPECT_EQ(back.Delimiter, cfg.Delimiter);
     EXPECT_EQ(back.Prefix, cfg.Prefix);
     EXPECT_EQ(back.Postfix, cfg.Postfix);
     EXPECT_EQ(back.OnRemove, cfg.OnRemove);
+}
+
+// A FIFO opened for reading or writing waits for its other end; where only regular files are
+// taken, it is refused at once, and so is a descriptor's name. Other callers still read pipes.
+TEST(SettingsFile, RegularOnlyRefusesSpecialFilesWithoutWaiting) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath("fifo.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const ReaderConfig cfg = WorkedExampleConfig();
+    for (const QString& path : {fifo, QStringLiteral("/dev/null"), QStringLiteral("/dev/stdout")}) {
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        // Standard output may be redirected to a regular file; its name is refused for writing.
+        if (path != QStringLiteral("/dev/stdout")) {
+            ReaderConfig read = FactoryConfig();
+            bool autoRead = false;
+            EXPECT_FALSE(OpenInfoFile(path, read, autoRead, &error, InfoFileKind::RegularOnly));
+            EXPECT_EQ(error, QStringLiteral("not a regular file"));
+            EXPECT_EQ(read, FactoryConfig());
+            error.clear();
+        }
+        EXPECT_FALSE(SaveInfoFile(path, cfg, StringTable::LinesFromConfig(cfg), true, &error,
+                                  InfoFileKind::RegularOnly));
+        EXPECT_EQ(error, QStringLiteral("not a regular file"));
+    }
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"fifo.txt"});
+
+    const QString file = dir.filePath("a.txt");
+    ASSERT_TRUE(SaveInfoFile(file, cfg, StringTable::LinesFromConfig(cfg), true, nullptr,
+                             InfoFileKind::RegularOnly));
+    ReaderConfig read = FactoryConfig();
+    bool autoRead = false;
+    ASSERT_TRUE(OpenInfoFile(file, read, autoRead, nullptr, InfoFileKind::RegularOnly));
+    EXPECT_EQ(read.BaudRate, 9600);
 }
 
 TEST(SettingsFile, OpenOfAMissingFileChangesNothing) {

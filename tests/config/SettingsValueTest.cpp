@@ -75,6 +75,52 @@ INSTANTIATE_TEST_SUITE_P(
                     TruthCase{"zeroWithHugeExponent", "0e999", false}),
     [](const testing::TestParamInfo<TruthCase>& info) { return info.param.name; });
 
+struct WellFormedCase {
+    const char* name;
+    QByteArray text;
+    const char* numberProblem; // empty when the text is a well-formed number
+    const char* truthProblem;  // empty when it is a well-formed truth value
+};
+
+void PrintTo(const WellFormedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SettingsWellFormedTest : public testing::TestWithParam<WellFormedCase> {};
+
+TEST_P(SettingsWellFormedTest, Checks) {
+    EXPECT_EQ(SettingsValue::NumberProblem(GetParam().text),
+              QString::fromLatin1(GetParam().numberProblem));
+    EXPECT_EQ(SettingsValue::TruthProblem(GetParam().text),
+              QString::fromLatin1(GetParam().truthProblem));
+}
+
+constexpr char kNoNumber[] = "is not a number";
+constexpr char kOutOfRange[] = "is out of range (-2147483648 to 2147483647)";
+constexpr char kNoTruth[] = "is not True, False or a number";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsWellFormedTest,
+    testing::Values(WellFormedCase{"plain", "9600", "", ""},
+                    WellFormedCase{"blanksAndTabsAnywhere", " 1 9\t2 00 ", "", ""},
+                    WellFormedCase{"fraction", "2.5", "", ""},
+                    WellFormedCase{"exponent", "1.5e3", "", ""},
+                    WellFormedCase{"largest", "2147483647", "", ""},
+                    WellFormedCase{"smallest", "-2147483648", "", ""},
+                    WellFormedCase{"aboveRange", "4294967296", kOutOfRange, ""},
+                    WellFormedCase{"exponentAboveRange", "1e10", kOutOfRange, ""},
+                    WellFormedCase{"tooLargeForADouble", "1e400", kOutOfRange, ""},
+                    WellFormedCase{"empty", "", kNoNumber, kNoTruth},
+                    WellFormedCase{"blanksOnly", "  ", kNoNumber, kNoTruth},
+                    WellFormedCase{"lineFeedInside", "ab\nc", kNoNumber, kNoTruth},
+                    WellFormedCase{"numberThenLineFeed", "7\n8", kNoNumber, kNoTruth},
+                    WellFormedCase{"trailingText", "4800abc", kNoNumber, kNoTruth},
+                    WellFormedCase{"exponentWithoutDigits", "12e", kNoNumber, kNoTruth},
+                    WellFormedCase{"trueWord", " tRuE ", kNoNumber, ""},
+                    WellFormedCase{"falseWord", "False", kNoNumber, ""},
+                    WellFormedCase{"yes", "yes", kNoNumber, kNoTruth}),
+    [](const testing::TestParamInfo<WellFormedCase>& info) { return info.param.name; });
+
 TEST(SettingsValue, ReadLongTellsMissingFromZero) {
     EXPECT_EQ(SettingsValue::ReadLong("0"), 0);
     EXPECT_EQ(SettingsValue::ReadLong("x"), std::nullopt);

@@ -7,6 +7,6 @@
 // Forgets the port and speed that AutoScan remembers, so each test starts from nothing.
 inline void forgetLastReader() {
     QSettings(QSettings::IniFormat, QSettings::UserScope, SettingsStore::kApplicationTitle,
-              SettingsStore::kApplicationTitle)
+              SettingsStore::kStoreName)
         .clear();
 }
