@@ -4,6 +4,7 @@
 #include "FactoryDefaults.h"
 #include "ReaderConfig.h"
 #include "ReaderSession.h"
+#include "SettingChoices.h"
 
 #include <QByteArray>
 
@@ -11,20 +12,15 @@
 // window and its tests share them.
 namespace WindowTexts {
 
-struct ListEntry {
-    const char* text;
-    int itemData;
-};
+using ListEntry = SettingChoices::Choice;
 
 inline constexpr ListEntry kBaudRates[] = {
     {"2400", 4}, {"4800", 5}, {"9600", 6}, {"14400", 7}, {"19200", 8}};
-inline constexpr ListEntry kLanguages[] = {{"Japan", 0},       {"France", 1},  {"Germany", 2},
-                                           {"English(UK)", 3}, {"Spanish", 4}, {"USA", 255}};
-// Each delimiter carries the reader's code for it, so LF and TAB are not taken for CR.
-inline constexpr ListEntry kDelimiters[] = {{"CR+LF", 255}, {"CR", 0}, {"LF", 1}, {"TAB", 2}};
-inline constexpr ListEntry kNoneDelimiter = {"None", 3};
-inline constexpr ListEntry kNumericSystems[] = {{"Hex", 255}, {"Dec", 0}};
-inline constexpr ListEntry kSequences[] = {{"MSB First(Default)", 255}, {"LSB First", 0}};
+using SettingChoices::kDelimiters;
+using SettingChoices::kLanguages;
+using SettingChoices::kNoneDelimiter;
+using SettingChoices::kNumericSystems;
+using SettingChoices::kSequences;
 inline constexpr ListEntry kCardTypes[] = {{CardTypes::kNames[0], 1},
                                            {CardTypes::kNames[1], 2},
                                            {CardTypes::kNames[2], 3},

@@ -1,5 +1,6 @@
 #include "SettingMeanings.h"
 
+#include "SettingChoices.h"
 #include "SettingsFileKeys.h"
 
 #include <initializer_list>
@@ -7,21 +8,12 @@
 namespace {
 using namespace SettingsFileKeys;
 
-struct Meaning {
-    qint32 code;
-    const char* text;
-};
+using SettingChoices::Choice;
 
-constexpr Meaning kLanguages[] = {{0, "Japan"},       {1, "France"},  {2, "Germany"},
-                                  {3, "English(UK)"}, {4, "Spanish"}, {255, "USA"}};
-constexpr Meaning kDelimiters[] = {{255, "CR+LF"}, {0, "CR"}, {1, "LF"}, {2, "TAB"}, {3, "None"}};
-constexpr Meaning kNumericSystems[] = {{255, "Hex"}, {0, "Dec"}};
-constexpr Meaning kSequences[] = {{255, "MSB First"}, {0, "LSB First"}};
-
-template <std::size_t N> QByteArray lookUp(const Meaning (&table)[N], qint32 code) {
-    for (const Meaning& m : table) {
-        if (m.code == code)
-            return m.text;
+template <std::size_t N> QByteArray lookUp(const Choice (&table)[N], qint32 code) {
+    for (const Choice& c : table) {
+        if (c.itemData == code)
+            return c.text;
     }
     return {};
 }
@@ -33,13 +25,15 @@ bool is(const QByteArray& key, const char* name) {
 
 QByteArray SettingMeaning(const QByteArray& key, qint32 code) {
     if (is(key, kLanguage))
-        return lookUp(kLanguages, code);
+        return lookUp(SettingChoices::kLanguages, code);
     if (is(key, kDelimiter))
-        return lookUp(kDelimiters, code);
+        return code == SettingChoices::kNoneDelimiter.itemData
+                   ? QByteArray(SettingChoices::kNoneDelimiter.text)
+                   : lookUp(SettingChoices::kDelimiters, code);
     if (is(key, kCardIDNumericSystem))
-        return lookUp(kNumericSystems, code);
+        return lookUp(SettingChoices::kNumericSystems, code);
     if (is(key, kCardIDNumericSequence) || is(key, kEMCardIDNumericSequence))
-        return lookUp(kSequences, code);
+        return lookUp(SettingChoices::kSequences, code);
     return {};
 }
 
