@@ -100,6 +100,9 @@ TEST_F(StationTest, APlugInAgainIsWrittenAgain) {
         << m_out.constData();
     ASSERT_TRUE(reader.ok("unplug"));
     ASSERT_TRUE(reader.ok("set 210 FF"));
+    // A reader put back before the port watcher saw it go may count as never pulled: this is
+    // a new plug-in, so give the watcher time to see the port go.
+    QThread::msleep(1500);
     ASSERT_TRUE(reader.ok("plug"));
     ASSERT_TRUE(waitFor([&] { return resultLines() == 2; })) << m_err.constData();
     EXPECT_EQ(reader.ok("get 210"), QString("01"));
