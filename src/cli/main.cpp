@@ -60,14 +60,14 @@ enum Option : unsigned {
     kJson = 32,
 };
 
-struct CommandSpec {
+struct CommandForm {
     const char* name;
     int (*run)(const CommonOptions&);
     bool takesFile;
     unsigned options;
 };
 
-const CommandSpec kCommands[] = {
+const CommandForm kCommands[] = {
     {"scan", runScan, false, kPort | kBaud | kJson},
     {"dump", runDump, false, kPort | kBaud | kOutput | kJson},
     {"read", runRead, false, kPort | kBaud | kOutput | kAll | kFull | kJson},
@@ -159,10 +159,10 @@ int main(int argc, char** argv) {
     }
     if (positional.empty())
         return usageError("no command given");
-    const CommandSpec* command = nullptr;
-    for (const CommandSpec& spec : kCommands) {
-        if (positional.front() == spec.name)
-            command = &spec;
+    const CommandForm* command = nullptr;
+    for (const CommandForm& form : kCommands) {
+        if (positional.front() == form.name)
+            command = &form;
     }
     if (!command)
         return usageError("unknown command " + positional.front());
