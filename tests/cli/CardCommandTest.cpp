@@ -1,33 +1,18 @@
 // tkl482ctl card: the card on the reader, as text or JSON, against the virtual reader.
+#include "CtlProcess.h"
 #include "SimProcess.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using tkl482::test::SimProcess;
 
 namespace {
 
-struct CardRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
+using CardRun = tkl482::test::CtlResult;
 
 CardRun card(const SimProcess& sim, const QStringList& extra = {}) {
-    QTemporaryDir home;
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("TKL482_PORTS", "COM1=" + sim.linkPath());
-    env.insert("XDG_CONFIG_HOME", home.path());
-    env.insert("HOME", home.path());
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(home.path());
-    p.start(TKL482CTL_PROGRAM, QStringList{"card", "--port", "COM1", "-q"} + extra);
-    if (!p.waitForFinished(60000))
-        p.kill();
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    const tkl482::test::CtlHome home;
+    return home.ctl(QStringList{"card", "--port", "COM1", "-q"} + extra, "COM1=" + sim.linkPath());
 }
 
 TEST(CardCommand, PrintsTypeAndSerialOrEmpty) {

@@ -35,6 +35,23 @@ public:
     CtlResult shell(const QString& line, const QString& ports) const {
         return run("/bin/sh", {"-c", line, TKL482CTL_PROGRAM}, ports);
     }
+    // Another program (a copy of tkl482ctl, say) run the same way.
+    CtlResult run(const QString& program, const QStringList& args, const QString& ports) const {
+        QProcess p;
+        p.setProcessEnvironment(environment(ports));
+        p.setWorkingDirectory(m_home.path());
+        p.start(program, args);
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        // A program that hung or crashed has no exit code a test could take for its answer.
+        const int exitCode =
+            p.exitStatus() == QProcess::NormalExit && p.error() != QProcess::FailedToStart
+                ? p.exitCode()
+                : -1;
+        return {exitCode, p.readAllStandardOutput(), p.readAllStandardError()};
+    }
     QString file(const QString& name) const { return m_home.filePath(name); }
     QString path() const { return m_home.path(); }
     static QByteArray contents(const QString& path) {
@@ -54,16 +71,6 @@ public:
     }
 
 private:
-    CtlResult run(const QString& program, const QStringList& args, const QString& ports) const {
-        QProcess p;
-        p.setProcessEnvironment(environment(ports));
-        p.setWorkingDirectory(m_home.path());
-        p.start(program, args);
-        if (!p.waitForFinished(120000))
-            p.kill();
-        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-    }
-
     QTemporaryDir m_home;
 };
 

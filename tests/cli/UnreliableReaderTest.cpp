@@ -1,22 +1,17 @@
 // tkl482ctl against a reader that answers late or keeps a worn cell: a read fails or gives
 // exactly what the reader holds; a write it did not keep ends NG naming the register.
+#include "CtlProcess.h"
 #include "SimProcess.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using tkl482::test::SimProcess;
 
 namespace {
-struct CtlRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
+using CtlRun = tkl482::test::CtlResult;
 
-class UnreliableReaderTest : public ::testing::Test {
+class UnreliableReaderTest : public ::testing::Test, public tkl482::test::CtlHome {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_sim.start()) << m_sim.errorText().toStdString();
@@ -25,30 +20,17 @@ protected:
         ASSERT_TRUE(m_sim.ok("set 256 4775657374FF"));
         ASSERT_TRUE(m_sim.ok("set 0 011A2B3C4D000000"));
     }
-    CtlRun ctl(const QStringList& args) {
-        QProcess p;
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("TKL482_PORTS", "COM1=" + m_sim.linkPath());
-        env.insert("XDG_CONFIG_HOME", m_home.path());
-        env.insert("HOME", m_home.path());
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_home.path());
-        p.start(TKL482CTL_PROGRAM, args + QStringList{"--port", "COM1", "--baud", "19200"});
-        if (!p.waitForFinished(120000))
-            p.kill();
-        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    CtlRun ctl(const QStringList& args) const {
+        return CtlHome::ctl(args + QStringList{"--port", "COM1", "--baud", "19200"},
+                            "COM1=" + m_sim.linkPath());
     }
-    QByteArray readFile(const QString& name) const {
-        QFile f(m_home.filePath(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray readFile(const QString& name) const { return contents(file(name)); }
 
     SimProcess m_sim;
-    QTemporaryDir m_home;
 };
 
 TEST_F(UnreliableReaderTest, ALateReplyNeverShiftsAValue) {
-    CtlRun r = ctl({"read", "--full", "-q", "-o", m_home.filePath("truth.txt")});
+    CtlRun r = ctl({"read", "--full", "-q", "-o", file("truth.txt")});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     const QByteArray truth = readFile("truth.txt");
     ASSERT_TRUE(truth.contains("[1K ]") && truth.contains("Guest")) << truth.constData();
@@ -69,8 +51,8 @@ TEST_F(UnreliableReaderTest, ALateReplyNeverShiftsAValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.on);
         ASSERT_TRUE(m_sim.ok(c.on));
-        QFile::remove(m_home.filePath("read.txt"));
-        QStringList args{"read", "-q", "-o", m_home.filePath("read.txt")};
+        QFile::remove(file("read.txt"));
+        QStringList args{"read", "-q", "-o", file("read.txt")};
         if (c.full)
             args << "--full";
         r = ctl(args);
