@@ -1,4 +1,5 @@
 // Read-all and write-all against the virtual reader.
+#include "ConfigFixtures.h"
 #include "RecordingSink.h"
 #include "SimProcess.h"
 #include "modTKL482.h"
@@ -44,9 +45,8 @@ protected:
         c.CardIDNumericSystem = 0;
         c.CardIDNumericSequence = 0;
         c.EMCardIDNumericSequence = 0;
-        const qint32 max[] = {8, 8, 14, 14, 10, 10, 10, 18, 18, 14};
-        for (int i = 0; i < 10; ++i)
-            c.Filter[i] = {2, max[i] - 2};
+        for (std::size_t i = 0; i < c.Filter.size(); ++i)
+            c.Filter[i] = {2, ConfigFixtures::kFilterMax[i] - 2};
         // Disabled entries of every card type (241..245) and two types that name no card.
         const int types[] = {1, 2, 3, 4, 5, 241, 242, 243, 244, 245, 0xF7, 0x37};
         const QByteArray serials[] = {"0A1B2C3D", "11223344", "01020304050607", "A1A2A3A4A5A6A7",
@@ -99,19 +99,11 @@ TEST_F(ReadAllTest, AnErasedReaderReadsAsFactorySettings) {
     for (const bool quick : {true, false}) {
         ReaderConfig c;
         ASSERT_TRUE(m_mod.GetTKL482Info(c, quick));
-        ReaderConfig expected;
+        ReaderConfig expected = ConfigFixtures::FactoryConfig();
         expected.Valid = true;
         expected.ProductName = "TKL-482";
         expected.ROMSN = "ROM-T1253";
         expected.ROMVersion = "V1.01R5";
-        expected.BaudRate = 19200;
-        expected.Language = expected.Delimiter = expected.CardIDNumericSystem = 255;
-        expected.CardIDNumericSequence = expected.EMCardIDNumericSequence = 255;
-        const qint32 max[] = {8, 8, 14, 14, 10, 10, 10, 18, 18, 14};
-        for (int i = 0; i < 10; ++i)
-            expected.Filter[i] = {1, max[i]};
-        for (auto& e : expected.Convert)
-            e.Type = 255;
         EXPECT_EQ(c, expected) << "quick " << quick;
         EXPECT_FALSE(m_mod.QuickMode);
     }

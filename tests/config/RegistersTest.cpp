@@ -1,5 +1,6 @@
 // How each setting is coded in its registers: reads from an EEPROM image, writes as
 // they reach a scripted reader.
+#include "ConfigFixtures.h"
 #include "LinkFixture.h"
 #include "RecordingSink.h"
 #include "modTKL482.h"
@@ -23,32 +24,28 @@ protected:
 };
 
 TEST_F(DecodeTest, AnErasedReaderReadsAsTheFirstChoices) {
-    qint32 baud = 0, language = 0, delimiter = 0, sys = 0, seq = 0, emSeq = 0;
-    bool type = true, convert = true, keypad = true, zeros = true;
-    QByteArray prefix = "x", postfix = "x", onRemove = "x";
-    ASSERT_TRUE(m_mod.GetBaudrate(baud) && m_mod.GetLanguage(language) &&
-                m_mod.GetDelimiter(delimiter) && m_mod.GetCardNumericSys(sys) &&
-                m_mod.GetCardNumericSeq(seq) && m_mod.GetEMCardNumericSeq(emSeq) &&
-                m_mod.GetDisplayCardType(type) && m_mod.GetCardConvert(convert) &&
-                m_mod.GetUseRightKeypad(keypad) && m_mod.GetIDWithoutLeadingZeros(zeros) &&
-                m_mod.GetPrefix(prefix) && m_mod.GetPostfix(postfix) &&
-                m_mod.GetOnRemove(onRemove));
-    EXPECT_EQ(baud, 19200);
-    EXPECT_EQ((std::vector<qint32>{language, delimiter, sys, seq, emSeq}),
-              std::vector<qint32>(5, 255));
-    EXPECT_FALSE(type || convert || keypad || zeros);
-    EXPECT_TRUE(prefix.isEmpty() && postfix.isEmpty() && onRemove.isEmpty());
-    const qint32 max[] = {8, 8, 14, 14, 10, 10, 10, 18, 18, 14};
-    for (int i = 0; i < 10; ++i) {
-        CardFilter f;
-        ASSERT_TRUE(m_mod.GetCardFilter(i, f));
-        EXPECT_EQ(f, (CardFilter{1, max[i]})) << i;
-    }
-    for (int n = 0; n < 16; ++n) {
-        CardConvert c{1, "x", "y"};
-        ASSERT_TRUE(m_mod.GetCardInfo(n, c));
-        EXPECT_EQ(c, (CardConvert{255, "", ""})) << n;
-    }
+    // Every field starts away from what an erased reader gives, so each must be read.
+    ReaderConfig got;
+    got.BaudRate = got.Language = got.Delimiter = got.CardIDNumericSystem = 0;
+    got.CardIDNumericSequence = got.EMCardIDNumericSequence = 0;
+    got.DisplayCardType = got.CardSNConvert = got.UseRightKeypad = got.IDWithoutLeadingZeros = true;
+    got.Prefix = got.Postfix = got.OnRemove = "x";
+    got.Filter.fill({0, 0});
+    got.Convert.fill({1, "x", "y"});
+    ASSERT_TRUE(
+        m_mod.GetBaudrate(got.BaudRate) && m_mod.GetLanguage(got.Language) &&
+        m_mod.GetDelimiter(got.Delimiter) && m_mod.GetCardNumericSys(got.CardIDNumericSystem) &&
+        m_mod.GetCardNumericSeq(got.CardIDNumericSequence) &&
+        m_mod.GetEMCardNumericSeq(got.EMCardIDNumericSequence) &&
+        m_mod.GetDisplayCardType(got.DisplayCardType) && m_mod.GetCardConvert(got.CardSNConvert) &&
+        m_mod.GetUseRightKeypad(got.UseRightKeypad) &&
+        m_mod.GetIDWithoutLeadingZeros(got.IDWithoutLeadingZeros) && m_mod.GetPrefix(got.Prefix) &&
+        m_mod.GetPostfix(got.Postfix) && m_mod.GetOnRemove(got.OnRemove));
+    for (int i = 0; i < ReaderConfig::kFilterCount; ++i)
+        ASSERT_TRUE(m_mod.GetCardFilter(i, got.Filter[i])) << i;
+    for (int n = 0; n < static_cast<int>(got.Convert.size()); ++n)
+        ASSERT_TRUE(m_mod.GetCardInfo(n, got.Convert[n])) << n;
+    EXPECT_EQ(got, ConfigFixtures::FactoryConfig());
 }
 
 TEST_F(DecodeTest, BaudRateCodes) {
