@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "FileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +11,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -146,19 +148,15 @@ TEST(AtomicFile, ADiskThatFillsUpFailsTheSaveAndKeepsThePreviousFile) {
     writePlain(path, kPrevious);
     const QByteArray large(64 * 1024, 'x');
 
-    const int code = inChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 4096;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return 3;
+    const tkl482::test::LimitedRun run = tkl482::test::runWithFileSizeLimit(4096, [&] {
         QString error;
         const bool ok = writeFileAtomically(path, large, &error);
-        return ok ? 1 : (error.isEmpty() ? 2 : 0);
+        return ok ? QByteArray("saved") : "failed: " + error.toUtf8();
     });
 
-    EXPECT_EQ(code, 0) << "1: the save succeeded, 2: it failed without a reason";
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(run.report.startsWith("failed: ")) << run.report.constData();
+    EXPECT_GT(run.report.size(), qsizetype(8)) << "a failure without a reason";
     EXPECT_EQ(readAll(path), kPrevious);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
 }
@@ -173,28 +171,57 @@ TEST(AtomicFile, AFullDeviceFailsTheSave) {
 }
 
 // Killed at any moment of a save, the program leaves the previous file or the new one, whole.
+// The saving child marks the start ('b') and the end ('e') of each save on a pipe: the first kill
+// waits for a save to have begun, and a kill after which the last mark is a start landed inside
+// a save. Most kills must land there, or the rounds would prove nothing.
 TEST(AtomicFile, AKillDuringTheSaveLeavesOneWholeFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("a.txt");
     const QByteArray previous(256 * 1024, 'p');
-    const QByteArray next(512 * 1024, 'n');
-    for (int round = 0; round < 12; ++round) {
+    const QByteArray next(2 * 1024 * 1024, 'n');
+    constexpr int kRounds = 20;
+    int insideASave = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
         writePlain(path, previous);
+        int marks[2] = {-1, -1};
+        ASSERT_EQ(pipe(marks), 0);
         const pid_t pid = fork();
         if (pid == 0) {
-            for (;;)
+            ::close(marks[0]);
+            for (;;) {
+                if (write(marks[1], "b", 1) != 1)
+                    _exit(1);
                 writeFileAtomically(path, next);
+                if (write(marks[1], "e", 1) != 1)
+                    _exit(1);
+            }
         }
+        ::close(marks[1]);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(300 + round * 700));
+        // A generous deadline: a loaded machine may take long to run the child at all.
+        pollfd started{marks[0], POLLIN, 0};
+        const bool began = poll(&started, 1, 60000) == 1;
+        if (began)
+            std::this_thread::sleep_for(std::chrono::microseconds(round * 400));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
+        char last = 0;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = read(marks[0], buffer, sizeof buffer)) > 0)
+            last = buffer[n - 1];
+        ::close(marks[0]);
+        ASSERT_TRUE(began) << "the child never began a save";
+        if (last == 'b')
+            ++insideASave;
+
         const QByteArray found = readAll(path);
-        EXPECT_TRUE(found == previous || found == next)
-            << "round " << round << ": " << found.size() << " bytes";
+        EXPECT_TRUE(found == previous || found == next) << found.size() << " bytes";
     }
+    EXPECT_GE(insideASave, kRounds / 2) << "kills that landed inside a save";
 }
 
 TEST(AtomicFile, MissingFolderFailsWithAReason) {

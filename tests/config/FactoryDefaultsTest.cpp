@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -32,9 +33,20 @@ TEST(FactoryDefaultsTest, WithoutTheFileThePathNamesTheFirstFolder) {
     EXPECT_EQ(FactoryDefaults::path({dir.path(), dir.filePath("x")}), dir.path() + "/Default.ini");
 }
 
-TEST(FactoryDefaultsTest, TheProgramFolderComesFirstThenTheDataFolder) {
-    const QStringList folders = FactoryDefaults::folders();
-    ASSERT_GE(folders.size(), 2);
-    EXPECT_EQ(folders.first(), QCoreApplication::applicationDirPath());
-    EXPECT_TRUE(folders[1].endsWith("share/tkl482")) << folders[1].toStdString();
+// The program's own folder first; then the data folder of an installation reached from it, so
+// that a prefix moved as a whole still finds its data; then the data folder of the prefix the
+// build was made for.
+TEST(FactoryDefaultsTest, TheProgramFolderComesFirstThenTheDataFolders) {
+    ASSERT_NE(QCoreApplication::instance(), nullptr) << "the program folder needs the application";
+    const QString program = QFileInfo(QStringLiteral(TKL482_TEST_PROGRAM_DIR)).canonicalFilePath();
+    ASSERT_FALSE(program.isEmpty());
+    const QString dataFromPrograms =
+        QDir(QStringLiteral(TKL482_TEST_INSTALL_BINDIR))
+            .relativeFilePath(QStringLiteral(TKL482_TEST_INSTALL_DATADIR "/tkl482"));
+    QStringList expected{program, QDir::cleanPath(program + '/' + dataFromPrograms),
+                         QStringLiteral(TKL482_TEST_INSTALL_DATADIR "/tkl482")};
+    expected.removeDuplicates(); // a program run from the prefix it was built for
+    // One folder a line, for a failure to read well.
+    EXPECT_EQ(FactoryDefaults::folders().join('\n').toStdString(),
+              expected.join('\n').toStdString());
 }

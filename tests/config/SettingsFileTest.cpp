@@ -1,13 +1,12 @@
 #include "SettingsFile.h"
 
 #include "ConfigFixtures.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -140,22 +139,16 @@ TEST(SettingsFile, FailedWriteKeepsThePreviousFile) {
         ASSERT_EQ(old.write(previous), previous.size());
     }
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const tkl482::test::LimitedRun run = tkl482::test::runWithFileSizeLimit(64, [&] {
+        const ReaderConfig cfg = WorkedExampleConfig();
+        QString error;
+        const bool saved = SaveInfoFile(path, cfg, StringTable::LinesFromConfig(cfg), true, &error);
+        return saved ? QByteArray("saved") : "failed: " + error.toUtf8();
+    });
 
-    const ReaderConfig cfg = WorkedExampleConfig();
-    QString error;
-    const bool saved_ok = SaveInfoFile(path, cfg, StringTable::LinesFromConfig(cfg), true, &error);
-
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
-
-    EXPECT_FALSE(saved_ok);
-    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(run.report.startsWith("failed: ")) << run.report.constData();
+    EXPECT_GT(run.report.size(), qsizetype(8)) << "a failure without a reason";
     EXPECT_EQ(ReadAll(path), previous);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
 }
