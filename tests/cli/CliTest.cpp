@@ -1,10 +1,9 @@
 // tkl482ctl as a script would use it, against the virtual reader.
+#include "CtlProcess.h"
 #include "SimProcess.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,35 +12,10 @@
 using tkl482::test::SimProcess;
 
 namespace {
-struct CtlResult {
-    int exitCode = -1;
-    QByteArray out, err;
-};
+using tkl482::test::CtlHome;
+using tkl482::test::CtlResult;
 
-class CliTest : public ::testing::Test {
-protected:
-    // Runs the program with COM ports mapped as given and a private per-user store.
-    CtlResult ctl(const QStringList& args, const QString& ports) {
-        QProcess p;
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("TKL482_PORTS", ports);
-        env.insert("XDG_CONFIG_HOME", m_home.path());
-        env.insert("HOME", m_home.path());
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_home.path());
-        p.start(TKL482CTL_PROGRAM, args);
-        if (!p.waitForFinished(120000))
-            p.kill();
-        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-    }
-    QString file(const QString& name) const { return m_home.filePath(name); }
-    static QByteArray contents(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    QTemporaryDir m_home;
-};
+class CliTest : public ::testing::Test, public CtlHome {};
 
 class ScanAtEverySpeed : public CliTest, public ::testing::WithParamInterface<int> {};
 
@@ -273,48 +247,22 @@ TEST_F(CliTest, HostileFilesAreRefusedAndTheReaderKeepsEveryByte) {
         EXPECT_TRUE(text.contains(from)) << from.constData();
         return text.replace(from, to);
     };
-    QByteArray binary(100 * 1024, '\0');
-    for (qsizetype i = 0; i < binary.size(); ++i)
-        binary[i] = static_cast<char>((i * 7919 + 13) % 251);
     QByteArray oversized = factory;
     oversized.append(QByteArray(1024 * 1024, ';'));
-    const QByteArray entry = "ConvertCount=0\r\n";
 
     struct Case {
         const char* name;
         QByteArray text;
         QList<QByteArray> messages;
     };
+    // One file for each rule that refuses one; the settings-file tests hold every case.
     const Case cases[] = {
         {"empty", "", {"no [General] section"}},
-        {"binary", binary, {"no [General] section"}},
-        {"generalAndSpeedOnly",
-         "[General]\r\nBaudrate=9600\r\n",
-         {"settings missing: Language, CardIDNumericSystem", "IDWithoutLeadingZeros"}},
         {"missingKey", changed("Delimiter=255\r\n", ""), {"settings missing: Delimiter;"}},
-        {"languageTooLarge",
-         changed("Language=255", "Language=300"),
-         {"Language=300 does not fit in one byte (0-255)", "1 value the reader cannot take"}},
-        {"negativeLength",
-         changed("Filter_Start(1)=1\r\nFilter_Length(1)=8\r\n",
-                 "Filter_Start(1)=3\r\nFilter_Length(1)=-2\r\n"),
-         {"Filter_Start(1)=3, Filter_Length(1)=-2 leaves a negative length"}},
-        {"nonHexSN",
-         changed(entry, "ConvertCount=1\r\nConvert(1)=+[1K ],1A2B3C4X      ,Door\r\n"),
-         {"Convert(1): card S/N \"1A2B3C4X\" holds characters other than hex digits"}},
-        {"longSNForItsType",
-         changed(entry, "ConvertCount=1\r\nConvert(1)=+[1K ],0011223344    ,Door\r\n"),
-         {"Convert(1): card S/N 0011223344 is longer than the 8 hex digits of its card type"}},
-        {"longSN",
-         changed(entry, "ConvertCount=1\r\nConvert(1)=+[DSF],001122334455667788,Door\r\n"),
-         {"Convert(1): card S/N 001122334455667788 is longer than 14 hex digits"}},
         {"everyProblemAtOnce",
          changed("Language=255", "Language=300").replace("Delimiter=255", "Delimiter=-1"),
          {"Language=300", "Delimiter=-1", "2 values the reader cannot take"}},
         {"oversized", oversized, {"larger than 1024 KiB"}},
-        {"noLineEnds",
-         QByteArray(factory).replace("\r\n", " ").append(QByteArray(900 * 1024, 'x')),
-         {"no settings in its [General] section"}},
     };
     const QString ports = "COM1=" + sim.linkPath();
     for (const Case& c : cases) {
@@ -392,19 +340,11 @@ TEST_F(CliTest, LinuxEditedFilesAndMalformedValues) {
         QByteArray text;
         const char* message;
     } refused[] = {
+        // One line for each rule; the settings-file tests hold every case.
         {"sedTruth", changed("UseRightKeypad=False\r\n", "UseRightKeypad=True\n"),
          "(UseRightKeypad=True) ends in LF alone"},
-        {"sedCount", changed("ConvertCount=0\r\n", "ConvertCount=3\n"),
-         "(ConvertCount=3) ends in LF alone"},
         {"lineFeedInNumber", changed("Language=255\r\n", "Language=ab\nc\r\n"),
          "Language=ab<LF>c is not a number"},
-        {"emptyNumber", changed("Language=255\r\n", "Language=\r\n"), "Language= is not a number"},
-        {"beyond32Bits", changed("Language=255\r\n", "Language=4294967296\r\n"),
-         "Language=4294967296 is out of range"},
-        {"exponent", changed("Language=255\r\n", "Language=1e10\r\n"),
-         "Language=1e10 is out of range"},
-        {"truthWord", changed("DisplayCardType=False\r\n", "DisplayCardType=yes\r\n"),
-         "DisplayCardType=yes is not True, False or a number"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
@@ -438,16 +378,9 @@ TEST_F(CliTest, DefaultRefusesAnEmptyFactoryFile) {
     QFile empty(file("Default.ini"));
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("TKL482_PORTS", "COM1=" + sim.linkPath());
-    env.insert("HOME", m_home.path());
-    env.insert("XDG_CONFIG_HOME", m_home.path());
-    p.setProcessEnvironment(env);
-    p.start(program, {"default", "--port", "COM1"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 1);
-    const QByteArray err = p.readAllStandardError();
+    const CtlResult r = run(program, {"default", "--port", "COM1"}, "COM1=" + sim.linkPath());
+    EXPECT_EQ(r.exitCode, 1);
+    const QByteArray& err = r.err;
     EXPECT_TRUE(err.contains("no [General] section")) << err.constData();
     EXPECT_TRUE(err.contains("Open TKL482 Default Info From File NG!"));
     EXPECT_EQ(sim.ok("counters"), QString("frames=0 writes=0 rejected=0 dumps=0 card-reads=0"));

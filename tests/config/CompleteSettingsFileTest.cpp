@@ -4,6 +4,7 @@
 #include "ReaderConfigCheck.h"
 #include "ReaderConfigDiff.h"
 #include "SettingsFile.h"
+#include "SettingsForReader.h"
 #include "StringTableLine.h"
 
 #include <QFile>
@@ -33,40 +34,8 @@ protected:
     int m_count = 0;
 };
 
-struct IncompleteCase {
-    const char* name;
-    QByteArray text;
-    const char* error; // part of the message
-};
-
-// No gap is filled: the record stays as it was and the message names what is missing.
-TEST_F(CompleteFileTest, IncompleteFilesAreRefusedByName) {
-    QByteArray noDelimiter = workedExample();
-    noDelimiter.replace("Delimiter=255\r\n", "");
-    QByteArray noFilter = workedExample();
-    noFilter.replace("Filter_Length(10)=14\r\n", "");
-    QByteArray otherSection = workedExample();
-    otherSection.replace("[General]", "[Other]");
-    const IncompleteCase cases[] = {
-        {"empty", "", "no [General] section"},
-        {"binary", QByteArray::fromHex("00FF13370D0A5B47656E"), "no [General] section"},
-        {"otherSection", otherSection, "no [General] section"},
-        {"speedOnly", "[General]\r\nBaudrate=9600\r\n",
-         "settings missing: Language, CardIDNumericSystem"},
-        {"noDelimiter", noDelimiter, "settings missing: Delimiter"},
-        {"noLastFilter", noFilter, "settings missing: Filter_Length(10)"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ReaderConfig cfg = WorkedExampleConfig();
-        bool autoRead = false;
-        QString error;
-        EXPECT_FALSE(OpenCompleteInfoFile(write(c.text), cfg, autoRead, &error));
-        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
-        EXPECT_EQ(cfg, WorkedExampleConfig());
-        EXPECT_FALSE(autoRead);
-    }
-    // The speed-only file names every missing setting, the last one too.
+// The speed-only file names every missing setting, the last one too, and not the one it holds.
+TEST_F(CompleteFileTest, EveryMissingSettingIsNamed) {
     ReaderConfig cfg;
     bool autoRead = false;
     QString error;
@@ -114,38 +83,10 @@ TEST_F(CompleteFileTest, LineFeedFilesAreRead) {
     EXPECT_TRUE(autoRead);
 }
 
-// sed on a CR LF file drops the CR of each line it rewrites. Joined to the next line, the edit
-// would be misread (True as False, a lost table entry, a setting inside an entry's output):
-// the file is refused by the edited line instead.
-TEST_F(CompleteFileTest, LinesThatLostTheirCarriageReturnAreRefused) {
-    const struct {
-        const char* name;
-        QByteArray from, to; // a whole line of the worked example and its edit without CR
-        const char* error;
-    } cases[] = {
-        {"truth", "UseRightKeypad=False\r\n", "UseRightKeypad=True\n",
-         "line 37 (UseRightKeypad=True) ends in LF alone"},
-        {"count", "ConvertCount=2\r\n", "ConvertCount=3\n",
-         "line 38 (ConvertCount=3) ends in LF alone"},
-        {"entry", "Convert(2)=-[EM ],0011223344    ,Guest\r\n",
-         "Convert(2)=-[EM ],0011223344    ,Guest\n",
-         "line 40 (Convert(2)=-[EM ],0011223344    ,Guest) ends in LF alone"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QByteArray text = workedExample();
-        ASSERT_TRUE(text.contains(c.from));
-        text.replace(c.from, c.to);
-        ReaderConfig cfg = FactoryConfig();
-        bool autoRead = false;
-        QString error;
-        EXPECT_FALSE(OpenCompleteInfoFile(write(text), cfg, autoRead, &error));
-        EXPECT_TRUE(error.startsWith(QLatin1String(c.error))) << error.toStdString();
-        EXPECT_EQ(cfg, FactoryConfig());
-        EXPECT_FALSE(OpenInfoFile(write(text), cfg, autoRead));
-        EXPECT_EQ(cfg, FactoryConfig());
-    }
-    // The last line edited has nothing after its LF: it still reads.
+// sed on a CR LF file drops the CR of each line it rewrites; the last line edited has nothing
+// after its LF, so it still reads. (An edited line with more after it is refused: see the
+// table of refused files below.)
+TEST_F(CompleteFileTest, ALastLineThatLostItsCarriageReturnStillReads) {
     QByteArray text = workedExample();
     text.replace("IDWithoutLeadingZeros=0\r\n", "IDWithoutLeadingZeros=1\n");
     ReaderConfig cfg;
@@ -154,21 +95,9 @@ TEST_F(CompleteFileTest, LinesThatLostTheirCarriageReturnAreRefused) {
     EXPECT_TRUE(cfg.IDWithoutLeadingZeros);
 }
 
-// Checked before a byte is read whole; the window's Open shares the limit.
-TEST_F(CompleteFileTest, OversizedFilesAreRefused) {
-    QByteArray big = workedExample();
-    big.append(QByteArray(kMaxInfoFileSize, ';'));
-    const QString path = write(big);
-    for (const bool complete : {false, true}) {
-        ReaderConfig cfg = FactoryConfig();
-        bool autoRead = false;
-        QString error;
-        EXPECT_FALSE(complete ? OpenCompleteInfoFile(path, cfg, autoRead, &error)
-                              : OpenInfoFile(path, cfg, autoRead, &error));
-        EXPECT_TRUE(error.contains(QLatin1String("larger than 1024 KiB"))) << error.toStdString();
-        EXPECT_EQ(cfg, FactoryConfig());
-    }
-    // Exactly at the limit is still a file.
+// The size limit is checked before a byte is read whole (an oversized file is in the table of
+// refused files below); exactly at the limit is still a file.
+TEST_F(CompleteFileTest, AFileAtTheSizeLimitIsRead) {
     QByteArray atLimit = workedExample();
     atLimit.append(QByteArray(kMaxInfoFileSize - atLimit.size(), ';'));
     ReaderConfig cfg;
@@ -176,6 +105,182 @@ TEST_F(CompleteFileTest, OversizedFilesAreRefused) {
     EXPECT_TRUE(OpenInfoFile(write(atLimit), cfg, autoRead));
     EXPECT_EQ(cfg.BaudRate, 9600);
 }
+
+// Files bound for a reader that are refused whole, each naming why, before any reader is asked:
+// every case tkl482ctl and the window may meet. Where each is refused tells which readers of a
+// file refuse it as well: the reading rules refuse it for every Open, the rule that a file for a
+// reader holds every setting only for a complete file, the check of its values only on the way
+// to a reader.
+enum class RefusedBy { Reading, Completeness, Values };
+
+struct RefusedCase {
+    const char* name;
+    QByteArray (*text)(); // the file, made from the worked example
+    RefusedBy by;
+    QList<QByteArray> messages; // the first opens the reason, the others are part of it
+    const char* path = nullptr; // a given file instead of the text
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedFileTest : public CompleteFileTest, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFileTest, IsRefusedWholeNamingWhy) {
+    const RefusedCase& c = GetParam();
+    const QString path = c.path ? QString::fromLatin1(c.path) : write(c.text());
+    const QByteArray name = path.toLocal8Bit();
+
+    ReaderConfig cfg = WorkedExampleConfig();
+    bool autoRead = false;
+    const QList<QByteArray> problems = LoadSettingsForReader(path, cfg, autoRead);
+    ASSERT_FALSE(problems.isEmpty());
+    const QByteArray all = problems.join('\n');
+    for (const QByteArray& message : c.messages)
+        EXPECT_TRUE(all.contains(message)) << all.constData();
+    EXPECT_TRUE(problems.last().endsWith("; nothing written")) << all.constData();
+    EXPECT_EQ(cfg, WorkedExampleConfig());
+    EXPECT_FALSE(autoRead);
+
+    // Nothing of a refused file is taken, by any reader that refuses it.
+    ReaderConfig complete = FactoryConfig();
+    QString error;
+    const bool completeRead = OpenCompleteInfoFile(path, complete, autoRead, &error);
+    EXPECT_EQ(completeRead, c.by == RefusedBy::Values) << error.toStdString();
+    if (!completeRead) {
+        EXPECT_EQ(complete, FactoryConfig());
+        EXPECT_FALSE(autoRead);
+        EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.messages.first())))
+            << error.toStdString();
+        EXPECT_EQ(problems, QList<QByteArray>{"cannot read " + name + ": " + error.toLocal8Bit() +
+                                              "; nothing written"});
+    } else {
+        for (qsizetype i = 0; i + 1 < problems.size(); ++i)
+            EXPECT_TRUE(problems[i].startsWith(name + ": ")) << problems[i].constData();
+        EXPECT_TRUE(problems.last().startsWith("refusing " + name + ": "))
+            << problems.last().constData();
+    }
+    ReaderConfig opened = FactoryConfig();
+    const bool read = OpenInfoFile(path, opened, autoRead);
+    EXPECT_EQ(read, c.by != RefusedBy::Reading);
+    if (!read)
+        EXPECT_EQ(opened, FactoryConfig());
+}
+
+QByteArray workedExampleText() {
+    return ConfigFixtures::ReadAll(kDataDir + "/worked_example.txt");
+}
+
+// The worked example with a part of it replaced.
+QByteArray changed(const QByteArray& from, const QByteArray& to) {
+    QByteArray text = workedExampleText();
+    if (!text.contains(from))
+        return "the worked example has no " + from;
+    return text.replace(from, to);
+}
+
+const QByteArray kFirstEntry = "Convert(1)=+[1K ],1A2B3C4D      ,Door 1\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedFileTest,
+    testing::Values(
+        // No settings to be found.
+        RefusedCase{
+            "empty", [] { return QByteArray(); }, RefusedBy::Reading, {"no [General] section"}},
+        RefusedCase{
+            "nullDevice", nullptr, RefusedBy::Reading, {"no [General] section"}, "/dev/null"},
+        RefusedCase{"binary",
+                    [] { return QByteArray::fromHex("00FF13370D0A5B47656E"); },
+                    RefusedBy::Reading,
+                    {"no [General] section"}},
+        RefusedCase{"largeBinary",
+                    [] {
+                        QByteArray binary(100 * 1024, '\0');
+                        for (qsizetype i = 0; i < binary.size(); ++i)
+                            binary[i] = static_cast<char>((i * 7919 + 13) % 251);
+                        return binary;
+                    },
+                    RefusedBy::Reading,
+                    {"no [General] section"}},
+        RefusedCase{"otherSection",
+                    [] { return changed("[General]", "[Other]"); },
+                    RefusedBy::Reading,
+                    {"no [General] section"}},
+        RefusedCase{"noLineEnds",
+                    [] { return changed("\r\n", " ").append(QByteArray(900 * 1024, 'x')); },
+                    RefusedBy::Reading,
+                    {"no settings in its [General] section"}},
+        RefusedCase{"oversized",
+                    [] { return workedExampleText().append(QByteArray(kMaxInfoFileSize, ';')); },
+                    RefusedBy::Reading,
+                    {"larger than 1024 KiB"}},
+        // An edited line that lost its CR would be joined to the next one and misread (True as
+        // False, a lost table entry, a setting inside an entry's output).
+        RefusedCase{"lostCarriageReturnOfATruthValue",
+                    [] { return changed("UseRightKeypad=False\r\n", "UseRightKeypad=True\n"); },
+                    RefusedBy::Reading,
+                    {"line 37 (UseRightKeypad=True) ends in LF alone"}},
+        RefusedCase{"lostCarriageReturnOfTheCount",
+                    [] { return changed("ConvertCount=2\r\n", "ConvertCount=3\n"); },
+                    RefusedBy::Reading,
+                    {"line 38 (ConvertCount=3) ends in LF alone"}},
+        RefusedCase{"lostCarriageReturnOfAnEntry",
+                    [] {
+                        return changed("Convert(2)=-[EM ],0011223344    ,Guest\r\n",
+                                       "Convert(2)=-[EM ],0011223344    ,Guest\n");
+                    },
+                    RefusedBy::Reading,
+                    {"line 40 (Convert(2)=-[EM ],0011223344    ,Guest) ends in LF alone"}},
+        // Settings missing: nothing is made up for them.
+        RefusedCase{"speedOnly",
+                    [] { return QByteArray("[General]\r\nBaudrate=9600\r\n"); },
+                    RefusedBy::Completeness,
+                    {"settings missing: Language, CardIDNumericSystem", "IDWithoutLeadingZeros"}},
+        RefusedCase{"noDelimiter",
+                    [] { return changed("Delimiter=255\r\n", ""); },
+                    RefusedBy::Completeness,
+                    {"settings missing: Delimiter"}},
+        RefusedCase{"noLastFilter",
+                    [] { return changed("Filter_Length(10)=14\r\n", ""); },
+                    RefusedBy::Completeness,
+                    {"settings missing: Filter_Length(10)"}},
+        // Values the reader cannot take, each named, then counted.
+        RefusedCase{
+            "languageTooLarge",
+            [] { return changed("Language=255", "Language=300"); },
+            RefusedBy::Values,
+            {"Language=300 does not fit in one byte (0-255)", "1 value the reader cannot take"}},
+        RefusedCase{"everyProblemAtOnce",
+                    [] {
+                        return changed("Language=255", "Language=300")
+                            .replace("Delimiter=255", "Delimiter=-1");
+                    },
+                    RefusedBy::Values,
+                    {"Language=300", "Delimiter=-1", "2 values the reader cannot take"}},
+        RefusedCase{"negativeLength",
+                    [] {
+                        return changed("Filter_Start(1)=1\r\nFilter_Length(1)=8\r\n",
+                                       "Filter_Start(1)=3\r\nFilter_Length(1)=-2\r\n");
+                    },
+                    RefusedBy::Values,
+                    {"Filter_Start(1)=3, Filter_Length(1)=-2 leaves a negative length"}},
+        RefusedCase{
+            "nonHexSN",
+            [] { return changed(kFirstEntry, "Convert(1)=+[1K ],1A2B3C4X      ,Door\r\n"); },
+            RefusedBy::Values,
+            {"Convert(1): card S/N \"1A2B3C4X\" holds characters other than hex digits"}},
+        RefusedCase{
+            "longSNForItsType",
+            [] { return changed(kFirstEntry, "Convert(1)=+[1K ],0011223344    ,Door\r\n"); },
+            RefusedBy::Values,
+            {"Convert(1): card S/N 0011223344 is longer than the 8 hex digits of its card type"}},
+        RefusedCase{
+            "longSN",
+            [] { return changed(kFirstEntry, "Convert(1)=+[DSF],001122334455667788,Door\r\n"); },
+            RefusedBy::Values,
+            {"Convert(1): card S/N 001122334455667788 is longer than 14 hex digits"}}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 struct ValueCase {
     const char* name;
