@@ -1,5 +1,6 @@
 // Settings files in the window: Open and Save, and the last configuration kept from one run
 // to the next.
+#include "FileSizeLimit.h"
 #include "TextBoxEx.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
@@ -20,7 +21,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -31,48 +31,13 @@ using namespace WindowTexts;
 
 namespace {
 
-const QByteArray kWorkedExample = "[General]\r\n"
-                                  "FileVersion=1.1\r\n"
-                                  "Baudrate=9600\r\n"
-                                  "Language=255\r\n"
-                                  "CardIDNumericSystem=255\r\n"
-                                  "CardIDNumericSequence=255\r\n"
-                                  "EMCardIDNumericSequence=255\r\n"
-                                  "Filter_Start(1)=1\r\n"
-                                  "Filter_Length(1)=8\r\n"
-                                  "Filter_Start(2)=1\r\n"
-                                  "Filter_Length(2)=8\r\n"
-                                  "Filter_Start(3)=1\r\n"
-                                  "Filter_Length(3)=14\r\n"
-                                  "Filter_Start(4)=1\r\n"
-                                  "Filter_Length(4)=14\r\n"
-                                  "Filter_Start(5)=1\r\n"
-                                  "Filter_Length(5)=10\r\n"
-                                  "Filter_Start(6)=1\r\n"
-                                  "Filter_Length(6)=10\r\n"
-                                  "Filter_Start(7)=1\r\n"
-                                  "Filter_Length(7)=10\r\n"
-                                  "Filter_Start(8)=1\r\n"
-                                  "Filter_Length(8)=18\r\n"
-                                  "Filter_Start(9)=1\r\n"
-                                  "Filter_Length(9)=18\r\n"
-                                  "Filter_Start(10)=1\r\n"
-                                  "Filter_Length(10)=14\r\n"
-                                  "Prefix=\r\n"
-                                  "PrefixHex=\r\n"
-                                  "Postfix=\r\n"
-                                  "PostfixHex=0D\r\n"
-                                  "OnRemove=\r\n"
-                                  "OnRemoveHex=\r\n"
-                                  "Delimiter=255\r\n"
-                                  "DisplayCardType=False\r\n"
-                                  "CardSNConvert=True\r\n"
-                                  "UseRightKeypad=False\r\n"
-                                  "ConvertCount=2\r\n"
-                                  "Convert(1)=+[1K ],1A2B3C4D      ,Door 1\r\n"
-                                  "Convert(2)=-[EM ],0011223344    ,Guest\r\n"
-                                  "AutoRead=1\r\n"
-                                  "IDWithoutLeadingZeros=0\r\n";
+// The settings-file tests' worked example, byte for byte.
+const QByteArray kWorkedExample = [] {
+    const QByteArray text = readAll(QStringLiteral(TKL482_TEST_DATA_DIR "/worked_example.txt"));
+    if (text.isEmpty())
+        qFatal("cannot read %s/worked_example.txt", TKL482_TEST_DATA_DIR);
+    return text;
+}();
 
 // The file dialog as a test drives it: every request is recorded and answered with the next
 // prepared name; an empty name is a cancelled dialog.
@@ -222,18 +187,14 @@ private slots:
         frmMain& w = open();
         m_dialog.answers = {path};
 
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 64;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        w.cmdSave->click();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        const tkl482::test::LimitedRun run = tkl482::test::runWithFileSizeLimit(64, [&] {
+            w.cmdSave->click();
+            return messages(w).join(QLatin1Char('\n')).toUtf8();
+        });
+        QVERIFY(run.finished);
 
         // The failure and its reason.
-        const QStringList log = messages(w);
+        const QStringList log = QString::fromUtf8(run.report).split(QLatin1Char('\n'));
         QCOMPARE(log.size(), 2);
         QCOMPARE(log[0], QString::fromLatin1(kSaveFileNg));
         QVERIFY2(log[1].startsWith(path + QStringLiteral(": ")) && log[1].size() > path.size() + 2,
