@@ -129,14 +129,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     case 4: {
-        QByteArray value(64, '\0');
+        // Entries stay as they were until read, and are 0 after the terminator; any other
+        // value was taken from an answer.
+        constexpr char kUntouched = '\x5A';
+        QByteArray value(64, kUntouched);
         const qint32 address = in.byte();
-        link.GetRegisterEx(address, value, in.byte() % 65, 0, in.byte() & 1);
-        // Entries stay 0 until read, and after the terminator; any other was taken.
-        for (qsizetype i = 0; i < value.size(); ++i)
-            if (value[i] != '\0')
-                require(seen.carriesRegister(address + static_cast<qint32>(i),
-                                             static_cast<quint8>(value[i])));
+        const qint32 count = in.byte() % 65;
+        const bool terminal = in.byte() & 1;
+        link.GetRegisterEx(address, value, count, 0, terminal);
+        bool ended = false;
+        for (qint32 i = 0; i < static_cast<qint32>(value.size()); ++i) {
+            const auto entry = static_cast<quint8>(value[i]);
+            if (i >= count || value[i] == kUntouched) {
+                require(i < count || value[i] == kUntouched);
+            } else if (ended) {
+                require(entry == 0);
+            } else {
+                require(seen.carriesRegister(address + i, entry));
+                ended = terminal && (entry == 0x00 || entry == 0xFF);
+            }
+        }
         break;
     }
     case 5: {
