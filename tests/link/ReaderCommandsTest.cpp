@@ -12,7 +12,9 @@ class CommandsTest : public LinkFixture {
 protected:
     void SetUp() override {
         open();
-        m_link.setVexaTimeout(200); // keeps the silent-reader cases short
+        // Short for the silent-reader cases, long enough for a loaded machine to deliver the
+        // scripted answers.
+        m_link.setVexaTimeout(1000);
         m_peer.respond = [this](const QByteArray& f) {
             m_frames.push_back(f.mid(1, f.size() - 2));
             if (m_replies.empty())

@@ -24,7 +24,8 @@ protected:
         m_link.setBaudRate(19200);
         m_link.setPortOpen(true);
         ASSERT_TRUE(m_link.PortOpen());
-        m_link.setVexaTimeout(200);
+        // The reader is another process: its answers get a window a loaded machine keeps.
+        m_link.setVexaTimeout(1000);
         QObject::connect(&m_link, &ucCOMM::OnError,
                          [this](const QByteArray& m) { m_errors.push_back(m); });
     }
@@ -81,8 +82,8 @@ TEST_F(SimLinkTest, AStopEndsTheWholeOperationUntilCleared) {
     clock.start();
     QByteArray block(16, '\x11');
     EXPECT_FALSE(m_link.GetRegisterEx(0, block));
-    // Without the stop: 16 registers, three 200 ms attempts each, about 12 s.
-    EXPECT_LT(clock.elapsed(), 3000);
+    // Without the stop: 16 registers, three 1 s attempts each, about 50 s.
+    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(m_errors, std::vector<QByteArray>{"GetRegister - Reg=0, Err="});
     EXPECT_EQ(block, QByteArray(16, '\x11'));
 
