@@ -10,28 +10,39 @@
 #include <QTimer>
 #include <memory>
 
-// Time for a fuzzed link: every pause and wait moves a counter on at once, while each event
-// pass still blocks (briefly) for what the line delivers. A silent reply costs a few
+// Time for a fuzzed link: every pause moves a counter on at once, and so does an event pass in
+// which nothing came: it blocks (briefly) for what the line delivers and is then taken to have
+// waited all of its time. A pass that something ended takes a millisecond, as on a real line,
+// so answers the fuzz input gives land inside their reply windows; a line that keeps talking
+// cannot stop the clock for more than a few passes in a row. A silent reply costs a few
 // milliseconds instead of its whole window.
 class FuzzClock final : public TickSource {
 public:
     FuzzClock() {
         m_wake.setSingleShot(true);
         m_wake.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_wake, &QTimer::timeout, [this] { m_woken = true; });
     }
     quint32 GetTickCount() override { return m_now; }
     void Sleep(quint32 ms) override { m_now += ms; }
     void DoEvents(int maxWaitMs) override {
+        m_woken = false;
         m_wake.start(qBound(0, maxWaitMs, kRealWaitMs));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         m_wake.stop();
-        m_now += static_cast<quint32>(qMax(1, maxWaitMs));
+        const bool eventful = !m_woken && ++m_eventfulPasses <= kEventfulPassLimit;
+        if (!eventful)
+            m_eventfulPasses = 0;
+        m_now += eventful ? 1u : static_cast<quint32>(qMax(1, maxWaitMs));
     }
 
 private:
     static constexpr int kRealWaitMs = 3;
+    static constexpr int kEventfulPassLimit = 16;
     quint32 m_now = 1000;
     QTimer m_wake;
+    bool m_woken = false;
+    int m_eventfulPasses = 0;
 };
 
 // A link on COM1 whose far end is a pseudo-terminal the fuzz input plays.

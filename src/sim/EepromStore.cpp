@@ -48,7 +48,7 @@ EepromStore::EepromStore(std::string path, bool syncToDisk)
             throw std::runtime_error(errnoText("cannot open " + m_path));
         }
         std::string error;
-        if (!save(error)) {
+        if (!save(m_image, error)) {
             throw std::runtime_error(error);
         }
         return;
@@ -76,11 +76,18 @@ bool EepromStore::write(std::size_t address, const std::uint8_t* bytes, std::siz
         error = "address out of range";
         return false;
     }
-    std::copy_n(bytes, count, m_image.begin() + static_cast<std::ptrdiff_t>(address));
-    return save(error);
+    // The image in memory changes only once the file holds the change: a write that could not
+    // be saved leaves both as they were.
+    Image changed = m_image;
+    std::copy_n(bytes, count, changed.begin() + static_cast<std::ptrdiff_t>(address));
+    if (!save(changed, error)) {
+        return false;
+    }
+    m_image = changed;
+    return true;
 }
 
-bool EepromStore::save(std::string& error) const {
+bool EepromStore::save(const Image& image, std::string& error) const {
     if (m_path.empty()) {
         return true;
     }
@@ -91,8 +98,7 @@ bool EepromStore::save(std::string& error) const {
             error = errnoText("cannot create " + temp);
             return false;
         }
-        if (!writeAll(fd.get(), m_image.data(), kSize) ||
-            (m_syncToDisk && ::fsync(fd.get()) != 0)) {
+        if (!writeAll(fd.get(), image.data(), kSize) || (m_syncToDisk && ::fsync(fd.get()) != 0)) {
             error = errnoText("cannot write " + temp);
             ::unlink(temp.c_str());
             return false;

@@ -23,12 +23,13 @@ public:
     const Image& image() const { return m_image; }
     const std::string& path() const { return m_path; }
 
-    // Writes bytes from address on and saves; false (with a reason) when the file cannot be saved.
+    // Writes bytes from address on and saves; false (with a reason) when the file cannot be saved,
+    // and then the image is unchanged.
     bool write(std::size_t address, const std::uint8_t* bytes, std::size_t count,
                std::string& error);
 
 private:
-    bool save(std::string& error) const;
+    bool save(const Image& image, std::string& error) const;
 
     Image m_image;
     std::string m_path;

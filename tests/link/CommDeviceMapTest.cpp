@@ -4,10 +4,12 @@
 #include "PortPresence.h"
 #include "ScanMemory.h"
 #include "SettingsStore.h"
+#include "SimProcess.h"
 #include "ucCOMM.h"
 
 #include <gtest/gtest.h>
-#include <optional>
+
+using tkl482::test::ScopedPorts;
 
 namespace {
 TEST(CommDeviceMapTest, UsbAdaptersComeFirstThenNaturalOrder) {
@@ -80,25 +82,8 @@ TEST(CommDeviceMapTest, ADeviceKeepsItsNumberWhileOthersComeAndGo) {
     }
 }
 
-// Restores TKL482_PORTS after a test that needs it unset.
-class WithoutPortsVariable {
-public:
-    WithoutPortsVariable() {
-        if (qEnvironmentVariableIsSet("TKL482_PORTS"))
-            m_previous = qgetenv("TKL482_PORTS");
-        qunsetenv("TKL482_PORTS");
-    }
-    ~WithoutPortsVariable() {
-        if (m_previous)
-            qputenv("TKL482_PORTS", *m_previous);
-    }
-
-private:
-    std::optional<QByteArray> m_previous;
-};
-
 TEST(CommDeviceMapTest, AScanReadsTheSystemsPortListOnce) {
-    WithoutPortsVariable unset;
+    ScopedPorts unset(ScopedPorts::Unset{});
     forgetLastReader();
     ucCOMM link;
     const int before = CommDeviceMap::systemReads();

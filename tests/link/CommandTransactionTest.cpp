@@ -1,16 +1,15 @@
 // The Vexa command transaction over a real pseudo-terminal.
+#include "Frames.h"
 #include "LinkFixture.h"
 
-namespace {
-QByteArray frame(const QByteArray& text) {
-    return '\x02' + text + '\r';
-}
+using tkl482::test::framed;
 
+namespace {
 class TransactionTest : public LinkFixture {};
 
 TEST_F(TransactionTest, RegisterReadRoundTripMatchesTheWorkedExample) {
     open();
-    m_peer.respond = [](const QByteArray&) { return frame("A07A8"); };
+    m_peer.respond = [](const QByteArray&) { return framed("A07A8"); };
     EXPECT_EQ(m_link.SendVexaCMD("BD1", false, true), "A07");
     EXPECT_EQ(m_peer.received(), QByteArray("\x02\x42\x44\x31\x0D"));
     EXPECT_FALSE(m_link.IsTimeout());
@@ -50,7 +49,7 @@ TEST_F(TransactionTest, ReplyChecksumFailuresGiveEmptyReplyWithoutTimeout) {
     open();
     const QByteArray replies[] = {"A07A9", "A0", "A"};
     for (const auto& reply : replies) {
-        m_peer.respond = [&](const QByteArray&) { return frame(reply); };
+        m_peer.respond = [&](const QByteArray&) { return framed(reply); };
         EXPECT_EQ(m_link.SendVexaCMD("BD1", false, true), "") << reply.constData();
         EXPECT_FALSE(m_link.IsTimeout()) << reply.constData();
     }
@@ -69,7 +68,7 @@ TEST_F(TransactionTest, ClosedPortRaisesOneErrorAndDoesNotWait) {
 TEST_F(TransactionTest, NoWaitReturnsAtOnceAndTheReplyArrivesAsEvents) {
     open();
     m_link.setMSCommMode(false);
-    m_peer.respond = [](const QByteArray&) { return frame("A"); };
+    m_peer.respond = [](const QByteArray&) { return framed("A"); };
     QSignalSpy chars(&m_link, &ucCOMM::OnChar);
     QSignalSpy packets(&m_link, &ucCOMM::OnPacket);
     EXPECT_EQ(m_link.SendVexaCMD("V", false, false, 0), "");
@@ -80,60 +79,51 @@ TEST_F(TransactionTest, NoWaitReturnsAtOnceAndTheReplyArrivesAsEvents) {
     EXPECT_EQ(packets[0][1].value<qint16>(), 13);
 }
 
-TEST_F(TransactionTest, SilentReaderTimesOutAfterVexaTimeout) {
-    open();
-    SystemTickSource real;
-    const quint32 start = real.GetTickCount();
+// The reply window runs on a hand-set clock: the reader's bytes come at set moments of it,
+// however busy the machine is.
+class WindowTest : public LinkFixture {
+protected:
+    WindowTest() : LinkFixture(std::make_shared<ScriptedClock>()) {}
+    void SetUp() override {
+        m_peer.unreadByProgram(); // looks at the line from before the link opens it
+        open();
+        m_start = clock().now;
+    }
+    ScriptedClock& clock() { return static_cast<ScriptedClock&>(*m_clock); }
+    quint32 took() { return clock().now - m_start; }
+
+    quint32 m_start = 0;
+};
+
+TEST_F(WindowTest, SilentReaderTimesOutAfterVexaTimeout) {
     EXPECT_EQ(m_link.SendVexaCMD("V"), "");
-    const quint32 took = real.GetTickCount() - start;
     EXPECT_TRUE(m_link.IsTimeout());
     EXPECT_FALSE(m_link.Busy());
-    EXPECT_GE(took, 500u);
-    EXPECT_LT(took, 3000u);
+    EXPECT_EQ(took(), 500u);
 }
 
-TEST_F(TransactionTest, ArrivingBytesGiveTheReaderAnother500Ms) {
-    open();
-    SystemTickSource real;
-    const quint32 start = real.GetTickCount();
-    quint32 wroteAt = 0;
+TEST_F(WindowTest, ArrivingBytesGiveTheReaderAnother500Ms) {
     // The reader starts answering after 400 ms and never ends the reply.
-    QTimer::singleShot(400, [&] {
-        wroteAt = real.GetTickCount();
-        m_peer.write("\x02"
-                     "A");
+    const quint32 wroteAt = m_start + 400;
+    clock().at(wroteAt, [this] {
+        deliver("\x02"
+                "A");
     });
     EXPECT_EQ(m_link.SendVexaCMD("V"), "");
-    const quint32 end = real.GetTickCount();
-    ASSERT_NE(wroteAt, 0u);
     EXPECT_TRUE(m_link.IsTimeout());
     // Counting from the arrival, never from the start.
-    EXPECT_GE(end - wroteAt, 500u);
-    EXPECT_GE(end - start, 900u);
-    EXPECT_LT(end - wroteAt, 2500u);
+    EXPECT_EQ(clock().now - wroteAt, 500u);
+    EXPECT_EQ(took(), 900u);
 }
 
-TEST_F(TransactionTest, AChatteringLineCannotHoldTheWaitForLong) {
-    open();
+TEST_F(WindowTest, AChatteringLineCannotHoldTheWaitForLong) {
     // A device that sends a byte every 100 ms for 8 s, never a reply.
-    int sent = 0;
-    QTimer chatter;
-    QObject::connect(&chatter, &QTimer::timeout, [&] {
-        if (++sent > 80)
-            chatter.stop();
-        else
-            m_peer.write("x");
-    });
-    chatter.start(100);
-    SystemTickSource real;
-    const quint32 start = real.GetTickCount();
+    for (quint32 ms = 100; ms <= 8000; ms += 100)
+        clock().at(m_start + ms, [this] { deliver("x"); });
     EXPECT_EQ(m_link.SendVexaCMD("V"), "");
-    const quint32 took = real.GetTickCount() - start;
-    chatter.stop();
     EXPECT_TRUE(m_link.IsTimeout());
-    // The bound is the window plus one second; the margin is for a loaded machine.
-    EXPECT_GE(took, 1400u);
-    EXPECT_LT(took, 4000u);
+    // The window plus one second, arrivals or not.
+    EXPECT_EQ(took(), 1500u);
 }
 
 TEST_F(TransactionTest, CancelEndsTheWaitWithinOnePass) {
@@ -151,7 +141,7 @@ TEST_F(TransactionTest, CancelAfterTheReplyEndedKeepsTimeoutFalse) {
     open();
     m_link.setVexaTimeout(60000);
     // A complete packet and a cancel in the same pass: the packet wins.
-    QTimer::singleShot(50, [&] { m_peer.write(frame("A")); });
+    QTimer::singleShot(50, [&] { m_peer.write(framed("A")); });
     EXPECT_EQ(m_link.SendVexaCMD("V"), "A");
     EXPECT_FALSE(m_link.IsTimeout());
 }
@@ -161,7 +151,7 @@ TEST_F(TransactionTest, BusyIsTrueOnlyWhileWaiting) {
     bool busyInside = false;
     QTimer::singleShot(50, [&] {
         busyInside = m_link.Busy();
-        m_peer.write(frame("A"));
+        m_peer.write(framed("A"));
     });
     EXPECT_FALSE(m_link.Busy());
     m_link.SendVexaCMD("V");

@@ -11,6 +11,20 @@
 
 using tkl482::test::ScopedPorts;
 
+namespace tkl482::test {
+// Lets the event loop run until pred() holds or ms have passed.
+template <typename Pred> bool waitFor(Pred pred, int ms) {
+    SystemTickSource real;
+    const quint32 start = real.GetTickCount();
+    while (!pred()) {
+        if (real.GetTickCount() - start > static_cast<quint32>(ms))
+            return false;
+        real.DoEvents(10);
+    }
+    return true;
+}
+} // namespace tkl482::test
+
 // A link on COM1, which is a pseudo-terminal whose other end the test plays.
 class LinkFixture : public ::testing::Test {
 protected:
@@ -25,16 +39,28 @@ protected:
         ASSERT_TRUE(m_link.PortOpen());
     }
 
-    // Lets the event loop run until pred() holds or ms have passed.
     template <typename Pred> bool waitFor(Pred pred, int ms = 2000) {
+        return tkl482::test::waitFor(pred, ms);
+    }
+
+    // Writes bytes as the reader and returns once the link has read them and been told, on
+    // whatever clock it runs.
+    void deliver(const QByteArray& bytes) {
+        const qsizetype before = m_peer.unreadByProgram();
+        ASSERT_GE(before, 0) << "cannot look at the program's end of the line";
+        m_peer.write(bytes);
+        // No event runs meanwhile, so nobody reads: the bytes pile up at the program's end.
         SystemTickSource real;
         const quint32 start = real.GetTickCount();
-        while (!pred()) {
-            if (real.GetTickCount() - start > static_cast<quint32>(ms))
-                return false;
-            real.DoEvents(10);
+        while (m_peer.unreadByProgram() < before + bytes.size()) {
+            ASSERT_LT(real.GetTickCount() - start, 10000u) << "the bytes never reached the link";
+            real.Sleep(1);
         }
-        return true;
+        ASSERT_TRUE(waitFor([&] { return m_peer.unreadByProgram() == 0; }, 10000))
+            << "the link never read the bytes";
+        // The link hears of them from a queued call.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 
     PtyPeer m_peer;

@@ -19,6 +19,7 @@
 #include <vector>
 
 using tkl482::test::SimProcess;
+using tkl482::test::waitFor;
 
 namespace {
 
@@ -28,21 +29,8 @@ using Messages = std::vector<Message>;
 constexpr int kSettleMs = 400;      // time for a second (unwanted) report to show
 constexpr int kEventWaitMs = 10000; // generous: machines are loaded while the tests run
 
-// Runs the event loop until pred() holds or ms have passed.
-template <typename Pred> bool runUntil(Pred pred, int ms = kEventWaitMs) {
-    SystemTickSource real;
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > ms)
-            return false;
-        real.DoEvents(10);
-    }
-    return true;
-}
-
 void settle() {
-    runUntil([] { return false; }, kSettleMs);
+    waitFor([] { return false; }, kSettleMs);
 }
 
 Messages* recordPorts(ucCOMM& link, Messages& into) {
@@ -228,7 +216,7 @@ TEST(PortLostTest, TheLinksOwnCloseIsToldOnceAndTheLateRemovalNoticeAddsNothing)
     ASSERT_TRUE(link.PortOpen());
 
     line.cut();
-    ASSERT_TRUE(runUntil([&] { return !messages.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !messages.empty(); }, kEventWaitMs));
     EXPECT_FALSE(link.PortOpen());
     settle();
     link.onDeviceRemoveComplete(3, "COM2");
@@ -280,7 +268,7 @@ TEST(PortWatchTest, AVirtualReaderComingAndGoingIsToldOnceEachTime) {
     ASSERT_TRUE(link.PortOpen());
 
     auto expectNext = [&](const Messages& expected) {
-        EXPECT_TRUE(runUntil([&] { return messages.size() >= expected.size(); }));
+        EXPECT_TRUE(waitFor([&] { return messages.size() >= expected.size(); }, kEventWaitMs));
         settle();
         EXPECT_EQ(messages, expected);
     };
@@ -335,7 +323,7 @@ protected:
                          [this](const QByteArray& n) { m_events << "-" + QString::fromLatin1(n); });
     }
     void expectEvents(const QStringList& expected) {
-        EXPECT_TRUE(runUntil([&] { return m_events.size() >= expected.size(); }));
+        EXPECT_TRUE(waitFor([&] { return m_events.size() >= expected.size(); }, kEventWaitMs));
         settle();
         EXPECT_EQ(m_events, expected);
     }
@@ -371,15 +359,10 @@ TEST_F(DeviceMapWatcherTest, EntriesThatAppearVanishOrLeadElsewhereAreReported) 
 }
 
 TEST_F(DeviceMapWatcherTest, WithoutTheVariableNothingIsWatched) {
-    std::optional<QByteArray> previous;
-    if (qEnvironmentVariableIsSet("TKL482_PORTS"))
-        previous = qgetenv("TKL482_PORTS");
-    qunsetenv("TKL482_PORTS");
+    ScopedPorts unset(ScopedPorts::Unset{});
     DeviceMapWatcher watcher;
     EXPECT_FALSE(watcher.active());
     EXPECT_TRUE(watcher.nameFor("/dev/ttyS0").isEmpty());
-    if (previous)
-        qputenv("TKL482_PORTS", *previous);
 }
 
 // An OnPort handler may end the link's owner, and the link with it.
@@ -393,7 +376,7 @@ TEST_F(DeviceMapWatcherTest, AHandlerMayDestroyTheLink) {
     });
     ASSERT_TRUE(makeFile("a"));
     ASSERT_TRUE(makeFile("b")); // both come in one look; the second is not told to a dead link
-    EXPECT_TRUE(runUntil([&] { return !link; }));
+    EXPECT_TRUE(waitFor([&] { return !link; }, kEventWaitMs));
     settle();
     EXPECT_EQ(told, 1);
 }

@@ -30,6 +30,8 @@ PtyPeer::PtyPeer() {
 
 PtyPeer::~PtyPeer() {
     m_notifier.reset();
+    if (m_probe >= 0)
+        ::close(m_probe);
     if (m_master >= 0)
         ::close(m_master);
 }
@@ -84,6 +86,16 @@ void PtyPeer::write(const QByteArray& bytes) {
 
 void PtyPeer::writeLater(int ms, const QByteArray& bytes) {
     QTimer::singleShot(ms, this, [this, bytes] { write(bytes); });
+}
+
+qsizetype PtyPeer::unreadByProgram() {
+    if (m_probe < 0)
+        m_probe = ::open(m_slavePath.toLocal8Bit().constData(),
+                         O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int count = 0;
+    if (m_probe < 0 || ::ioctl(m_probe, FIONREAD, &count) != 0)
+        return -1;
+    return count;
 }
 
 int PtyPeer::lineSpeed() const {

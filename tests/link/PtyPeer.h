@@ -32,6 +32,10 @@ public:
     // Writes after a delay, from the event loop.
     void writeLater(int ms, const QByteArray& bytes);
 
+    // Bytes on their way to the program that it has not read yet. The first call opens a second
+    // handle on the program's end to look; make it before the program opens its port.
+    qsizetype unreadByProgram();
+
     // Line speed the program set, as the terminal reports it.
     int lineSpeed() const;
 
@@ -39,6 +43,7 @@ private:
     void readAvailable();
 
     int m_master = -1;
+    int m_probe = -1; // the program's end, only looked at
     QString m_slavePath;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_retry; // the master reports a hang-up while nobody has the slave open

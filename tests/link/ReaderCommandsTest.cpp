@@ -1,25 +1,20 @@
 // The reader's command set against a scripted reader.
+#include "Frames.h"
 #include "LinkFixture.h"
 
 #include <deque>
 
+using tkl482::test::framed;
+using tkl482::test::withChecksum;
+
 namespace {
-QByteArray frame(const QByteArray& text) {
-    return '\x02' + text + '\r';
-}
-
-QByteArray withChecksum(const QByteArray& text) {
-    quint32 sum = 0;
-    for (const char c : text)
-        sum += static_cast<quint8>(c);
-    return text + QByteArray::number(sum & 0xFF, 16).toUpper().rightJustified(2, '0');
-}
-
 class CommandsTest : public LinkFixture {
 protected:
     void SetUp() override {
         open();
-        m_link.setVexaTimeout(200); // keeps the silent-reader cases short
+        // Short for the silent-reader cases, long enough for a loaded machine to deliver the
+        // scripted answers.
+        m_link.setVexaTimeout(1000);
         m_peer.respond = [this](const QByteArray& f) {
             m_frames.push_back(f.mid(1, f.size() - 2));
             if (m_replies.empty())
@@ -45,7 +40,7 @@ TEST_F(CommandsTest, GetRegisterAddressesAndDecodes) {
     const Case cases[] = {{209, "BD1"}, {5, "B05"}, {300, "B012C"}, {511, "B01FF"}};
     for (const auto& c : cases) {
         m_frames.clear();
-        m_replies = {frame(withChecksum("A07"))};
+        m_replies = {framed(withChecksum("A07"))};
         quint8 value = 0;
         EXPECT_TRUE(m_link.GetRegister(c.addr, value));
         EXPECT_EQ(value, 7);
@@ -55,7 +50,7 @@ TEST_F(CommandsTest, GetRegisterAddressesAndDecodes) {
 }
 
 TEST_F(CommandsTest, GetRegisterDoesNotRetryAnErrorReply) {
-    m_replies = {frame(withChecksum("N01"))};
+    m_replies = {framed(withChecksum("N01"))};
     quint8 value = 42;
     EXPECT_FALSE(m_link.GetRegister(209, value));
     EXPECT_EQ(value, 42);
@@ -74,7 +69,7 @@ TEST_F(CommandsTest, SilentReaderGivesThreeMessages) {
 }
 
 TEST_F(CommandsTest, BadChecksumIsRetriedLikeSilence) {
-    m_replies = {frame("A07A9"), frame(withChecksum("A07"))};
+    m_replies = {framed("A07A9"), framed(withChecksum("A07"))};
     quint8 value = 0;
     EXPECT_TRUE(m_link.GetRegister(209, value));
     EXPECT_EQ(value, 7);
@@ -93,11 +88,11 @@ TEST_F(CommandsTest, ARegisterReadTakesOnlyAWellFormedAnswer) {
         {"noise", "\x13\x88garbage\xFF"},
         {"truncated frame", "\x02"
                             "A0"},
-        {"wrong checksum", frame("A07A9")},
-        {"answer of the version command", frame(withChecksum("A1234,V1.00"))},
-        {"value that is not hex", frame(withChecksum("AZZ"))},
-        {"one digit", frame(withChecksum("A7"))},
-        {"no value", frame(withChecksum("A"))},
+        {"wrong checksum", framed("A07A9")},
+        {"answer of the version command", framed(withChecksum("A1234,V1.00"))},
+        {"value that is not hex", framed(withChecksum("AZZ"))},
+        {"one digit", framed(withChecksum("A7"))},
+        {"no value", framed(withChecksum("A"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,12 +118,12 @@ TEST_F(CommandsTest, SetRegisterRetryRules) {
     };
     const QByteArray n07 = "SetRegister - Reg=209, Err=N07";
     const std::vector<Case> cases = {
-        {"accepted", {frame("A")}, true, 1, {}},
-        {"N07 retried once", {frame("N07"), frame("A")}, true, 2, {n07}},
-        {"N07 twice", {frame("N07"), frame("N07")}, false, 2, {n07, n07}},
-        {"N01 not retried", {frame("N01")}, false, 1, {"SetRegister - Reg=209, Err=N01"}},
+        {"accepted", {framed("A")}, true, 1, {}},
+        {"N07 retried once", {framed("N07"), framed("A")}, true, 2, {n07}},
+        {"N07 twice", {framed("N07"), framed("N07")}, false, 2, {n07, n07}},
+        {"N01 not retried", {framed("N01")}, false, 1, {"SetRegister - Reg=209, Err=N01"}},
         {"longer A is no answer",
-         {frame("AB"), frame("A")},
+         {framed("AB"), framed("A")},
          true,
          2,
          {"SetRegister - Reg=209, Err=Timeout"}},
@@ -146,7 +141,7 @@ TEST_F(CommandsTest, SetRegisterRetryRules) {
 
 TEST_F(CommandsTest, GetRegisterExStopsAskingAtTheTerminator) {
     for (const char* v : {"A41", "A42", "A43", "AFF"})
-        m_replies.push_back(frame(withChecksum(v)));
+        m_replies.push_back(framed(withChecksum(v)));
     QByteArray values(17, '\x55');
     EXPECT_TRUE(m_link.GetRegisterEx(16, values, 16, 1, true));
     EXPECT_EQ(m_frames.size(), 4u);
@@ -174,7 +169,7 @@ TEST_F(CommandsTest, GetRegisterExTerminators) {
         m_replies.clear();
         for (const QByteArray& v : {QByteArray("A41"), QByteArray("A42"), c.third,
                                     QByteArray("A43"), QByteArray("A44"), QByteArray("A45")})
-            m_replies.push_back(frame(withChecksum(v)));
+            m_replies.push_back(framed(withChecksum(v)));
         QByteArray values(6, '\x55');
         EXPECT_TRUE(m_link.GetRegisterEx(48, values, -1, 0, c.terminal)) << c.name;
         EXPECT_EQ(m_frames.size(), c.reads) << c.name;
@@ -183,14 +178,14 @@ TEST_F(CommandsTest, GetRegisterExTerminators) {
 }
 
 TEST_F(CommandsTest, GetRegisterExKeepsWhatWasReadBeforeAFailure) {
-    m_replies = {frame(withChecksum("A41")), frame(withChecksum("N01"))};
+    m_replies = {framed(withChecksum("A41")), framed(withChecksum("N01"))};
     QByteArray values(4, '\x55');
     EXPECT_FALSE(m_link.GetRegisterEx(16, values));
     EXPECT_EQ(values, QByteArray("A\x55\x55\x55"));
 }
 
 TEST_F(CommandsTest, SetRegisterExWritesTheTerminatorAndStops) {
-    m_replies = {frame("A"), frame("A"), frame("A"), frame("A")};
+    m_replies = {framed("A"), framed("A"), framed("A"), framed("A")};
     EXPECT_TRUE(m_link.SetRegisterEx(32, QByteArray("AB\0X", 4), -1, 0, true));
     EXPECT_EQ(m_frames, (std::vector<QByteArray>{withChecksum("C20,41"), withChecksum("C21,42"),
                                                  withChecksum("C22,00")}));
@@ -211,14 +206,14 @@ TEST_F(CommandsTest, IdentityRepliesLoseTheirAcceptMark) {
     const Case cases[] = {
         {"A,XYZ", "XYZ", "XYZ"}, {"AXYZ", "XYZ", "XYZ"}, {"N01", "", "XYZ"}, {"A", "", ""}};
     for (const auto& c : cases) {
-        m_replies = {frame(c.reply)};
+        m_replies = {framed(c.reply)};
         EXPECT_EQ(m_link.Polling(0, true), c.result) << c.reply.constData();
         EXPECT_EQ(m_link.AutoScanReceive(), c.stored) << c.reply.constData();
     }
-    m_replies = {frame("A,1234,V1.05")};
+    m_replies = {framed("A,1234,V1.05")};
     EXPECT_EQ(m_link.GetVersion(), "1234,V1.05");
     EXPECT_EQ(m_frames.back(), "V");
-    m_replies = {frame("A")};
+    m_replies = {framed("A")};
     m_link.Polling(0x1F, false);
     EXPECT_EQ(m_frames.back(), "D1F");
 }
@@ -286,20 +281,39 @@ TEST_F(DumpTest, EmptyBufferSendsNothing) {
     EXPECT_TRUE(m_peer.received().isEmpty());
 }
 
-TEST_F(DumpTest, AStalledImageFailsAfterHalfASecondOfSilence) {
-    m_images = {pattern(5).left(100)};
+// The dump's wait on a hand-set clock: the image's bytes come at set moments of it.
+class DumpWaitTest : public LinkFixture {
+protected:
+    DumpWaitTest() : LinkFixture(std::make_shared<ScriptedClock>()) {}
+    void SetUp() override {
+        m_peer.unreadByProgram(); // looks at the line from before the link opens it
+        open();
+    }
+    ScriptedClock& clock() { return static_cast<ScriptedClock&>(*m_clock); }
+};
+
+TEST_F(DumpWaitTest, AStalledImageFailsAfterHalfASecondOfSilence) {
+    const quint32 start = clock().now;
+    clock().at(start, [this] {
+        ASSERT_TRUE(waitFor([this] { return m_peer.received() == "\x02Y\r"; }));
+        deliver(pattern(5).left(100));
+    });
     QSignalSpy progress(&m_link, &ucCOMM::OnDumpWait);
-    SystemTickSource real;
-    const quint32 start = real.GetTickCount();
     QByteArray buffer(512, '\0');
     EXPECT_FALSE(m_link.Dump(buffer));
-    const quint32 took = real.GetTickCount() - start;
-    EXPECT_GE(took, 500u);
-    EXPECT_LT(took, 5000u);
-    // Progress about every 128 ms, in rising order (a loaded machine may skip some).
-    ASSERT_GE(progress.count(), 2);
-    EXPECT_LT(progress[0][0].toInt(), progress[1][0].toInt());
+    EXPECT_EQ(clock().now - start, 500u);
+    EXPECT_EQ(m_peer.received(), "\x02Y\r") << "no second request after a stalled image";
+    // Progress about every 128 ms, in rising order.
+    ASSERT_EQ(progress.count(), 3);
+    int previous = 0;
+    for (const auto& report : progress) {
+        const int elapsed = report[0].toInt();
+        EXPECT_GE(elapsed - previous, 128) << elapsed;
+        EXPECT_LT(elapsed - previous, 256) << elapsed;
+        previous = elapsed;
+    }
 }
+
 // The pause between register attempts, on a hand-set clock.
 class RetryPauseTest : public LinkFixture {
 protected:

@@ -25,6 +25,9 @@ std::ostream& operator<<(std::ostream& os, const Event& e) {
 
 class ReceiveTest : public LinkFixture {
 protected:
+    explicit ReceiveTest(std::shared_ptr<TickSource> clock = std::make_shared<CountingClock>())
+        : LinkFixture(std::move(clock)) {}
+
     void SetUp() override {
         open();
         m_link.setMSCommMode(false);
@@ -113,30 +116,53 @@ TEST_F(ReceiveTest, TabInsideAnAwaitedReplyDeliversTheFirstPart) {
     EXPECT_EQ(m_events, (std::vector<Event>{Packet{"12", 9}}));
 }
 
-TEST_F(ReceiveTest, TheTimerDoesNotCutAnAwaitedReply) {
+// The reply window on a hand-set clock, the packet timer on the real one: the reader's
+// pieces come at set moments of the window, with real time between them for the timer to fire.
+class AwaitedReplyTest : public ReceiveTest {
+protected:
+    AwaitedReplyTest() : ReceiveTest(std::make_shared<ScriptedClock>()) {}
+    void SetUp() override {
+        m_peer.unreadByProgram(); // looks at the line from before the link opens it
+        ReceiveTest::SetUp();
+    }
+    ScriptedClock& clock() { return static_cast<ScriptedClock&>(*m_clock); }
+
+    // The reader answers the command it is sent with first, then, after gapMs of the window
+    // and as long on the real clock, with rest.
+    void answerInTwoPieces(const QByteArray& first, int gapMs, const QByteArray& rest) {
+        m_peer.clearReceived();
+        const quint32 start = clock().now;
+        clock().at(start, [this, first] {
+            ASSERT_TRUE(waitFor([this] { return m_peer.received().endsWith('\r'); }));
+            deliver(first);
+        });
+        clock().at(start + gapMs, [this, gapMs, rest] {
+            waitFor([] { return false; }, gapMs);
+            deliver(rest);
+        });
+    }
+};
+
+TEST_F(AwaitedReplyTest, TheTimerDoesNotCutAnAwaitedReply) {
     // 300 ms between the halves: far beyond the packet timer, well inside the wait.
-    m_peer.respond = [this](const QByteArray&) {
-        m_peer.writeLater(300, "34\r");
-        return QByteArray("\x02"
-                          "12");
-    };
+    answerInTwoPieces("\x02"
+                      "12",
+                      300, "34\r");
     m_events.clear();
     EXPECT_EQ(m_link.SendVexaCMD("V"), "1234");
     EXPECT_TRUE(m_events.empty());
 }
 
-TEST_F(ReceiveTest, AStalePacketTimerDoesNotCutTheNextCommandsReply) {
+TEST_F(AwaitedReplyTest, AStalePacketTimerDoesNotCutTheNextCommandsReply) {
     // STX X Y with nothing after it arms the packet timer; a command starting at once
     // empties the buffer, and with it goes the timer.
     m_events.clear();
     m_peer.write("\x02"
                  "XY");
     ASSERT_TRUE(waitFor([&] { return !m_events.empty(); }));
-    m_peer.respond = [this](const QByteArray&) {
-        m_peer.writeLater(200, "BC\r");
-        return QByteArray("\x02"
-                          "A");
-    };
+    answerInTwoPieces("\x02"
+                      "A",
+                      200, "BC\r");
     m_events.clear();
     EXPECT_EQ(m_link.SendVexaCMD("V"), "ABC");
     EXPECT_TRUE(m_events.empty());

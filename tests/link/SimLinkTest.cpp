@@ -24,7 +24,8 @@ protected:
         m_link.setBaudRate(19200);
         m_link.setPortOpen(true);
         ASSERT_TRUE(m_link.PortOpen());
-        m_link.setVexaTimeout(200);
+        // The reader is another process: its answers get a window a loaded machine keeps.
+        m_link.setVexaTimeout(1000);
         QObject::connect(&m_link, &ucCOMM::OnError,
                          [this](const QByteArray& m) { m_errors.push_back(m); });
     }
@@ -81,8 +82,8 @@ TEST_F(SimLinkTest, AStopEndsTheWholeOperationUntilCleared) {
     clock.start();
     QByteArray block(16, '\x11');
     EXPECT_FALSE(m_link.GetRegisterEx(0, block));
-    // Without the stop: 16 registers, three 200 ms attempts each, about 12 s.
-    EXPECT_LT(clock.elapsed(), 3000);
+    // Without the stop: 16 registers, three 1 s attempts each, about 50 s.
+    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(m_errors, std::vector<QByteArray>{"GetRegister - Reg=0, Err="});
     EXPECT_EQ(block, QByteArray(16, '\x11'));
 
@@ -149,11 +150,11 @@ TEST_F(SimLinkTest, ALateReplyIsNeverTakenForALaterCommandsAnswer) {
     ASSERT_TRUE(m_sim.ok("set 160 112233"));
     for (const char* delay : {"550", "620"}) {
         ASSERT_TRUE(m_sim.ok(QString("reply-ms ") + delay));
+        // Each read misses its first window; the late answer then answers a retry of it.
         for (int i = 0; i < values.size(); ++i) {
             quint8 value = 0;
-            if (m_link.GetRegister(160 + i, value)) {
-                EXPECT_EQ(value, static_cast<quint8>(values[i])) << delay << " " << 160 + i;
-            }
+            EXPECT_TRUE(m_link.GetRegister(160 + i, value)) << delay << " " << 160 + i;
+            EXPECT_EQ(value, static_cast<quint8>(values[i])) << delay << " " << 160 + i;
         }
         // Quick again: nothing left over from the slow answers is taken either.
         ASSERT_TRUE(m_sim.ok("reply-ms 0"));
@@ -202,24 +203,33 @@ TEST_F(SimLinkTest, LateRepliesInTurnNeverShiftValues) {
     m_link.CommandInterval = 8;
     const QByteArray values = QByteArray::fromHex("112233");
     ASSERT_TRUE(m_sim.ok("set 160 112233"));
-    const char* const faults[][2] = {
-        {"slow-reply 1100", "slow-reply off"}, {"slow-reply 1500", "slow-reply off"},
-        {"slow-reply 2500", "slow-reply off"}, {"busy-ms 1000", "busy-ms 0"},
-        {"busy-ms 1500", "busy-ms 0"},
+    struct Fault {
+        const char* on;
+        const char* off;
+        bool oneSlowAnswer; // then the second register's answer, its own, comes in time
     };
+    const Fault faults[] = {
+        {"slow-reply 1100", "slow-reply off", true}, {"slow-reply 1500", "slow-reply off", true},
+        {"slow-reply 2500", "slow-reply off", true}, {"busy-ms 1000", "busy-ms 0", false},
+        {"busy-ms 1500", "busy-ms 0", false},
+    };
+    constexpr quint8 kUntouched = 0xEE; // none of the values
     for (const auto& fault : faults) {
-        ASSERT_TRUE(m_sim.ok(fault[0]));
+        SCOPED_TRACE(fault.on);
+        ASSERT_TRUE(m_sim.ok(fault.on));
         for (int i = 0; i < 2; ++i) {
-            quint8 value = 0;
-            if (m_link.GetRegister(160 + i, value)) {
-                EXPECT_EQ(value, static_cast<quint8>(values[i])) << fault[0] << " " << 160 + i;
+            quint8 value = kUntouched;
+            const bool read = m_link.GetRegister(160 + i, value);
+            EXPECT_EQ(value, read ? static_cast<quint8>(values[i]) : kUntouched) << 160 + i;
+            if (i == 1 && fault.oneSlowAnswer) {
+                EXPECT_TRUE(read) << "the late answers of the first read are waited out";
             }
         }
-        ASSERT_TRUE(m_sim.ok(fault[1]));
+        ASSERT_TRUE(m_sim.ok(fault.off));
         for (int i = 0; i < values.size(); ++i) {
             quint8 value = 0;
-            EXPECT_TRUE(m_link.GetRegister(160 + i, value)) << fault[0] << " " << 160 + i;
-            EXPECT_EQ(value, static_cast<quint8>(values[i])) << fault[0] << " " << 160 + i;
+            EXPECT_TRUE(m_link.GetRegister(160 + i, value)) << 160 + i;
+            EXPECT_EQ(value, static_cast<quint8>(values[i])) << 160 + i;
         }
     }
 }

@@ -1,6 +1,7 @@
 // Destroying the link, or everything that holds it, while one of its waits runs. Each wait
 // lets events run, and a timer is an event: the wait must notice that the link has gone and
 // unwind without touching it. Run under AddressSanitizer to see the difference.
+#include "Frames.h"
 #include "MessageSink.h"
 #include "PtyPeer.h"
 #include "ReaderConfig.h"
@@ -14,20 +15,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using tkl482::test::framed;
 using tkl482::test::ScopedPorts;
+using tkl482::test::withChecksum;
 
 namespace {
-QByteArray frame(const QByteArray& text) {
-    return '\x02' + text + '\r';
-}
-
-QByteArray withChecksum(const QByteArray& text) {
-    quint32 sum = 0;
-    for (const char c : text)
-        sum += static_cast<quint8>(c);
-    return text + QByteArray::number(sum & 0xFF, 16).toUpper().rightJustified(2, '0');
-}
-
 class TeardownTest : public ::testing::Test {
 protected:
     TeardownTest() : m_map("COM1=" + m_peer.slavePath()) {}
@@ -96,7 +88,7 @@ TEST_F(TeardownTest, DuringARegisterReadsRetries) {
 TEST_F(TeardownTest, DuringABlockRead) {
     open();
     m_peer.respond = [](const QByteArray& f) {
-        return f == frame("B20") ? frame(withChecksum("A41")) : QByteArray();
+        return f == framed("B20") ? framed(withChecksum("A41")) : QByteArray();
     };
     destroyLinkAfter(150);
     ucCOMM* link = m_link.get();
@@ -161,13 +153,13 @@ protected:
             const QByteArray text = f.mid(1, f.size() - 2);
             QByteArray reply;
             if (text == "V")
-                reply = frame("A,ROM-T1253,V1.01R5");
+                reply = framed("A,ROM-T1253,V1.01R5");
             else if (text == "D")
-                reply = frame("A,TKL-482,00");
+                reply = framed("A,TKL-482,00");
             else if (text.startsWith('B'))
-                reply = frame(withChecksum("A01"));
+                reply = framed(withChecksum("A01"));
             else if (text.startsWith('C'))
-                reply = frame("A");
+                reply = framed("A");
             m_peer.writeLater(20, reply);
             return QByteArray();
         };

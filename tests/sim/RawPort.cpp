@@ -1,8 +1,9 @@
 #include "RawPort.h"
 
+#include "Frames.h"
+
 // termios2 only (no <termios.h>), as a program has to do for 14400.
 #include <asm/termbits.h>
-#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -92,16 +93,19 @@ bool RawPort::hangsUp(std::chrono::milliseconds timeout) {
     return (entry.revents & POLLHUP) || ::read(m_fd, &byte, 1) <= 0;
 }
 
+namespace {
+std::string fromBytes(const QByteArray& bytes) {
+    return bytes.toStdString();
+}
+QByteArray toBytes(std::string_view text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
 std::string framed(std::string_view text) {
-    return "\x02" + std::string(text) + "\r";
+    return fromBytes(tkl482::test::framed(toBytes(text)));
 }
 
 std::string withChecksum(std::string_view text) {
-    unsigned sum = 0;
-    for (const char c : text) {
-        sum += static_cast<unsigned char>(c);
-    }
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", sum & 0xFF);
-    return std::string(text) + digits;
+    return fromBytes(tkl482::test::withChecksum(toBytes(text)));
 }

@@ -30,6 +30,6 @@ private:
     int m_fd = -1;
 };
 
-// The framing of the protocol, written out once for the tests.
+// The protocol's framing (tests/support/Frames.h) for the plain strings of this port.
 std::string framed(std::string_view text);
 std::string withChecksum(std::string_view text);

@@ -87,4 +87,34 @@ TEST(SimEepromFile, EveryWriteReplacesTheWholeFile) {
         << "no temporary files may be left behind";
 }
 
+// A write the file cannot take is refused, and the reader goes on with the byte it had: its
+// reads and dumps never show a value that was not stored.
+TEST(SimEepromFile, AWriteThatCannotBeSavedChangesNothing) {
+    QTemporaryDir store;
+    const QString eeprom = store.filePath("eeprom.bin");
+    SimProcess sim({"--eeprom", eeprom, "--baud", "19200"});
+    ASSERT_TRUE(sim.isRunning()) << sim.errorText().toStdString();
+    RawPort port(sim.linkPath().toStdString(), 19200);
+    ASSERT_EQ(port.ask(withChecksum("C012C,41")), framed("A"));
+
+    // A folder where the file was: nothing, not even the superuser, can rename a file over it.
+    ASSERT_TRUE(QFile::remove(eeprom));
+    ASSERT_TRUE(QDir(store.path()).mkpath("eeprom.bin/kept"));
+    EXPECT_EQ(port.ask(withChecksum("C012C,5A")), framed("N05"));
+    EXPECT_EQ(port.ask("B012C"), framed(withChecksum("A41")));
+    port.send("\x02Y\r");
+    const std::string image = port.receive(512);
+    ASSERT_EQ(image.size(), 512u);
+    EXPECT_EQ(static_cast<unsigned char>(image[300]), 0x41);
+    EXPECT_EQ(sim.ok("get 300"), QString("41"));
+    EXPECT_EQ(sim.writes(), QList<int>{300}) << "the refused write is no write";
+    EXPECT_EQ(QDir(store.path()).entryList(QDir::Files), QStringList{})
+        << "no temporary files may be left behind";
+
+    // Once the file can be saved again, writes go through.
+    ASSERT_TRUE(QDir(eeprom).removeRecursively());
+    EXPECT_EQ(port.ask(withChecksum("C012C,5A")), framed("A"));
+    EXPECT_EQ(static_cast<unsigned char>(contents(eeprom).at(300)), 0x5A);
+}
+
 } // namespace

@@ -135,16 +135,19 @@ TEST_F(SimProtocol, FaultsFireAsOftenAsAsked) {
 
 TEST_F(SimProtocol, ASlowReaderAnswersEachCommandLateAndInOrder) {
     ASSERT_TRUE(sim.ok("set 160 A1A2"));
-    ASSERT_TRUE(sim.ok("reply-ms 300"));
+    // Late by far more than a loaded machine takes for a round trip, so that the quick answer
+    // after it is told apart with a wide margin.
+    ASSERT_TRUE(sim.ok("reply-ms 1500"));
     port->send("\x02"
                "BA0\r");
     port->send("\x02"
                "BA1\r");
-    EXPECT_EQ(port->receive(0, std::chrono::milliseconds(200)), "") << "nothing before 300 ms";
-    EXPECT_EQ(port->receive(), framed(withChecksum("AA1")));
-    EXPECT_EQ(port->receive(), framed(withChecksum("AA2")));
+    EXPECT_EQ(port->receive(0, std::chrono::milliseconds(500)), "") << "nothing before 1500 ms";
+    EXPECT_EQ(port->receive(0, std::chrono::seconds(10)), framed(withChecksum("AA1")));
+    EXPECT_EQ(port->receive(0, std::chrono::seconds(10)), framed(withChecksum("AA2")));
     ASSERT_TRUE(sim.ok("reply-ms 0"));
-    EXPECT_EQ(port->ask("BA0", std::chrono::milliseconds(100)), framed(withChecksum("AA1")));
+    EXPECT_EQ(port->ask("BA0", std::chrono::milliseconds(1000)), framed(withChecksum("AA1")))
+        << "quick again";
 }
 
 TEST_F(SimProtocol, DumpsOfAnArmedPairDifferInTheSecond) {

@@ -179,6 +179,13 @@ ScopedPorts::ScopedPorts(const QString& value) {
     qputenv("TKL482_PORTS", value.toLocal8Bit());
 }
 
+ScopedPorts::ScopedPorts(Unset) {
+    if (qEnvironmentVariableIsSet("TKL482_PORTS")) {
+        m_previous = qgetenv("TKL482_PORTS");
+    }
+    qunsetenv("TKL482_PORTS");
+}
+
 ScopedPorts::~ScopedPorts() {
     if (m_previous) {
         qputenv("TKL482_PORTS", *m_previous);

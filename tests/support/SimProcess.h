@@ -66,11 +66,13 @@ private:
     QString m_error;
 };
 
-// Sets TKL482_PORTS (for example "COM1=/tmp/x/reader") for its lifetime and restores what was
-// there before.
+// Sets TKL482_PORTS (for example "COM1=/tmp/x/reader") for its lifetime, or with Unset removes
+// it, and restores what was there before.
 class ScopedPorts {
 public:
+    struct Unset {};
     explicit ScopedPorts(const QString& value);
+    explicit ScopedPorts(Unset);
     ~ScopedPorts();
     ScopedPorts(const ScopedPorts&) = delete;
     ScopedPorts& operator=(const ScopedPorts&) = delete;
