@@ -234,22 +234,34 @@ private slots:
     void hostileLineDuringARead_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("quick");
-        // "ok" when the Read still gets the settings another way, "either" when that depends
-        // on timing; the controls must follow the outcome in every case.
+        // "ok" when the Read still gets the settings another way; the controls must follow the
+        // outcome in every case.
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("silent") << "silent on" << true << "ng";
-        QTest::newRow("bad checksum, register by register") << "bad-checksum on" << false << "ng";
+        // How the image step ends in Quick mode: "OK" when the image was taken, "NG" when the
+        // settings had to come register by register (or not at all).
+        QTest::addColumn<QString>("imageStep");
+        QTest::newRow("silent") << "silent on" << true << "ng"
+                                << "NG";
+        QTest::newRow("bad checksum, register by register")
+            << "bad-checksum on" << false << "ng" << QString();
         // The image comes whole and checked; registers are not read one by one.
-        QTest::newRow("bad checksum, quick") << "bad-checksum on" << true << "ok";
-        QTest::newRow("dumps differ") << "dump-differ on" << true << "ok";
-        QTest::newRow("dump stalls") << "dump-stall on 3000" << true << "either";
+        QTest::newRow("bad checksum, quick") << "bad-checksum on" << true << "ok"
+                                             << "OK";
+        QTest::newRow("dumps differ") << "dump-differ on" << true << "ok"
+                                      << "NG";
+        // An image that stops short is not taken, and its rest, when it comes, is no answer to
+        // the register reads that follow.
+        QTest::newRow("dump stalls") << "dump-stall on 3000" << true << "ok"
+                                     << "NG";
         // The rest of a stalled image comes after the reader has been asked for the next one.
-        QTest::newRow("dump stalls twice") << "dump-stall 2 3000" << true << "either";
+        QTest::newRow("dump stalls twice") << "dump-stall 2 3000" << true << "ok"
+                                           << "NG";
     }
     void hostileLineDuringARead() {
         QFETCH(QString, fault);
         QFETCH(bool, quick);
         QFETCH(QString, outcome);
+        QFETCH(QString, imageStep);
         // A reader set up away from the window's defaults.
         frmMain& w = openFound({"--do", "set 160 4944FF", // prefix "ID"
                                 "--do", "set 208 01",     // delimiter LF
@@ -274,8 +286,10 @@ private slots:
         const QStringList m = messages(w);
         const bool readOk = logged(w, kReadOk);
         QVERIFY2(readOk != logged(w, kReadNg), qPrintable(m.join('\n')));
-        if (outcome != QStringLiteral("either"))
-            QVERIFY2(readOk == (outcome == QStringLiteral("ok")), qPrintable(m.join('\n')));
+        QVERIFY2(readOk == (outcome == QStringLiteral("ok")), qPrintable(m.join('\n')));
+        const QString imageStepEnd = QStringLiteral("Step 1.00 - Quick GetTKL482Info ");
+        QCOMPARE(m.filter(imageStepEnd),
+                 quick ? QStringList{imageStepEnd + imageStep} : QStringList{});
         QCOMPARE(settingsShown(w), readOk ? held : edited);
         QCOMPARE(w.CommandBusy, 0);
         QVERIFY(w.cmdAutoScan->isEnabled());
