@@ -45,7 +45,7 @@ QString selectedText(const frmMain& w) {
 // timer's handler, so it has ended once the timer is idle.
 void autoRead(frmMain& w) {
     w.TimerAutoRead.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.TimerAutoRead.isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.TimerAutoRead.isActive(), kEventWaitMs);
 }
 
 } // namespace
@@ -212,7 +212,7 @@ private slots:
     void aPresentedCardIsReadByItself() {
         frmMain& w = openFound();
         QVERIFY(sim(QStringLiteral("card 02 0A1B2C3D")));
-        QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), kEventWaitMs);
         QCOMPARE(w.cboCardType->currentText(), QStringLiteral("Mifare 4K"));
         QVERIFY(w.txtView->toPlainText().contains(QStringLiteral("0A1B2C3D<CR><LF>")));
         QCOMPARE(cardReads(reader()), 1);
@@ -258,7 +258,7 @@ private slots:
         QVERIFY(w.cmdReadCardInfo->isEnabled());
         // The timer kept its read for later.
         QVERIFY(w.TimerAutoRead.isActive());
-        QTRY_COMPARE(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), kEventWaitMs);
         QCOMPARE(cardReads(reader()), 1);
     }
 
@@ -273,7 +273,7 @@ private slots:
         during.stop();
         QCOMPARE(during.acted(), 1);
         QCOMPARE(cardReads(reader()), 0);
-        QTRY_COMPARE(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), kEventWaitMs);
         QCOMPARE(cardReads(reader()), 1);
     }
 
@@ -301,7 +301,7 @@ private slots:
              {w.cmdShowTKL482, w.cmdApply, w.cmdInitialize, w.cmdAutoScan, w.cmdReadCardInfo})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         // The timer's read comes after, on its own.
-        QTRY_COMPARE(cardReads(reader()), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(cardReads(reader()), 1, kEventWaitMs);
     }
 
     // AutoScan disables the button; afterwards it follows whether a reader was found.
