@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTextEdit>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace tkl482::test::window {
@@ -100,19 +101,64 @@ inline frmMain::StartInfo startWith(QStringList arguments = {}) {
     return start;
 }
 
-// A virtual reader and a shown window that has found it by AutoScan, kept in the caller's
-// holders; fatal when either fails, as nothing of the test could run.
+// A virtual reader started with readerArguments and a shown window started with start that
+// has found it by AutoScan, kept in the caller's holders; fatal when either fails, as nothing
+// of the test could run.
 inline frmMain& openWithReaderFound(std::unique_ptr<Reader>& reader,
-                                    std::unique_ptr<frmMain>& window, QStringList arguments = {}) {
-    reader = std::make_unique<Reader>();
+                                    std::unique_ptr<frmMain>& window, frmMain::StartInfo start,
+                                    QStringList readerArguments = {}) {
+    // An earlier reader and its window go first: its port map is undone as it goes.
+    window.reset();
+    reader.reset();
+    reader = std::make_unique<Reader>(std::move(readerArguments));
     if (!reader->started)
         qFatal("%s", qPrintable(reader->sim.errorText()));
-    window = std::make_unique<frmMain>(startWith(std::move(arguments)));
+    window = std::make_unique<frmMain>(std::move(start));
     window->show();
     if (!scanFindsReader(*window))
         qFatal("AutoScan did not find the virtual reader");
     return *window;
 }
+
+// The same with the window's usual start and these command-line arguments.
+inline frmMain& openWithReaderFound(std::unique_ptr<Reader>& reader,
+                                    std::unique_ptr<frmMain>& window, QStringList arguments = {}) {
+    return openWithReaderFound(reader, window, startWith(std::move(arguments)));
+}
+
+// Acts from the event loop while an operation runs: polls every few milliseconds and calls act
+// when due() holds, once or on every poll, until it goes out of scope or is stopped. The act
+// may run an event loop of its own; a poll that comes meanwhile does not act twice.
+class ActWhileBusy {
+public:
+    enum class Times { Once, EveryPoll };
+
+    ActWhileBusy(std::function<bool()> due, std::function<void()> act, Times times = Times::Once,
+                 int intervalMs = 5)
+        : m_due(std::move(due)), m_act(std::move(act)), m_times(times) {
+        m_timer.setInterval(intervalMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_acting || (m_times == Times::Once && m_acted > 0) || !m_due())
+                return;
+            ++m_acted;
+            m_acting = true;
+            m_act();
+            m_acting = false;
+        });
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    // How often it has acted.
+    int acted() const { return m_acted; }
+
+private:
+    std::function<bool()> m_due;
+    std::function<void()> m_act;
+    Times m_times;
+    QTimer m_timer;
+    int m_acted = 0;
+    bool m_acting = false;
+};
 
 inline QByteArray readAll(const QString& path) {
     QFile f(path);

@@ -19,6 +19,7 @@ using namespace tkl482::test::window;
 using namespace CardTestTexts;
 
 namespace {
+constexpr int kEventWaitMs = 15000; // generous: machines are loaded while the tests run
 
 // How many J commands the reader has answered.
 int cardReads(const Reader& reader) {
@@ -44,7 +45,7 @@ QString selectedText(const frmMain& w) {
 // timer's handler, so it has ended once the timer is idle.
 void autoRead(frmMain& w) {
     w.TimerAutoRead.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.TimerAutoRead.isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.TimerAutoRead.isActive(), kEventWaitMs);
 }
 
 } // namespace
@@ -61,14 +62,25 @@ private:
     bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
     // The reader types a presented card on its line, and that line starts the auto-read by
     // itself. The tests below start each read themselves, so the line's own read is let pass
-    // (AutoRead unticked meanwhile) and the reader's counters start from zero.
+    // (AutoRead unticked until the window has taken the whole line and its timer has run out)
+    // and the reader's counters start from zero.
     bool present(const QString& command) const {
-        QCheckBox* autoRead = m_window->chkAutoRead;
-        const bool ticked = autoRead->isChecked();
-        autoRead->setChecked(false);
-        const bool done = sim(command);
-        QTest::qWait(300);
-        autoRead->setChecked(ticked);
+        frmMain& w = *m_window;
+        const bool ticked = w.chkAutoRead->isChecked();
+        w.chkAutoRead->setChecked(false);
+        const qsizetype logBefore = w.txtView->toPlainText().size();
+        bool done = sim(command);
+        // Only a card makes the reader type: its number and the line's end.
+        if (done && command.startsWith(QStringLiteral("card "))) {
+            const QString line = command.section(QLatin1Char(' '), 2) + QStringLiteral("<CR><LF>");
+            done = QTest::qWaitFor(
+                [&] {
+                    return w.txtView->toPlainText().mid(logBefore).contains(line) &&
+                           !w.TimerAutoRead.isActive();
+                },
+                kEventWaitMs);
+        }
+        w.chkAutoRead->setChecked(ticked);
         return done && sim(QStringLiteral("reset-log"));
     }
 
@@ -200,7 +212,7 @@ private slots:
     void aPresentedCardIsReadByItself() {
         frmMain& w = openFound();
         QVERIFY(sim(QStringLiteral("card 02 0A1B2C3D")));
-        QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), kEventWaitMs);
         QCOMPARE(w.cboCardType->currentText(), QStringLiteral("Mifare 4K"));
         QVERIFY(w.txtView->toPlainText().contains(QStringLiteral("0A1B2C3D<CR><LF>")));
         QCOMPARE(cardReads(reader()), 1);
@@ -227,19 +239,16 @@ private slots:
         QVERIFY(sim(QStringLiteral("dump-stall 1 400")));
         bool sawRead = false;
         bool buttonEnabledDuringRead = false;
-        QTimer during;
-        during.setInterval(20);
-        connect(&during, &QTimer::timeout, [&] {
-            if (w.CommandBusy == 0)
-                return;
-            buttonEnabledDuringRead |= w.cmdReadCardInfo->isEnabled();
-            w.cmdReadCardInfo->click();
-            // Started once, early: it comes due while the Read still runs.
-            if (!sawRead)
-                w.TimerAutoRead.start();
-            sawRead = true;
-        });
-        during.start();
+        ActWhileBusy during([&] { return w.CommandBusy > 0; },
+                            [&] {
+                                buttonEnabledDuringRead |= w.cmdReadCardInfo->isEnabled();
+                                w.cmdReadCardInfo->click();
+                                // Started once, early: it comes due while the Read still runs.
+                                if (!sawRead)
+                                    w.TimerAutoRead.start();
+                                sawRead = true;
+                            },
+                            ActWhileBusy::Times::EveryPoll, 20);
         w.cmdShowTKL482->click();
         during.stop();
         QVERIFY(sawRead);
@@ -249,7 +258,7 @@ private slots:
         QVERIFY(w.cmdReadCardInfo->isEnabled());
         // The timer kept its read for later.
         QVERIFY(w.TimerAutoRead.isActive());
-        QTRY_COMPARE(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), kEventWaitMs);
         QCOMPARE(cardReads(reader()), 1);
     }
 
@@ -259,21 +268,12 @@ private slots:
         QVERIFY(present(QStringLiteral("card 01 0A1B2C3D")));
         // A slow reader keeps the scan waiting long enough for the timer to come due.
         QVERIFY(sim(QStringLiteral("reply-ms 300")));
-        bool started = false;
-        QTimer during;
-        during.setInterval(20);
-        connect(&during, &QTimer::timeout, [&] {
-            if (!started && w.link().Busy()) {
-                started = true;
-                w.TimerAutoRead.start();
-            }
-        });
-        during.start();
+        ActWhileBusy during([&] { return w.link().Busy(); }, [&] { w.TimerAutoRead.start(); });
         QVERIFY(scanFindsReader(w));
         during.stop();
-        QVERIFY(started);
+        QCOMPARE(during.acted(), 1);
         QCOMPARE(cardReads(reader()), 0);
-        QTRY_COMPARE(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), kEventWaitMs);
         QCOMPARE(cardReads(reader()), 1);
     }
 
@@ -283,22 +283,17 @@ private slots:
         QVERIFY(present(QStringLiteral("card 01 0A1B2C3D")));
         QVERIFY(sim(QStringLiteral("silent 1")));
         QList<bool> enabled;
-        bool timerReadNested = false;
-        QTimer during;
-        during.setInterval(20);
-        connect(&during, &QTimer::timeout, [&] {
-            if (!w.link().Busy())
-                return;
-            enabled = {w.cmdShowTKL482->isEnabled(), w.cmdApply->isEnabled(),
-                       w.cmdInitialize->isEnabled(), w.cmdAutoScan->isEnabled(),
-                       w.cmdReadCardInfo->isEnabled()};
-            w.TimerAutoRead.start();
-            timerReadNested = true;
-        });
-        during.start();
+        ActWhileBusy during([&] { return w.link().Busy(); },
+                            [&] {
+                                enabled = {w.cmdShowTKL482->isEnabled(), w.cmdApply->isEnabled(),
+                                           w.cmdInitialize->isEnabled(), w.cmdAutoScan->isEnabled(),
+                                           w.cmdReadCardInfo->isEnabled()};
+                                w.TimerAutoRead.start();
+                            },
+                            ActWhileBusy::Times::EveryPoll, 20);
         w.cmdReadCardInfo->click();
         during.stop();
-        QVERIFY(timerReadNested);
+        QVERIFY(during.acted() > 0);
         QCOMPARE(enabled, (QList<bool>{false, false, false, false, false}));
         QVERIFY(logged(w, kCantGetCardInfo));
         QCOMPARE(cardReads(reader()), 0); // the silenced J is not counted
@@ -306,7 +301,7 @@ private slots:
              {w.cmdShowTKL482, w.cmdApply, w.cmdInitialize, w.cmdAutoScan, w.cmdReadCardInfo})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         // The timer's read comes after, on its own.
-        QTRY_COMPARE(cardReads(reader()), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(cardReads(reader()), 1, kEventWaitMs);
     }
 
     // AutoScan disables the button; afterwards it follows whether a reader was found.

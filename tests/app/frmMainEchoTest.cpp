@@ -77,15 +77,21 @@ class frmMainEchoTest : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<Reader> m_reader;
     std::unique_ptr<frmMain> m_window;
 
+    static frmMain& activate(frmMain& w) {
+        w.activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&w);
+        return w;
+    }
     frmMain& open() {
         m_window = std::make_unique<frmMain>(startWith());
         m_window->show();
-        m_window->activateWindow();
-        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(m_window.get());
-        return *m_window;
+        return activate(*m_window);
     }
+    // A virtual reader found by the window's AutoScan.
+    frmMain& openFound() { return activate(openWithReaderFound(m_reader, m_window)); }
 
     // The page holding the widget is shown and the widget takes the focus.
     static void focusOn(frmMain& w, QWidget* widget) {
@@ -100,7 +106,10 @@ private:
     }
 
 private slots:
-    void cleanup() { m_window.reset(); }
+    void cleanup() {
+        m_window.reset();
+        m_reader.reset();
+    }
 
     void typedKeys_data() {
         QTest::addColumn<QString>("keys");
@@ -330,10 +339,8 @@ private slots:
     void readerLinesThroughTheSerialLine() {
         QFETCH(QString, bytes);
         QFETCH(QString, settled);
-        Reader reader;
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound();
+        Reader& reader = *m_reader;
         w.txtView->clear();
         w.logView().LogLineOpen = false;
         QVERIFY(reader.sim.ok(QStringLiteral("send ") + bytes));

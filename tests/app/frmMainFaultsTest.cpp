@@ -32,6 +32,9 @@ constexpr int kEventWaitMs = 15000; // generous: machines are loaded while the t
 // An operation against a reader that stops answering ends within its reply windows; far less
 // than this even on a loaded machine.
 constexpr int kOperationBoundMs = 60000;
+// A while for a second, unwanted, line to show.
+constexpr int kSettleMs = 400;
+constexpr char kPortClosed[] = "SendVexaCMD - Port is Close!";
 
 enum class Operation { Read, Write, Default };
 
@@ -80,10 +83,10 @@ bool clickTab(QTabWidget* tabs, int index) {
     return tabs->currentIndex() == index;
 }
 
-// Runs a button's handler from the event loop and waits, bounded, until it has ended with one
-// of the given log lines.
-bool clickAndWaitFor(frmMain& w, QPushButton* button, std::initializer_list<const char*> lines,
-                     qint64& elapsedMs) {
+// Runs a button's handler from the event loop and waits until it has ended with one of the
+// given log lines. The handler runs its operation in a loop of its own, so the wait sees it end
+// however long it took: the bound is checked on the time it took.
+bool clickAndWaitFor(frmMain& w, QPushButton* button, std::initializer_list<const char*> lines) {
     QElapsedTimer clock;
     clock.start();
     QTimer::singleShot(0, button, &QPushButton::click);
@@ -94,8 +97,12 @@ bool clickAndWaitFor(frmMain& w, QPushButton* button, std::initializer_list<cons
                                [&](const char* line) { return count(w, line) > 0; });
         },
         kOperationBoundMs);
-    elapsedMs = clock.elapsed();
-    return ended;
+    const qint64 elapsedMs = clock.elapsed();
+    if (ended && elapsedMs < kOperationBoundMs)
+        return true;
+    qWarning("%s after %lld ms:\n%s", ended ? "ended" : "not ended", elapsedMs,
+             qPrintable(messages(w).join(QLatin1Char('\n'))));
+    return false;
 }
 } // namespace
 
@@ -105,15 +112,16 @@ class frmMainFaultsTest : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<Reader> m_reader;
     std::unique_ptr<frmMain> m_window;
     QTemporaryDir m_defaults;
 
-    frmMain& open() {
+    // A virtual reader started with these arguments, found by a window's AutoScan.
+    frmMain& openFound(QStringList readerArguments = {}) {
         frmMain::StartInfo start = startWith();
         start.defaultIniFolders = {m_defaults.path()};
-        m_window = std::make_unique<frmMain>(start);
-        m_window->show();
-        return *m_window;
+        return openWithReaderFound(m_reader, m_window, std::move(start),
+                                   std::move(readerArguments));
     }
 
 private slots:
@@ -123,12 +131,16 @@ private slots:
                                                   {"DisplayCardType=False", "DisplayCardType=True"},
                                                   {"AutoRead=1", "AutoRead=0"}}));
     }
-    void cleanup() { m_window.reset(); }
+    void cleanup() {
+        m_window.reset();
+        m_reader.reset();
+    }
 
     void readerUnpluggedDuringAnOperation_data() {
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<QString>("ngLine");
         QTest::addColumn<QString>("language"); // register 210 once the settings are written
+        // The reader's port goes while the image comes, at the Read's first wait.
         QTest::newRow("quick read, in the dump") << Operation::Read << kReadNg << "01";
         QTest::newRow("write") << Operation::Write << kWriteNg << "01";
         QTest::newRow("default") << Operation::Default << kDefaultWriteNg << "02";
@@ -138,10 +150,8 @@ private slots:
         QFETCH(QString, ngLine);
         QFETCH(QString, language);
         // At wire speed, and with writes that take a while, so the operation lasts.
-        Reader reader({"--pace", "--write-ms", "5"});
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound({"--pace", "--write-ms", "5"});
+        Reader& reader = *m_reader;
         QVERIFY(w.chkQuickMode->isChecked());
         editSettings(w);
 
@@ -156,20 +166,13 @@ private slots:
             return !reader.sim.writes().isEmpty();
         };
         bool unplugged = false;
-        QTimer unplugger;
-        unplugger.setInterval(5);
-        connect(&unplugger, &QTimer::timeout, [&] {
-            if (!unplugged && w.CommandBusy > 0 && w.link().Busy() && due())
-                unplugged = reader.sim.ok(QStringLiteral("unplug")).has_value();
-        });
-        unplugger.start();
-        qint64 elapsedMs = 0;
+        ActWhileBusy unplugger(
+            [&] { return w.CommandBusy > 0 && w.link().Busy() && due(); },
+            [&] { unplugged = reader.sim.ok(QStringLiteral("unplug")).has_value(); });
         const QByteArray ng = ngLine.toLatin1();
-        QVERIFY(clickAndWaitFor(w, button, {ng.constData(), kReadOk, kWriteOk, kDefaultWriteOk},
-                                elapsedMs));
+        QVERIFY(clickAndWaitFor(w, button, {ng.constData(), kReadOk, kWriteOk, kDefaultWriteOk}));
         unplugger.stop();
         QVERIFY(unplugged);
-        QVERIFY2(elapsedMs < kOperationBoundMs, qPrintable(QString::number(elapsedMs)));
 
         // One clean NG line, and no OK line of the same operation.
         const QStringList m = messages(w);
@@ -178,13 +181,30 @@ private slots:
                  qPrintable(m.join('\n')));
         for (const char* ok : {kReadOk, kWriteOk, kDefaultWriteOk})
             QVERIFY2(!logged(w, ok), qPrintable(m.join('\n')));
-        if (operation == Operation::Read)
+        if (operation == Operation::Read) {
             QVERIFY2(!logged(w, "Step 1.00 - Quick GetTKL482Info OK"), qPrintable(m.join('\n')));
+            // The step that met the closed port says NG, and so does the Read; the command
+            // after the removal found the port closed.
+            const auto removedAt = m.indexOf(QStringLiteral("COM1 is removed and closed"));
+            const auto closedAt = m.indexOf(QString::fromLatin1(kPortClosed));
+            const auto readNgAt = m.indexOf(ngLine);
+            QVERIFY2(removedAt >= 0, qPrintable(m.join('\n')));
+            QVERIFY2(closedAt > removedAt, qPrintable(m.join('\n')));
+            QVERIFY2(readNgAt > closedAt, qPrintable(m.join('\n')));
+            bool stepNg = false;
+            for (qsizetype i = removedAt; i < readNgAt; ++i)
+                stepNg = stepNg || (m[i].startsWith(QStringLiteral("Step ")) &&
+                                    m[i].endsWith(QStringLiteral(" NG")));
+            QVERIFY2(stepNg, qPrintable(m.join('\n')));
+        }
 
-        // The port is closed, and the window follows it.
+        // The port is closed, and the window follows it, with one line for the removal.
         QVERIFY(!w.link().PortOpen());
         QVERIFY(!w.link().Busy());
+        QCOMPARE(w.CommandBusy, 0);
         QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM1 is removed and closed"), 1, kEventWaitMs);
+        QTest::qWait(kSettleMs);
+        QCOMPARE(count(w, "COM1 is removed and closed"), 1);
         QVERIFY(w.cmdAutoScan->isEnabled());
         QVERIFY(w.cmdExit->isEnabled());
         for (QPushButton* b : {w.cmdShowTKL482, w.cmdApply, w.cmdInitialize, w.cmdTest})
@@ -195,9 +215,10 @@ private slots:
         // The reader comes back: AutoScan and a Write complete what was left half done.
         QVERIFY(reader.sim.ok(QStringLiteral("plug")));
         QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM1 is plug-in"), 1, kEventWaitMs);
+        QVERIFY(!w.link().PortOpen()); // AutoScan opens it again, nothing else
         QVERIFY(scanFindsReader(w));
         QVERIFY(w.cmdApply->isEnabled());
-        QVERIFY(clickAndWaitFor(w, w.cmdApply, {kWriteOk, kWriteNg}, elapsedMs));
+        QVERIFY(clickAndWaitFor(w, w.cmdApply, {kWriteOk, kWriteNg}));
         QVERIFY(!logged(w, kWriteNg));
         QCOMPARE(reader.get(210), language);
         if (operation != Operation::Default)
@@ -205,41 +226,51 @@ private slots:
 
         // A Read gives back every value the window wrote.
         const QStringList written = settingsShown(w);
-        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}, elapsedMs));
+        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}));
+        QCOMPARE(count(w, kReadOk), 1);
         QCOMPARE(settingsShown(w), written);
     }
 
     void hostileLineDuringARead_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("quick");
-        // "ok" when the Read still gets the settings another way, "either" when that depends
-        // on timing; the controls must follow the outcome in every case.
+        // "ok" when the Read still gets the settings another way; the controls must follow the
+        // outcome in every case.
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("silent") << "silent on" << true << "ng";
-        QTest::newRow("bad checksum, register by register") << "bad-checksum on" << false << "ng";
+        // How the image step ends in Quick mode: "OK" when the image was taken, "NG" when the
+        // settings had to come register by register (or not at all).
+        QTest::addColumn<QString>("imageStep");
+        QTest::newRow("silent") << "silent on" << true << "ng"
+                                << "NG";
+        QTest::newRow("bad checksum, register by register")
+            << "bad-checksum on" << false << "ng" << QString();
         // The image comes whole and checked; registers are not read one by one.
-        QTest::newRow("bad checksum, quick") << "bad-checksum on" << true << "ok";
-        QTest::newRow("dumps differ") << "dump-differ on" << true << "ok";
-        QTest::newRow("dump stalls") << "dump-stall on 3000" << true << "either";
+        QTest::newRow("bad checksum, quick") << "bad-checksum on" << true << "ok"
+                                             << "OK";
+        QTest::newRow("dumps differ") << "dump-differ on" << true << "ok"
+                                      << "NG";
+        // An image that stops short is not taken, and its rest, when it comes, is no answer to
+        // the register reads that follow.
+        QTest::newRow("dump stalls") << "dump-stall on 3000" << true << "ok"
+                                     << "NG";
         // The rest of a stalled image comes after the reader has been asked for the next one.
-        QTest::newRow("dump stalls twice") << "dump-stall 2 3000" << true << "either";
+        QTest::newRow("dump stalls twice") << "dump-stall 2 3000" << true << "ok"
+                                           << "NG";
     }
     void hostileLineDuringARead() {
         QFETCH(QString, fault);
         QFETCH(bool, quick);
         QFETCH(QString, outcome);
+        QFETCH(QString, imageStep);
         // A reader set up away from the window's defaults.
-        Reader reader({"--do", "set 160 4944FF", // prefix "ID"
-                       "--do", "set 208 01",     // delimiter LF
-                       "--do", "set 210 02",     // Germany
-                       "--do", "set 224 0205",   // filter 0: from 2, 5 digits
-                       "--do", "set 0 010A1B2C3D000000", "--do", "set 256 446F6F72FF"});
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound({"--do", "set 160 4944FF", // prefix "ID"
+                                "--do", "set 208 01",     // delimiter LF
+                                "--do", "set 210 02",     // Germany
+                                "--do", "set 224 0205",   // filter 0: from 2, 5 digits
+                                "--do", "set 0 010A1B2C3D000000", "--do", "set 256 446F6F72FF"});
+        Reader& reader = *m_reader;
         w.chkQuickMode->setChecked(quick);
-        qint64 elapsedMs = 0;
-        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}, elapsedMs));
+        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}));
         const QStringList held = settingsShown(w);
         QVERIFY(held.contains(QStringLiteral("cboLanguage=Germany")));
 
@@ -251,13 +282,14 @@ private slots:
 
         w.txtView->clear();
         QVERIFY(reader.sim.ok(fault));
-        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}, elapsedMs));
-        QVERIFY2(elapsedMs < kOperationBoundMs, qPrintable(QString::number(elapsedMs)));
+        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}));
         const QStringList m = messages(w);
         const bool readOk = logged(w, kReadOk);
         QVERIFY2(readOk != logged(w, kReadNg), qPrintable(m.join('\n')));
-        if (outcome != QStringLiteral("either"))
-            QVERIFY2(readOk == (outcome == QStringLiteral("ok")), qPrintable(m.join('\n')));
+        QVERIFY2(readOk == (outcome == QStringLiteral("ok")), qPrintable(m.join('\n')));
+        const QString imageStepEnd = QStringLiteral("Step 1.00 - Quick GetTKL482Info ");
+        QCOMPARE(m.filter(imageStepEnd),
+                 quick ? QStringList{imageStepEnd + imageStep} : QStringList{});
         QCOMPARE(settingsShown(w), readOk ? held : edited);
         QCOMPARE(w.CommandBusy, 0);
         QVERIFY(w.cmdAutoScan->isEnabled());
@@ -269,7 +301,7 @@ private slots:
         w.txtView->clear();
         if (!w.cmdShowTKL482->isEnabled())
             QVERIFY(scanFindsReader(w));
-        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}, elapsedMs));
+        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}));
         QCOMPARE(settingsShown(w), held);
     }
 };

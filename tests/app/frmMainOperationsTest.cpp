@@ -55,20 +55,28 @@ class frmMainOperationsTest : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<Reader> m_reader;
     std::unique_ptr<frmMain> m_window;
     QTemporaryDir m_folder;
 
-    frmMain& open(QStringList arguments = {}) {
+    frmMain::StartInfo start(QStringList arguments) const {
         frmMain::StartInfo start = startWith(std::move(arguments));
         start.defaultIniFolders = {m_folder.path()};
-        m_window = std::make_unique<frmMain>(start);
-        m_window->show();
-        return *m_window;
+        return start;
+    }
+    // A virtual reader started with readerArguments, found by AutoScan of a window started with
+    // these arguments.
+    frmMain& openFound(QStringList readerArguments = {}, QStringList arguments = {}) {
+        return openWithReaderFound(m_reader, m_window, start(std::move(arguments)),
+                                   std::move(readerArguments));
     }
 
 private slots:
     void init() { QVERIFY(writeDefaults(m_folder.path())); }
-    void cleanup() { m_window.reset(); }
+    void cleanup() {
+        m_window.reset();
+        m_reader.reset();
+    }
 
     void entriesAreRefusedWhileAnOperationRuns_data() {
         QTest::addColumn<Operation>("operation");
@@ -83,10 +91,8 @@ private slots:
         QFETCH(Operation, operation);
         QFETCH(QString, name);
         // At wire speed, so that each operation waits for the reader a while.
-        Reader reader({"--pace"});
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open({QStringLiteral("DIAGNOSE")});
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound({"--pace"}, {QStringLiteral("DIAGNOSE")});
+        Reader& reader = *m_reader;
         const QString opened = m_folder.filePath(QStringLiteral("opened.txt"));
         const QString saved = m_folder.filePath(QStringLiteral("saved.txt"));
         QVERIFY(writeAll(opened, kOpenedFile));
@@ -99,21 +105,16 @@ private slots:
         };
 
         // Every entry at once, from the event loop of the operation's first wait.
-        bool posted = false;
         bool busyThen = false;
-        QMetaObject::Connection onLog = connect(w.txtView, &QTextEdit::textChanged, this, [&] {
-            if (posted || !w.readerBusy())
-                return;
-            posted = true;
-            QTimer::singleShot(0, &w, [&] {
-                busyThen = w.readerBusy() && w.link().Busy();
-                w.cmdOpen->click();
-                w.cmdSave->click();
-                drop(w, opened);
-                // The button is disabled; a click that arrives all the same.
-                emit w.cmdReadCardInfo->clicked(false);
-            });
-        });
+        ActWhileBusy entries([&] { return w.readerBusy(); },
+                             [&] {
+                                 busyThen = w.readerBusy() && w.link().Busy();
+                                 w.cmdOpen->click();
+                                 w.cmdSave->click();
+                                 drop(w, opened);
+                                 // The button is disabled; a click that arrives all the same.
+                                 emit w.cmdReadCardInfo->clicked(false);
+                             });
         QPushButton* button = operation == Operation::AutoScan  ? w.cmdAutoScan
                               : operation == Operation::Read    ? w.cmdShowTKL482
                               : operation == Operation::Write   ? w.cmdApply
@@ -121,8 +122,8 @@ private slots:
                                                                 : w.cmdTest;
         BoxDismisser boxes;
         button->click();
-        disconnect(onLog);
-        QVERIFY(posted);
+        entries.stop();
+        QCOMPARE(entries.acted(), 1);
         QVERIFY(busyThen);
 
         const QStringList m = messages(w);
@@ -162,10 +163,8 @@ private slots:
         };
         QByteArray expected;
         {
-            Reader reference;
-            QVERIFY2(reference.started, qPrintable(reference.sim.errorText()));
-            frmMain& w = open();
-            QVERIFY(scanFindsReader(w));
+            frmMain& w = openFound();
+            Reader& reference = *m_reader;
             edit(w);
             w.cmdApply->click();
             QVERIFY(logged(w, kWriteOk));
@@ -175,27 +174,17 @@ private slots:
         QCOMPARE(expected.size(), 1024);
 
         // Slow writes, and the close in the middle of the text runs.
-        Reader reader({"--pace", "--write-ms", "20"});
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound({"--pace", "--write-ms", "20"});
+        Reader& reader = *m_reader;
         const QByteArray before = eeprom(reader);
         QVERIFY(before != expected);
         edit(w);
-        bool tried = false;
         bool closed = true;
-        QTimer closer;
-        closer.setInterval(5);
-        connect(&closer, &QTimer::timeout, [&] {
-            if (!tried && w.link().Busy() && !reader.sim.writes().isEmpty()) {
-                tried = true;
-                closed = w.close();
-            }
-        });
-        closer.start();
+        ActWhileBusy closer([&] { return w.link().Busy() && !reader.sim.writes().isEmpty(); },
+                            [&] { closed = w.close(); });
         w.cmdApply->click();
         closer.stop();
-        QVERIFY(tried);
+        QCOMPARE(closer.acted(), 1);
         QVERIFY(!closed);
         const QStringList m = messages(w);
         QVERIFY2(m.contains(QString::fromLatin1(ClosesAfter(kWriteCommand))),
@@ -210,25 +199,18 @@ private slots:
     // A close during a Read stops it at once; the log says so, and names no reason of the
     // reader's.
     void aCloseDuringAReadStopsItAndSaysSo() {
-        Reader reader({"--pace"});
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound({"--pace"});
+        Reader& reader = *m_reader;
         QVERIFY(reader.sim.ok(QStringLiteral("dump-differ on"))); // register reads follow
-        bool tried = false;
-        QTimer closer;
-        closer.setInterval(5);
-        connect(&closer, &QTimer::timeout, [&] {
-            if (!tried && w.link().Busy() &&
-                messages(w).contains(QStringLiteral("Step 1.50 - GetVersion OK"))) {
-                tried = true;
-                QVERIFY(!w.close());
-            }
-        });
-        closer.start();
+        ActWhileBusy closer(
+            [&] {
+                return w.link().Busy() &&
+                       messages(w).contains(QStringLiteral("Step 1.50 - GetVersion OK"));
+            },
+            [&] { QVERIFY(!w.close()); });
         w.cmdShowTKL482->click();
         closer.stop();
-        QVERIFY2(tried, qPrintable(messages(w).join('\n')));
+        QVERIFY2(closer.acted() == 1, qPrintable(messages(w).join('\n')));
         const QStringList m = messages(w);
         QVERIFY2(m.contains(QString::fromLatin1(CloseStops(kReadCommand))),
                  qPrintable(m.join('\n')));
@@ -253,10 +235,8 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, named);
         QVERIFY(writeAll(m_folder.filePath(QString::fromLatin1(kDefaultFile)), text));
-        Reader reader;
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound();
+        Reader& reader = *m_reader;
         const QByteArray before = eeprom(reader);
         QVERIFY(reader.sim.resetLog());
         const ReaderConfig record = w.config();

@@ -83,17 +83,13 @@ private slots:
         QColor lampWhileRunning;
         QString captionWhileRunning;
         bool cardReadEnabled = true;
-        QTimer watch;
-        watch.setInterval(20);
-        connect(&watch, &QTimer::timeout, [&] {
-            if (w.TestRunning && !lampWhileRunning.isValid()) {
-                lampWhileRunning = lamp(w);
-                captionWhileRunning = plain(w.cmdTest->text());
-                // No card command may come between the test's writes.
-                cardReadEnabled = w.cmdReadCardInfo->isEnabled();
-            }
-        });
-        watch.start();
+        ActWhileBusy watch([&] { return w.TestRunning; },
+                           [&] {
+                               lampWhileRunning = lamp(w);
+                               captionWhileRunning = plain(w.cmdTest->text());
+                               // No card command may come between the test's writes.
+                               cardReadEnabled = w.cmdReadCardInfo->isEnabled();
+                           });
         w.cmdTest->click();
         watch.stop();
 
@@ -130,27 +126,21 @@ private slots:
         QFETCH(bool, byClose);
         frmMain& w = openFound();
         const int logBefore = messages(w).size();
-        bool asked = false;
         bool closed = true;
-        QTimer canceller;
-        canceller.setInterval(10);
-        connect(&canceller, &QTimer::timeout, [&] {
-            // Cancel while the first pattern is being written.
-            if (asked || messages(w).size() < logBefore + 3)
-                return;
-            asked = true;
-            QCOMPARE(plain(w.cmdTest->text()), QStringLiteral("Cancel"));
-            QVERIFY(w.cmdTest->isEnabled());
-            QVERIFY(!w.cmdAutoScan->isEnabled());
-            if (byClose)
-                closed = w.close();
-            else
-                w.cmdTest->click();
-        });
-        canceller.start();
+        // Cancel while the first pattern is being written.
+        ActWhileBusy canceller([&] { return messages(w).size() >= logBefore + 3; },
+                               [&] {
+                                   QCOMPARE(plain(w.cmdTest->text()), QStringLiteral("Cancel"));
+                                   QVERIFY(w.cmdTest->isEnabled());
+                                   QVERIFY(!w.cmdAutoScan->isEnabled());
+                                   if (byClose)
+                                       closed = w.close();
+                                   else
+                                       w.cmdTest->click();
+                               });
         w.cmdTest->click();
         canceller.stop();
-        QVERIFY(asked);
+        QCOMPARE(canceller.acted(), 1);
         const QStringList log = messages(w).mid(logBefore);
         QVERIFY2(log.size() >= 4, qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(log.first(), QString::fromLatin1(kTestBegin));

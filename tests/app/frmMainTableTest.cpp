@@ -48,6 +48,7 @@ class frmMainTableTest : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<Reader> m_reader;
     std::unique_ptr<frmMain> m_window;
 
     frmMain& open() {
@@ -55,9 +56,16 @@ private:
         m_window->show();
         return *m_window;
     }
+    // A virtual reader started with these arguments, found by a window's AutoScan.
+    frmMain& openFound(QStringList readerArguments = {}) {
+        return openWithReaderFound(m_reader, m_window, startWith(), std::move(readerArguments));
+    }
 
 private slots:
-    void cleanup() { m_window.reset(); }
+    void cleanup() {
+        m_window.reset();
+        m_reader.reset();
+    }
 
     void addAppendsTheEntryOnce() {
         frmMain& w = open();
@@ -187,10 +195,7 @@ private slots:
     }
 
     void tickingALineDoesNotEnableWrite() {
-        Reader reader;
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound();
         showThree(w);
         w.cmdApply->setEnabled(false);
         w.lstTable->item(2)->setCheckState(Qt::Unchecked);
@@ -203,10 +208,8 @@ private slots:
     }
 
     void anUntickedEntryIsWrittenDisabledAndReadBackUnticked() {
-        Reader reader;
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound();
+        Reader& reader = *m_reader;
         compose(w, kEM, QStringLiteral("0011223344"), QStringLiteral("Guest"), false);
         w.cmdAddOutput->click();
         QCOMPARE(w.lstTable->item(0)->checkState(), Qt::Unchecked);

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,6 +35,7 @@ class frmMainTest : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<Reader> m_reader;
     std::unique_ptr<frmMain> m_window;
 
     frmMain& open(frmMain::StartInfo start = startWith()) {
@@ -41,9 +43,17 @@ private:
         m_window->show();
         return *m_window;
     }
+    // A virtual reader started with these arguments, found by AutoScan of a window so started.
+    frmMain& openFound(QStringList readerArguments = {}, frmMain::StartInfo start = startWith()) {
+        return openWithReaderFound(m_reader, m_window, std::move(start),
+                                   std::move(readerArguments));
+    }
 
 private slots:
-    void cleanup() { m_window.reset(); }
+    void cleanup() {
+        m_window.reset();
+        m_reader.reset();
+    }
 
     void startsWithTheDesignedDefaults() {
         frmMain& w = open();
@@ -272,10 +282,9 @@ private slots:
 
     void noneDelimiterComesWithNewerFirmware() {
         // Another serial number needs V1.01R7; the stored delimiter 3 waits for it.
-        Reader reader({"--rom-sn", "ROM-T2000", "--rom-version", "V1.01R5", "--do", "set 208 03"});
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w =
+            openFound({"--rom-sn", "ROM-T2000", "--rom-version", "V1.01R5", "--do", "set 208 03"});
+        Reader& reader = *m_reader;
         QCOMPARE(w.cboDelimiter->count(), 4);
         QVERIFY(w.chkWithoutLeadingZeros->isEnabled());
         w.cmdShowTKL482->click();
@@ -299,12 +308,10 @@ private slots:
     // A value no list entry stands for is reported and written back as it is; every control
     // after it is filled all the same, so Write sends none of them stale.
     void valuesTheWindowCannotShowAreWrittenBackUnchanged() {
-        Reader reader({"--do", "set 210 07",   // a language the window does not know
-                       "--do", "set 215 00",   // Dec
-                       "--do", "set 136 00"}); // Mifare LSB first
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound({"--do", "set 210 07",   // a language the window does not know
+                                "--do", "set 215 00",   // Dec
+                                "--do", "set 136 00"}); // Mifare LSB first
+        Reader& reader = *m_reader;
         w.cmdShowTKL482->click();
         QVERIFY(logged(w, kReadOk));
         QVERIFY(logged(w, kLanguageNotFound));
@@ -328,10 +335,8 @@ private slots:
     // but does not show the record again over edits not yet written; the labels name the
     // reader found.
     void newerFirmwareKeepsUnsavedEditsAndShowsItsIdentity() {
-        Reader reader({"--rom-version", "V1.01R3"});
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound({"--rom-version", "V1.01R3"});
+        Reader& reader = *m_reader;
         QCOMPARE(w.cboDelimiter->count(), 4);
         w.cmdShowTKL482->click();
         QVERIFY(logged(w, kReadOk));
@@ -350,10 +355,8 @@ private slots:
     // An output with the byte FF would be cut short on the reader: the Write is refused, as
     // tkl482ctl refuses it, and nothing is sent.
     void anOutputTheReaderWouldCutIsNotWritten() {
-        Reader reader;
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound();
+        Reader& reader = *m_reader;
         w.cboCardType->setCurrentIndex(0);
         w.txtOutputID->setText(QStringLiteral("1A2B3C4D"));
         w.txtOutputString->setText(QStringLiteral("a") + QChar(0xFF) + QStringLiteral("b"));
@@ -398,24 +401,23 @@ private slots:
 
     void readFillsEveryControl() {
         // A reader set up by hand, register by register.
-        Reader reader({"--do", "set 160 0249443AFF", // prefix STX "ID:"
-                       "--do", "set 176 0D0AFF",     // postfix CR LF
-                       "--do", "set 192 4142FF",     // on remove "AB"
-                       "--do", "set 208 01",         // delimiter LF
-                       "--do", "set 210 02",         // Germany
-                       "--do", "set 212 00000000",   // card type, string table, right keypad, Dec
-                       "--do", "set 217 00",         // without leading zeros
-                       "--do", "set 136 0000",       // LSB first, both
-                       "--do", "set 224 0205",       // filter 0: from 2, 5 digits
-                       "--do", "set 232 0304",       // filter 4
-                       "--do", "set 144 0203",       // filter 5
-                       "--do", "set 152 010A",       // filter 9
-                       "--do", "set 0 010A1B2C3D000000F5", // entry 0 Mifare 1K, entry 1 disabled
-                       "--do", "set 256 446F6F72FF",       // "Door"
-                       "--do", "set 272 4775657374FF"});   // "Guest"
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        const QStringList settings = {
+            "--do", "set 160 0249443AFF",       // prefix STX "ID:"
+            "--do", "set 176 0D0AFF",           // postfix CR LF
+            "--do", "set 192 4142FF",           // on remove "AB"
+            "--do", "set 208 01",               // delimiter LF
+            "--do", "set 210 02",               // Germany
+            "--do", "set 212 00000000",         // card type, string table, right keypad, Dec
+            "--do", "set 217 00",               // without leading zeros
+            "--do", "set 136 0000",             // LSB first, both
+            "--do", "set 224 0205",             // filter 0: from 2, 5 digits
+            "--do", "set 232 0304",             // filter 4
+            "--do", "set 144 0203",             // filter 5
+            "--do", "set 152 010A",             // filter 9
+            "--do", "set 0 010A1B2C3D000000F5", // entry 0 Mifare 1K, entry 1 disabled
+            "--do", "set 256 446F6F72FF",       // "Door"
+            "--do", "set 272 4775657374FF"};    // "Guest"
+        frmMain& w = openFound(settings);
 
         // The progress bar follows the read and goes when it ends.
         bool progressSeen = false;
@@ -458,10 +460,8 @@ private slots:
     }
 
     void writeSendsTheEditedSettings() {
-        Reader reader;
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound();
+        Reader& reader = *m_reader;
         w.cboLanguage->setCurrentIndex(1); // France
         w.cboBaudRate->setCurrentIndex(2); // 9600
         w.chkCardType->click();
@@ -503,10 +503,8 @@ private slots:
     void writeWithAListWithoutSelectionSendsNothing() {
         QFETCH(QString, list);
         QFETCH(QString, message);
-        Reader reader;
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound();
+        Reader& reader = *m_reader;
         QVERIFY(reader.sim.resetLog());
         w.findChild<QComboBox*>(list)->setCurrentIndex(-1);
         w.cmdApply->click();
@@ -523,12 +521,10 @@ private slots:
                                               {"Delimiter=255", "Delimiter=2"},
                                               {"DisplayCardType=False", "DisplayCardType=True"},
                                               {"AutoRead=1", "AutoRead=0"}}));
-        Reader reader;
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
         frmMain::StartInfo start = startWith();
         start.defaultIniFolders = {folder.filePath(QStringLiteral("missing")), folder.path()};
-        frmMain& w = open(start);
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound({}, start);
+        Reader& reader = *m_reader;
         w.cmdInitialize->click();
 
         const QStringList m = messages(w);
@@ -546,12 +542,39 @@ private slots:
         QCOMPARE(w.CommandBusy, 0);
     }
 
+    // The factory settings are looked for beside the program, then in the data folder reached
+    // from it, then in the data folder of the installation: the folders this build puts them
+    // in and installs them to.
     void defaultIniIsLookedForBesideTheProgramThenInTheDataFolder() {
-        const QStringList folders = frmMain::currentStartInfo().defaultIniFolders;
-        const QString bin = QCoreApplication::applicationDirPath();
-        QVERIFY(folders.size() >= 2);
-        QCOMPARE(folders[0], bin);
-        QCOMPARE(folders[1], QDir::cleanPath(bin + QStringLiteral("/../share/tkl482")));
+        const auto canonical = [](const char* path) {
+            return QFileInfo(QString::fromUtf8(path)).canonicalFilePath();
+        };
+        const QString build = canonical(TKL482_TEST_BUILD_DIR);
+        QStringList expected{canonical(TKL482_TEST_PROGRAM_DIR),
+                             build + QStringLiteral("/" TKL482_TEST_DATA_SUBDIR "/tkl482"),
+                             QStringLiteral(TKL482_TEST_INSTALLED_DATA_DIR "/tkl482")};
+        expected.removeDuplicates();
+        QVERIFY(!build.isEmpty());
+        QCOMPARE(frmMain::currentStartInfo().defaultIniFolders, expected);
+
+        // With the program's own start, Default writes the file this build put beside the
+        // program.
+        QVERIFY(QFileInfo(expected[0] + QStringLiteral("/Default.ini")).isFile());
+        frmMain& w = openFound();
+        Reader& reader = *m_reader;
+        // Filters the shipped file sets, away from its values.
+        QVERIFY(reader.sim.ok(QStringLiteral("set 224 00000000000000000000")));
+        QVERIFY(reader.sim.ok(QStringLiteral("set 144 000000000000")));
+        w.cmdInitialize->click();
+        const QStringList m = messages(w);
+        QVERIFY2(m.contains(QString::fromLatin1(kDefaultOpenOk)), qPrintable(m.join('\n')));
+        QCOMPARE(m.last(), QString::fromLatin1(kDefaultWriteOk));
+        // The shipped lengths of the first eight filters (8 8 14 14 10, 10 10 18), each from
+        // the first digit.
+        QCOMPARE(reader.get(224, 10), QStringLiteral("01080108010E010E010A"));
+        QCOMPARE(reader.get(144, 6), QStringLiteral("010A010A0112"));
+        QCOMPARE(w.labCardLen[2]->text(), QStringLiteral("14"));
+        QCOMPARE(w.labCardLen[7]->text(), QStringLiteral("18"));
     }
 
     void defaultWithoutTheFileChangesNothing() {
@@ -572,24 +595,13 @@ private slots:
     }
 
     void closeIsRefusedWhileReadingAndAcceptedAfter() {
-        Reader reader({"--pace"}); // at wire speed, so the read lasts
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound({"--pace"}); // at wire speed, so the read lasts
         bool closedDuringRead = true;
-        bool tried = false;
-        QTimer closer;
-        closer.setInterval(10);
-        connect(&closer, &QTimer::timeout, [&] {
-            if (!tried && w.link().Busy() && w.CommandBusy > 0) {
-                tried = true;
-                closedDuringRead = w.close();
-            }
-        });
-        closer.start();
+        ActWhileBusy closer([&] { return w.link().Busy() && w.CommandBusy > 0; },
+                            [&] { closedDuringRead = w.close(); });
         w.cmdShowTKL482->click();
         closer.stop();
-        QVERIFY(tried);
+        QCOMPARE(closer.acted(), 1);
         QVERIFY(!closedDuringRead);
         QVERIFY(w.isVisible());
         QCOMPARE(w.closesAccepted(), 0);
@@ -732,10 +744,8 @@ private slots:
     }
 
     void delimiterLfIsWrittenAndReadBackAsLf() {
-        Reader reader;
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound();
+        Reader& reader = *m_reader;
         w.cboDelimiter->setCurrentIndex(w.cboDelimiter->findText(QStringLiteral("LF")));
         w.cmdApply->click();
         QVERIFY(logged(w, kWriteOk));
@@ -747,10 +757,7 @@ private slots:
     }
 
     void editsEnableWriteOnlyWhereTheyShould() {
-        Reader reader;
-        QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
-        frmMain& w = open();
-        QVERIFY(scanFindsReader(w));
+        frmMain& w = openFound();
         w.cmdApply->setEnabled(false);
         w.cboCardNumericSys->setCurrentIndex(1);
         w.cboCardIDSequence->setCurrentIndex(1);

@@ -92,8 +92,12 @@ private slots:
         frmMain& w = openFound({QStringLiteral("DIAGNOSE")});
         QVERIFY(sim(QStringLiteral("busy-ms 300")));
         QVERIFY(sim(QStringLiteral("reset-log")));
-        QTimer::singleShot(200, &w, [&w] { w.cmdTest->click(); }); // cancels the running test
+        // A second click cancels the test while the reader still owes a reply.
+        ActWhileBusy canceller([&] { return w.TestRunning && w.link().Busy(); },
+                               [&] { w.cmdTest->click(); });
         w.cmdTest->click();
+        canceller.stop();
+        QCOMPARE(canceller.acted(), 1);
         QVERIFY(logged(w, kCancel));
         QTest::qWait(1500);
         QCOMPARE(cardReads(*m_reader), 0);
@@ -114,8 +118,12 @@ private slots:
         w.chkAutoRead->setChecked(true);
         w.chkQuickMode->setChecked(false);
         w.txtOutputID->clear();
-        QTimer::singleShot(150, &w, [this] { sim(QStringLiteral("card 01 0A1B2C3D")); });
+        bool typed = false;
+        ActWhileBusy card([&] { return w.CommandBusy > 0 && w.link().Busy(); },
+                          [&] { typed = sim(QStringLiteral("card 01 0A1B2C3D")); });
         w.cmdShowTKL482->click();
+        card.stop();
+        QVERIFY(typed);
         QVERIFY(logged(w, WindowTexts::kReadOk));
         QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), 5000);
         QVERIFY(w.txtView->toPlainText().contains(QStringLiteral("0A1B2C3D")));

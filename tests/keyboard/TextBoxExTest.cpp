@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -45,7 +46,51 @@ QByteArray bytes(std::initializer_list<int> values) {
     return result;
 }
 
+// One edit a user makes in the box, and the stored form it must leave.
+using Edit = std::function<void(TextBoxEx&, QTextEdit&)>;
+struct Step {
+    Edit edit;
+    QByteArray after;
+};
+using Steps = QList<Step>;
+
+Edit key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return [k, modifiers](TextBoxEx&, QTextEdit& view) { QTest::keyClick(&view, k, modifiers); };
+}
+Edit key(char c) {
+    return [c](TextBoxEx&, QTextEdit& view) { QTest::keyClick(&view, c); };
+}
+Edit keys(const QString& typed) {
+    return [typed](TextBoxEx&, QTextEdit& view) { QTest::keyClicks(&view, typed); };
+}
+// A key whose text is given as is, as a keyboard layout or a compose key delivers it.
+Edit keyText(const QString& text) {
+    return [text](TextBoxEx&, QTextEdit& view) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(&view, &press);
+    };
+}
+Edit commit(const QString& text) {
+    return [text](TextBoxEx&, QTextEdit& view) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(&view, &event);
+    };
+}
+Edit paste(const QString& text) {
+    return [text](TextBoxEx&, QTextEdit& view) {
+        QApplication::clipboard()->setText(text);
+        view.paste();
+    };
+}
+Edit selText(const QByteArray& stored) {
+    return [stored](TextBoxEx& box, QTextEdit&) { box.setSelText(stored); };
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(Steps)
 
 class TextBoxExTest : public QObject {
     Q_OBJECT
@@ -97,13 +142,6 @@ private slots:
         QCOMPARE(box->SelStart(), display.size()); // caret at the end
     }
 
-    void maxLengthCutsAssignedText() {
-        box->setMaxLength(16);
-        box->setText("ABCDEFGHIJKLMNOPQRST");
-        QCOMPARE(box->Text(), QByteArray("ABCDEFGHIJKLMNOP"));
-        QCOMPARE(box->TextLength(), 16);
-    }
-
     void loweringMaxLengthCutsAtOnceAndRaisesChange() {
         box->setText(bytes({'a', 0x0D, 'b', 'c'}));
         QSignalSpy change(box, &TextBoxEx::Change);
@@ -113,39 +151,135 @@ private slots:
         QVERIFY(change.count() >= 1);
     }
 
-    void fullBoxRefusesTypingWithoutSelection() {
-        box->setMaxLength(16);
-        box->setText("0123456789ABCDEF");
-        QTest::keyClick(view, 'x');
-        QTest::keyClick(view, Qt::Key_Return);
-        QCOMPARE(box->Text(), QByteArray("0123456789ABCDEF"));
+    // A box that holds as many bytes as it may: what each way of input does to it.
+    void aFullBox_data() {
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("selStart"); // -1: the caret stays at the end
+        QTest::addColumn<int>("selLength");
+        QTest::addColumn<Steps>("steps");
+        const QByteArray full("0123456789ABCDEF");
+        QTest::newRow("assigned text cut")
+            << 16 << QByteArray("ABCDEFGHIJKLMNOPQRST") << -1 << 0 << Steps{};
+        QTest::newRow("overlong paste cut")
+            << 16 << QByteArray() << -1 << 0
+            << Steps{{paste(QStringLiteral("ABCDEFGHIJKLMNOPQRST")), "ABCDEFGHIJKLMNOP"}};
+        QTest::newRow("letter at the end refused")
+            << 16 << full << -1 << 0 << Steps{{key('x'), full}};
+        QTest::newRow("Enter at the end refused")
+            << 16 << full << -1 << 0 << Steps{{key(Qt::Key_Return), full}};
+        QTest::newRow("letter over a selection")
+            << 16 << full << 2 << 5 << Steps{{key('x'), "01x789ABCDEF"}};
+        QTest::newRow("SelText whose estimate exceeds the limit refused")
+            << 16 << full << 0 << 5 << Steps{{selText("xy"), full}};
+        QTest::newRow("Backspace works, never inserts BS")
+            << 3 << QByteArray("abc") << -1 << 0 << Steps{{key(Qt::Key_Backspace), "ab"}};
+        QTest::newRow("Ctrl+A without a selection refused")
+            << 3 << QByteArray("abc") << -1 << 0
+            << Steps{{key(Qt::Key_A, Qt::ControlModifier), "abc"}};
+        // A paste never pushes bytes out: it is cut where the box is full.
+        QTest::newRow("paste cut, then a commit refused")
+            << 8 << QByteArray("0123456") << 2 << 0
+            << Steps{{paste(QStringLiteral("xyz")), "01x23456"},
+                     {commit(QStringLiteral("q")), "01x23456"}};
+        // With the caret inside, every way a character arrives is refused.
+        const std::pair<const char*, QString> characters[] = {
+            {"letter", QStringLiteral("x")},
+            {"accented letter", QString(QChar(0xE9))},
+            {"surrogate pair", QString::fromUtf16(u"\U0001F600")}};
+        for (const auto& [name, text] : characters)
+            QTest::addRow("caret inside, %s", name)
+                << 16 << full << 2 << 0
+                << Steps{{keyText(text), full}, {commit(text), full}, {key(Qt::Key_Return), full}};
     }
 
-    void fullBoxAcceptsTypingOverSelection() {
-        box->setMaxLength(16);
-        box->setText("0123456789ABCDEF");
-        box->setSelStart(2);
-        box->setSelLength(5);
-        QTest::keyClick(view, 'x');
-        QCOMPARE(box->Text(), QByteArray("01x789ABCDEF"));
+    void aFullBox() {
+        QFETCH(int, maxLength);
+        QFETCH(QByteArray, text);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        QFETCH(Steps, steps);
+        box->setMaxLength(maxLength);
+        box->setText(text);
+        if (selStart >= 0) {
+            box->setSelStart(selStart);
+            box->setSelLength(selLength);
+        }
+        QCOMPARE(box->Text(), text.left(maxLength));
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            steps[i].edit(*box, *view);
+            QVERIFY2(box->Text() == steps[i].after,
+                     qPrintable(QStringLiteral("step %1: %2").arg(i).arg(box->Text().toHex())));
+        }
+        QVERIFY(box->TextLength() <= maxLength);
+        QCOMPARE(box->TextLength(), box->Text().size());
     }
 
-    void selTextRefusedWhenEstimateExceedsLimit() {
-        box->setMaxLength(16);
-        box->setText("0123456789ABCDEF");
-        box->setSelStart(0);
-        box->setSelLength(5);
-        box->setSelText("xy");
-        QCOMPARE(box->Text(), QByteArray("0123456789ABCDEF"));
+    // A tag (a control character shown as "<CR>") is edited as one character, and what is
+    // typed beside or inside it stays an ordinary character.
+    void editingAroundTags_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("selStart"); // -1: the caret stays at the end
+        QTest::addColumn<int>("selLength");
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("display"); // empty: not checked
+        QTest::addColumn<QString>("colors");  // empty: not checked
+        QTest::addColumn<int>("caret");       // -1: not checked
+        QTest::newRow("Backspace after a tag removes it whole")
+            << bytes({'A', 0x0D}) << -1 << 0 << key(Qt::Key_Backspace) << QByteArray("A") << "A"
+            << "k" << 1;
+        QTest::newRow("Delete inside a tag removes it whole") // between "<L" and "F>"
+            << bytes({'A', 0x0A, 'B'}) << 3 << 0 << key(Qt::Key_Delete) << QByteArray("AB") << "AB"
+            << "kk" << -1;
+        QTest::newRow("letter typed inside a tag replaces it") // between C and R
+            << bytes({0x0D}) << 2 << 0 << key('x') << QByteArray("x") << "x"
+            << "k" << -1;
+        QTest::newRow("typed angle brackets stay characters")
+            << QByteArray() << -1 << 0 << keys(QStringLiteral("<CR>")) << QByteArray("<CR>")
+            << "<CR>"
+            << "kkkk" << -1;
+        QTest::newRow("character typed after a tag is black")
+            << bytes({0x0D}) << -1 << 0 << key('a') << bytes({0x0D, 'a'}) << "<CR>a"
+            << "bbbbk" << -1;
+        QTest::newRow("SelText inserts the stored form at the caret")
+            << QByteArray("ab") << 1 << 0 << selText(bytes({0x0D, '<'}))
+            << bytes({'a', 0x0D, '<', 'b'}) << "a<CR><b"
+            << "kbbbbkk" << 6;
+        QTest::newRow("Ctrl+A inserts SOH over the selection")
+            << QByteArray("abc") << 1 << 1 << key(Qt::Key_A, Qt::ControlModifier)
+            << bytes({'a', 0x01, 'c'}) << "a<SOH>c"
+            << "kbbbbbk" << 6;
     }
 
-    void selTextInsertsStoredFormAtCaret() {
-        box->setText("ab");
-        box->setSelStart(1);
-        box->setSelText(bytes({0x0D, '<'}));
-        QCOMPARE(box->Text(), bytes({'a', 0x0D, '<', 'b'}));
-        QCOMPARE(shown(*box).colors, "kbbbbkk");
-        QCOMPARE(box->SelStart(), 6);
+    void editingAroundTags() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        QFETCH(Edit, edit);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, display);
+        QFETCH(QString, colors);
+        QFETCH(int, caret);
+        box->setText(text);
+        if (selStart >= 0) {
+            box->setSelStart(selStart);
+            box->setSelLength(selLength);
+        }
+        // The change handler sees the repaired text, not the half-edited tag.
+        QByteArray seen;
+        connect(box, &TextBoxEx::Change, this, [&] { seen = box->Text(); });
+        edit(*box, *view);
+        QCOMPARE(box->Text(), stored);
+        QCOMPARE(seen, stored);
+        if (!display.isEmpty())
+            QCOMPARE(shown(*box).text, display);
+        if (!colors.isEmpty())
+            QCOMPARE(shown(*box).colors, colors);
+        if (caret >= 0) {
+            QCOMPARE(box->SelStart(), caret);
+            QCOMPARE(box->SelLength(), 0);
+        }
     }
 
     void selTextReadsDisplayForm() {
@@ -153,49 +287,6 @@ private slots:
         box->setSelStart(1);
         box->setSelLength(5);
         QCOMPARE(box->SelText(), "<ESC>");
-    }
-
-    void backspaceAfterTagRemovesWholeTag() {
-        box->setText(bytes({'A', 0x0D}));
-        QTest::keyClick(view, Qt::Key_Backspace);
-        QCOMPARE(box->Text(), QByteArray("A"));
-        QCOMPARE(shown(*box).text, "A");
-        QCOMPARE(box->SelStart(), 1);
-    }
-
-    void backspaceWorksInFullBoxAndNeverInsertsBs() {
-        box->setMaxLength(3);
-        box->setText("abc");
-        QTest::keyClick(view, Qt::Key_Backspace);
-        QCOMPARE(box->Text(), QByteArray("ab"));
-    }
-
-    void deleteInsideTagRemovesWholeTag() {
-        box->setText(bytes({'A', 0x0A, 'B'}));
-        box->setSelStart(3); // between "<L" and "F>"
-        QTest::keyClick(view, Qt::Key_Delete);
-        QCOMPARE(box->Text(), QByteArray("AB"));
-    }
-
-    void letterTypedInsideTagReplacesIt() {
-        box->setText(bytes({0x0D}));
-        box->setSelStart(2); // between C and R
-        QTest::keyClick(view, 'x');
-        QCOMPARE(box->Text(), QByteArray("x"));
-        QCOMPARE(shown(*box).colors, "k");
-    }
-
-    void typedAngleBracketsStayCharacters() {
-        QTest::keyClicks(view, "<CR>");
-        QCOMPARE(box->Text(), QByteArray("<CR>"));
-        QCOMPARE(shown(*box).colors, "kkkk");
-    }
-
-    void typedCharacterAfterTagIsBlack() {
-        box->setText(bytes({0x0D}));
-        QTest::keyClick(view, 'a');
-        QCOMPARE(box->Text(), bytes({0x0D, 'a'}));
-        QCOMPARE(shown(*box).colors, "bbbbk");
     }
 
     void keysInsertTheirTags_data() {
@@ -221,36 +312,12 @@ private slots:
         QCOMPARE(box->Text(), bytes({'a', code, 'b'}));
     }
 
-    void ctrlAInsertsSohOverPreviousSelection() {
-        box->setText("abc");
-        box->setSelStart(1);
-        box->setSelLength(1);
-        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(box->Text(), bytes({'a', 0x01, 'c'}));
-        QCOMPARE(box->SelLength(), 0);
-        QCOMPARE(box->SelStart(), 6);
-    }
-
-    void ctrlAInFullBoxWithoutSelectionIsRefused() {
-        box->setMaxLength(3);
-        box->setText("abc");
-        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(box->Text(), QByteArray("abc"));
-    }
-
     void pasteTurnsControlCharactersIntoTags() {
         QApplication::clipboard()->setText(QStringLiteral("a\r\nb"));
         view->paste();
         QCOMPARE(box->Text(), bytes({'a', 0x0D, 0x0A, 'b'}));
         QCOMPARE(shown(*box).text, "a<CR><LF>b");
         QCOMPARE(shown(*box).colors, "kbbbbbbbbk");
-    }
-
-    void overlongPasteIsCutToLimit() {
-        box->setMaxLength(16);
-        QApplication::clipboard()->setText(QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
-        view->paste();
-        QCOMPARE(box->Text(), QByteArray("ABCDEFGHIJKLMNOP"));
     }
 
     void copiedTagPastesAsTag() {
@@ -294,38 +361,6 @@ private slots:
         cursor.insertText(blueText, blue);
         QCOMPARE(box->Text(), stored);
         QCOMPARE(shown(*box).text, display);
-    }
-
-    void changeHandlerSeesRepairedText() {
-        box->setText(bytes({0x0D}));
-        box->setSelStart(2);
-        QByteArray seen;
-        connect(box, &TextBoxEx::Change, this, [&] { seen = box->Text(); });
-        QTest::keyClick(view, 'x');
-        QCOMPARE(seen, QByteArray("x"));
-    }
-
-    void fullBoxRefusesTypingWithCaretInside_data() {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("letter") << QStringLiteral("x");
-        QTest::newRow("accented letter") << QString(QChar(0xE9));
-        QTest::newRow("surrogate pair") << QString::fromUtf16(u"\U0001F600");
-    }
-
-    void fullBoxRefusesTypingWithCaretInside() {
-        QFETCH(QString, text);
-        box->setMaxLength(16);
-        box->setText("0123456789ABCDEF");
-        box->setSelStart(2);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
-        QApplication::sendEvent(view, &press);
-        QCOMPARE(box->Text(), QByteArray("0123456789ABCDEF"));
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QApplication::sendEvent(view, &commit);
-        QCOMPARE(box->Text(), QByteArray("0123456789ABCDEF"));
-        QTest::keyClick(view, Qt::Key_Return);
-        QCOMPARE(box->Text(), QByteArray("0123456789ABCDEF"));
     }
 
     // A dead-key accent or an input method delivers its character as a commit, not as a key.
@@ -379,19 +414,6 @@ private slots:
         view->paste();
         QCOMPARE(box->Text(), stored);
         QCOMPARE(shown(*box).text, Cp1252::decode(stored));
-    }
-
-    void pasteIntoFullBoxNeverPushesBytesOut() {
-        box->setMaxLength(8);
-        box->setText("0123456");
-        box->setSelStart(2);
-        QApplication::clipboard()->setText(QStringLiteral("xyz"));
-        view->paste();
-        QCOMPARE(box->Text(), QByteArray("01x23456"));
-        QInputMethodEvent commit;
-        commit.setCommitString(QStringLiteral("q"));
-        QApplication::sendEvent(view, &commit);
-        QCOMPARE(box->Text(), QByteArray("01x23456"));
     }
 
     void dropMeetsTheSameRules() {
