@@ -564,15 +564,15 @@ private slots:
         Reader& reader = *m_reader;
         // Filters the shipped file sets, away from its values.
         QVERIFY(reader.sim.ok(QStringLiteral("set 224 00000000000000000000")));
-        QVERIFY(reader.sim.ok(QStringLiteral("set 144 000000000000")));
+        QVERIFY(reader.sim.ok(QStringLiteral("set 144 00000000000000000000")));
         w.cmdInitialize->click();
         const QStringList m = messages(w);
         QVERIFY2(m.contains(QString::fromLatin1(kDefaultOpenOk)), qPrintable(m.join('\n')));
         QCOMPARE(m.last(), QString::fromLatin1(kDefaultWriteOk));
-        // The shipped lengths of the first eight filters (8 8 14 14 10, 10 10 18), each from
-        // the first digit.
+        // The shipped lengths of the ten filters (8 8 14 14 10, 10 10 18 18 14), each from the
+        // first digit.
         QCOMPARE(reader.get(224, 10), QStringLiteral("01080108010E010E010A"));
-        QCOMPARE(reader.get(144, 6), QStringLiteral("010A010A0112"));
+        QCOMPARE(reader.get(144, 10), QStringLiteral("010A010A01120112010E"));
         QCOMPARE(w.labCardLen[2]->text(), QStringLiteral("14"));
         QCOMPARE(w.labCardLen[7]->text(), QStringLiteral("18"));
     }
