@@ -81,15 +81,12 @@ TEST_F(TransactionTest, NoWaitReturnsAtOnceAndTheReplyArrivesAsEvents) {
 
 // The reply window runs on a hand-set clock: the reader's bytes come at set moments of it,
 // however busy the machine is.
-class WindowTest : public LinkFixture {
+class WindowTest : public ScriptedLinkFixture {
 protected:
-    WindowTest() : LinkFixture(std::make_shared<ScriptedClock>()) {}
     void SetUp() override {
-        m_peer.unreadByProgram(); // looks at the line from before the link opens it
-        open();
+        ScriptedLinkFixture::SetUp();
         m_start = clock().now;
     }
-    ScriptedClock& clock() { return static_cast<ScriptedClock&>(*m_clock); }
     quint32 took() { return clock().now - m_start; }
 
     quint32 m_start = 0;

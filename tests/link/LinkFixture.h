@@ -68,3 +68,15 @@ protected:
     ScopedPorts m_map;
     ucCOMM m_link;
 };
+
+// A link opened on a hand-set clock: the reader's bytes come at set moments of it, however busy
+// the machine is.
+class ScriptedLinkFixture : public LinkFixture {
+protected:
+    ScriptedLinkFixture() : LinkFixture(std::make_shared<ScriptedClock>()) {}
+    void SetUp() override {
+        m_peer.unreadByProgram(); // looks at the line from before the link opens it
+        open();
+    }
+    ScriptedClock& clock() { return static_cast<ScriptedClock&>(*m_clock); }
+};

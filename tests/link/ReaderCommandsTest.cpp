@@ -282,15 +282,7 @@ TEST_F(DumpTest, EmptyBufferSendsNothing) {
 }
 
 // The dump's wait on a hand-set clock: the image's bytes come at set moments of it.
-class DumpWaitTest : public LinkFixture {
-protected:
-    DumpWaitTest() : LinkFixture(std::make_shared<ScriptedClock>()) {}
-    void SetUp() override {
-        m_peer.unreadByProgram(); // looks at the line from before the link opens it
-        open();
-    }
-    ScriptedClock& clock() { return static_cast<ScriptedClock&>(*m_clock); }
-};
+class DumpWaitTest : public ScriptedLinkFixture {};
 
 TEST_F(DumpWaitTest, AStalledImageFailsAfterHalfASecondOfSilence) {
     const quint32 start = clock().now;
