@@ -55,6 +55,8 @@ inline constexpr char kSettingsFilter[] = "Text|*.txt";
 // Open also offers every file: settings files come under other names too (Default.ini).
 inline constexpr char kOpenFilter[] = "Text|*.txt|All files|*";
 inline constexpr char kLastSettingsFile[] = "TKL482.ini";
+// Start-up names the per-user file an installed program keeps its last configuration in.
+inline constexpr char kLastSettingsKeptIn[] = "Last configuration kept in ";
 
 // The reader operations as the log names them.
 inline constexpr char kAutoScanCommand[] = "AutoScan";

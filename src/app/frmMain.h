@@ -47,10 +47,12 @@ public:
         int minor = 0;
         int revision = 0;
         QStringList defaultIniFolders; // where Default.ini is looked for, first found wins
-        // The program's own settings file TKL482.ini is kept in programFolder; when that folder
-        // cannot be written (an installed program), in userFolder instead.
+        // The program's own settings file TKL482.ini is kept in programFolder; when the program
+        // runs installed, or that folder cannot be written, in userFolder instead. An installed
+        // program never writes its own folder.
         QString programFolder;
         QString userFolder;
+        bool installed = false;
     };
     // From the running application and the build.
     static StartInfo currentStartInfo();

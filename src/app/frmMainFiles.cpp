@@ -83,6 +83,9 @@ QString frmMain::lastSettingsWritePath() const {
     const QString file = QString::fromLatin1(kLastSettingsFile);
     if (m_start.programFolder.isEmpty() && m_start.userFolder.isEmpty())
         return {};
+    // An installed program does not even probe its folder.
+    if (m_start.installed)
+        return m_start.userFolder.isEmpty() ? QString() : QDir(m_start.userFolder).filePath(file);
     if (folderWritable(m_start.programFolder) || m_start.userFolder.isEmpty())
         return QDir(m_start.programFolder).filePath(file);
     return QDir(m_start.userFolder).filePath(file);

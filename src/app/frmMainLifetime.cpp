@@ -2,6 +2,7 @@
 #include "Cp1252.h"
 #include "FactoryDefaults.h"
 #include "LogView.h"
+#include "ProgramFolders.h"
 #include "StringTablePage.h"
 #include "TextBoxEx.h"
 #include "WindowRules.h"
@@ -13,10 +14,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -44,8 +46,8 @@ frmMain::StartInfo frmMain::currentStartInfo() {
     info.revision = TKL482_VERSION_PATCH;
     info.defaultIniFolders = FactoryDefaults::folders();
     info.programFolder = QCoreApplication::applicationDirPath();
-    info.userFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                      QLatin1Char('/') + QString::fromLatin1(kApplicationTitle);
+    info.userFolder = ProgramFolders::userConfigFolder();
+    info.installed = ProgramFolders::runsInstalled();
     return info;
 }
 
@@ -148,6 +150,10 @@ void frmMain::Form_Load() {
     // replace it with what the window shows.
     if (!m_restoreProblem.isEmpty())
         ShowMsg(Cp1252::encode(m_restoreProblem));
+    // Beside the program is where a user looks first; anywhere else is said.
+    const QString kept = lastSettingsWritePath();
+    if (!kept.isEmpty() && QFileInfo(kept).absolutePath() != QFileInfo(m_start.programFolder).absoluteFilePath())
+        ShowMsg(kLastSettingsKeptIn + Cp1252::encode(QDir::toNativeSeparators(kept)));
     chkQuickMode->setChecked(true);
     m_testMode = WindowRules::IsTestMode(m_start.arguments);
     if (m_testMode) {

@@ -1,5 +1,6 @@
 // TKL482: the configuration program.
 #include "StartupProbe.h"
+#include "StopSignals.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         window.move(frame.topLeft());
     }
     armStartupProbe(window);
+    closeOnStopSignals(window);
     window.show();
     return QApplication::exec();
 }

@@ -1,4 +1,5 @@
 #include "FactoryDefaults.h"
+#include "ProgramFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,7 +7,10 @@
 
 QStringList FactoryDefaults::folders() {
     const QString programFolder = QCoreApplication::applicationDirPath();
-    QStringList out{programFolder};
+    // An installed program takes the installation's file, not a stray one in a system folder.
+    QStringList out;
+    if (!ProgramFolders::runsInstalled())
+        out.append(programFolder);
 #ifdef TKL482_DATA_DIR_FROM_BIN
     // Reached from the program's own folder, so an installation moved to another prefix
     // still finds its data.

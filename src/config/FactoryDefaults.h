@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // Where the factory settings file lies: beside the program first (the build tree, a program
-// folder copied as a whole), then in the data folder of an installation.
+// folder copied as a whole), then in the data folder of an installation. An installed program
+// looks in its data folders only.
 namespace FactoryDefaults {
 inline constexpr char kFileName[] = "Default.ini";
 

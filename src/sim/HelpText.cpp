@@ -16,6 +16,8 @@ Line and storage:
   --control PATH       serve control commands on a Unix-domain socket at PATH (owner-only)
   --stdin              read control commands from standard input, answers on standard output
   --verbose            trace frames and line events on standard error
+  --version            print the version and exit
+  -h, --help           print this text and exit
 
 Start-up settings (each equal to the control command of the same name, see below):
   --pace  --write-ms N  --reply-ms N  --busy-ms N  --slow-reply MS  --noise P

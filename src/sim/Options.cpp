@@ -43,6 +43,11 @@ std::optional<SimSettings> parseOptions(int argc, char** argv, int& exitCode) {
             exitCode = 0;
             return std::nullopt;
         }
+        if (option == "--version") {
+            std::fputs("tkl482-sim " TKL482_VERSION "\n", stdout);
+            exitCode = 0;
+            return std::nullopt;
+        }
         if (option == "--stdin") {
             settings.useStdin = true;
         } else if (option == "--fsync") {

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -442,6 +443,36 @@ private slots:
         QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("Germany"));
         QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("9600"));
         QCOMPARE(w.lstTable->count(), 2);
+    }
+
+    // An installed program writes nothing into its own folder, not even to find out whether it
+    // could: the last configuration lives in the per-user folder, and the log says where.
+    void installedProgramKeepsTheSettingsPerUserAndLeavesItsFolderAlone() {
+        QTemporaryDir program;
+        QTemporaryDir user;
+        const QString userFile = user.filePath(QStringLiteral("TKL482/TKL482.ini"));
+        QFileSystemWatcher watcher({program.path()});
+        int folderChanges = 0;
+        connect(&watcher, &QFileSystemWatcher::directoryChanged, this,
+                [&folderChanges] { ++folderChanges; });
+        frmMain::StartInfo start = keptIn(program.path(), user.filePath(QStringLiteral("TKL482")));
+        start.installed = true;
+        {
+            frmMain& w = open(start);
+            QCOMPARE(messages(w), QStringList{QString::fromLatin1(kLastSettingsKeptIn) + userFile});
+            w.cboLanguage->setCurrentIndex(w.cboLanguage->findText(QStringLiteral("Germany")));
+            QVERIFY(w.close());
+            m_window.reset();
+        }
+        QVERIFY(QFile::exists(userFile));
+        QVERIFY(QDir(program.path()).isEmpty());
+        // A probe created and removed again shows only as a change of the folder.
+        QTest::qWait(200);
+        QCOMPARE(folderChanges, 0);
+
+        frmMain& w = open(start);
+        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("Germany"));
+        QCOMPARE(folderChanges, 0);
     }
 
     void openEnablesWriteOnlyWithAReaderConnected_data() {

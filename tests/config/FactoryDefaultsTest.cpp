@@ -1,5 +1,6 @@
 // Where the factory settings are looked for.
 #include "FactoryDefaults.h"
+#include "ProgramFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +46,8 @@ TEST(FactoryDefaultsTest, TheProgramFolderComesFirstThenTheDataFolders) {
             .relativeFilePath(QStringLiteral(TKL482_TEST_INSTALL_DATADIR "/tkl482"));
     QStringList expected{program, QDir::cleanPath(program + '/' + dataFromPrograms),
                          QStringLiteral(TKL482_TEST_INSTALL_DATADIR "/tkl482")};
+    if (ProgramFolders::runsInstalled()) // a build tree of another user's, say
+        expected.removeFirst();
     expected.removeDuplicates(); // a program run from the prefix it was built for
     // One folder a line, for a failure to read well.
     EXPECT_EQ(FactoryDefaults::folders().join('\n').toStdString(),
