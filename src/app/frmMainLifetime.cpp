@@ -152,8 +152,9 @@ void frmMain::Form_Load() {
         ShowMsg(Cp1252::encode(m_restoreProblem));
     // Beside the program is where a user looks first; anywhere else is said.
     const QString kept = lastSettingsWritePath();
-    if (!kept.isEmpty() && QFileInfo(kept).absolutePath() != QFileInfo(m_start.programFolder).absoluteFilePath())
-        ShowMsg(kLastSettingsKeptIn + Cp1252::encode(QDir::toNativeSeparators(kept)));
+    if (!kept.isEmpty() &&
+        QFileInfo(kept).absolutePath() != QFileInfo(m_start.programFolder).absoluteFilePath())
+        ShowMsg(WindowTexts::kLastSettingsKeptIn + Cp1252::encode(QDir::toNativeSeparators(kept)));
     chkQuickMode->setChecked(true);
     m_testMode = WindowRules::IsTestMode(m_start.arguments);
     if (m_testMode) {

@@ -1,4 +1,5 @@
 #include "FactoryDefaults.h"
+
 #include "ProgramFolders.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 // Where the factory settings are looked for.
 #include "FactoryDefaults.h"
+
 #include "ProgramFolders.h"
 
 #include <QCoreApplication>
