@@ -42,5 +42,8 @@ add_custom_command(OUTPUT ${kDebianDocs}/changelog.Debian.gz
 add_custom_target(debian_changelog ALL DEPENDS ${kDebianDocs}/changelog.Debian.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${kDebianDocs}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tkl482)
+# What lintian is told to accept, each with its reason.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/tkl482.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tkl482)
 
 include(CPack)
