@@ -17,7 +17,7 @@ extern "C" void onStopSignal(int) {
 } // namespace
 
 void closeOnStopSignals(QWidget& window) {
-    if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (g_stopPipe[0] < 0 && ::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // the signals keep their usual meaning
     auto* notifier = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, &window);
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {

@@ -1,6 +1,7 @@
 // Settings files in the window: Open and Save, and the last configuration kept from one run
 // to the next.
 #include "FileSizeLimit.h"
+#include "StopSignals.h"
 #include "TextBoxEx.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
@@ -473,6 +474,23 @@ private slots:
         frmMain& w = open(start);
         QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("Germany"));
         QCOMPARE(folderChanges, 0);
+    }
+
+    // A logout or Ctrl+C in the terminal closes the window as its close button does: the
+    // configuration it shows is kept.
+    void aStopSignalClosesTheWindowAndKeepsTheSettings() {
+        QTemporaryDir program;
+        frmMain& w = open(keptIn(program.path(), QString()));
+        closeOnStopSignals(w);
+        w.cboLanguage->setCurrentIndex(w.cboLanguage->findText(QStringLiteral("France")));
+        QCOMPARE(::raise(SIGTERM), 0);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(w.closesAccepted(), 1);
+        QVERIFY(readAll(program.filePath(QStringLiteral("TKL482.ini"))).contains("Language=1\r\n"));
+        // One signal was taken; the next one would end the program as usual.
+        struct sigaction now {};
+        QCOMPARE(::sigaction(SIGTERM, nullptr, &now), 0);
+        QVERIFY(now.sa_handler == SIG_DFL);
     }
 
     void openEnablesWriteOnlyWithAReaderConnected_data() {
