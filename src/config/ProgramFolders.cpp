@@ -1,5 +1,7 @@
 #include "ProgramFolders.h"
 
+#include "SettingsStore.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -55,7 +57,7 @@ QString userConfigFolder() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (base.isEmpty())
         return {};
-    return base + QLatin1Char('/') + QString::fromLatin1(kApplicationTitle);
+    return base + QLatin1Char('/') + QString::fromLatin1(SettingsStore::kApplicationTitle);
 }
 
 } // namespace ProgramFolders
