@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileSystemWatcher>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,6 +22,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -109,6 +109,33 @@ public:
 
 private:
     std::thread m_thread;
+};
+
+// Whether anything was created in a folder since the watch began (inotify).
+class CreationWatch {
+public:
+    explicit CreationWatch(const QString& folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (m_fd >= 0 &&
+            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~CreationWatch() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CreationWatch(const CreationWatch&) = delete;
+    CreationWatch& operator=(const CreationWatch&) = delete;
+    bool active() const { return m_fd >= 0; }
+    bool anything() const {
+        alignas(inotify_event) char buffer[4096];
+        return ::read(m_fd, buffer, sizeof buffer) > 0;
+    }
+
+private:
+    int m_fd;
 };
 
 } // namespace
@@ -452,10 +479,9 @@ private slots:
         QTemporaryDir program;
         QTemporaryDir user;
         const QString userFile = user.filePath(QStringLiteral("TKL482/TKL482.ini"));
-        QFileSystemWatcher watcher({program.path()});
-        int folderChanges = 0;
-        connect(&watcher, &QFileSystemWatcher::directoryChanged, this,
-                [&folderChanges] { ++folderChanges; });
+        // A file made and removed again (a probe) leaves nothing to see but its creation.
+        const CreationWatch created(program.path());
+        QVERIFY(created.active());
         frmMain::StartInfo start = keptIn(program.path(), user.filePath(QStringLiteral("TKL482")));
         start.installed = true;
         {
@@ -466,14 +492,11 @@ private slots:
             m_window.reset();
         }
         QVERIFY(QFile::exists(userFile));
-        QVERIFY(QDir(program.path()).isEmpty());
-        // A probe created and removed again shows only as a change of the folder.
-        QTest::qWait(200);
-        QCOMPARE(folderChanges, 0);
+        QVERIFY(!created.anything());
 
         frmMain& w = open(start);
         QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("Germany"));
-        QCOMPARE(folderChanges, 0);
+        QVERIFY(!created.anything());
     }
 
     // A logout or Ctrl+C in the terminal closes the window as its close button does: the
