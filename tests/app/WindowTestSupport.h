@@ -12,10 +12,19 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
 #include <memory>
+
+// Declares frmMain& name as the window that opener (an openWithReaderFound) gives, or leaves the
+// test function when there is none: the opener has failed the test already.
+#define TKL482_OPEN_FOUND(name, opener)                                                            \
+    frmMain* const name##Found = (opener);                                                         \
+    if (!name##Found)                                                                              \
+        return;                                                                                    \
+    frmMain& name = *name##Found
 
 namespace tkl482::test::window {
 
@@ -40,6 +49,13 @@ struct Reader {
     bool started = false;
 };
 
+// How many J commands the reader has answered.
+inline int cardReads(const Reader& reader) {
+    const QString counters = reader.sim.ok(QStringLiteral("counters")).value_or(QString());
+    const qsizetype at = counters.indexOf(QStringLiteral("card-reads="));
+    return at < 0 ? -1 : counters.mid(at + 11).section(QLatin1Char(' '), 0, 0).toInt();
+}
+
 inline QStringList logLines(const frmMain& w) {
     QStringList lines = w.txtView->toPlainText().split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -57,6 +73,11 @@ inline QStringList messages(const frmMain& w) {
 
 inline bool logged(const frmMain& w, const char* message) {
     return messages(w).contains(QString::fromLatin1(message));
+}
+
+// How often the log shows message.
+inline int count(const frmMain& w, const char* message) {
+    return static_cast<int>(messages(w).count(QString::fromLatin1(message)));
 }
 
 inline QStringList toStrings(const QList<int>& values) {
@@ -102,26 +123,36 @@ inline frmMain::StartInfo startWith(QStringList arguments = {}) {
 }
 
 // A virtual reader started with readerArguments and a shown window started with start that
-// has found it by AutoScan, kept in the caller's holders; fatal when either fails, as nothing
-// of the test could run.
-inline frmMain& openWithReaderFound(std::unique_ptr<Reader>& reader,
+// has found it by AutoScan, kept in the caller's holders. When either fails, the running test
+// fails with the reason, the reader and the window are gone, and the result is null: the test
+// function leaves (TKL482_OPEN_FOUND) and the other tests still run.
+inline frmMain* openWithReaderFound(std::unique_ptr<Reader>& reader,
                                     std::unique_ptr<frmMain>& window, frmMain::StartInfo start,
                                     QStringList readerArguments = {}) {
     // An earlier reader and its window go first: its port map is undone as it goes.
     window.reset();
     reader.reset();
     reader = std::make_unique<Reader>(std::move(readerArguments));
-    if (!reader->started)
-        qFatal("%s", qPrintable(reader->sim.errorText()));
+    if (!reader->started) {
+        const QString why =
+            QStringLiteral("the virtual reader did not start: ") + reader->sim.errorText();
+        reader.reset();
+        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+        return nullptr;
+    }
     window = std::make_unique<frmMain>(std::move(start));
     window->show();
-    if (!scanFindsReader(*window))
-        qFatal("AutoScan did not find the virtual reader");
-    return *window;
+    if (!scanFindsReader(*window)) {
+        window.reset();
+        reader.reset();
+        QTest::qFail("AutoScan did not find the virtual reader", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return window.get();
 }
 
 // The same with the window's usual start and these command-line arguments.
-inline frmMain& openWithReaderFound(std::unique_ptr<Reader>& reader,
+inline frmMain* openWithReaderFound(std::unique_ptr<Reader>& reader,
                                     std::unique_ptr<frmMain>& window, QStringList arguments = {}) {
     return openWithReaderFound(reader, window, startWith(std::move(arguments)));
 }

@@ -21,13 +21,6 @@ using namespace CardTestTexts;
 namespace {
 constexpr int kEventWaitMs = 15000; // generous: machines are loaded while the tests run
 
-// How many J commands the reader has answered.
-int cardReads(const Reader& reader) {
-    const QString counters = reader.sim.ok(QStringLiteral("counters")).value_or(QString());
-    const qsizetype at = counters.indexOf(QStringLiteral("card-reads="));
-    return at < 0 ? -1 : counters.mid(at + 11).section(QLatin1Char(' '), 0, 0).toInt();
-}
-
 // Adds a table line through the entry fields, as a user does.
 void addLine(frmMain& w, int typeIndex, const QString& sn, const QString& output) {
     w.cboCardType->setCurrentIndex(typeIndex);
@@ -57,7 +50,7 @@ private:
     std::unique_ptr<Reader> m_reader;
     std::unique_ptr<frmMain> m_window;
 
-    frmMain& openFound() { return openWithReaderFound(m_reader, m_window); }
+    frmMain* openFound() { return openWithReaderFound(m_reader, m_window); }
     const Reader& reader() const { return *m_reader; }
     bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
     // The reader types a presented card on its line, and that line starts the auto-read by
@@ -123,7 +116,7 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QString, sn);
         QFETCH(QString, line);
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         QVERIFY(w.cmdReadCardInfo->isEnabled());
         addLine(w, 4, QStringLiteral("0011223344"), QStringLiteral("Gate"));
         addLine(w, 0, QStringLiteral("0A1B2C3D"), QStringLiteral("Door"));
@@ -181,7 +174,7 @@ private slots:
         QFETCH(QString, sn);
         QFETCH(int, reads);
         QFETCH(bool, selected);
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         addLine(w, 0, QStringLiteral("12345678"), QStringLiteral("Door"));
         w.lstTable->setCurrentRow(0);
         QCOMPARE(w.txtOutputID->text(), QStringLiteral("12345678"));
@@ -210,7 +203,7 @@ private slots:
     // What the reader types when a card is presented starts the read by itself: the card's
     // line shows in the log and its type and S/N fill the entry fields.
     void aPresentedCardIsReadByItself() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         QVERIFY(sim(QStringLiteral("card 02 0A1B2C3D")));
         QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), kEventWaitMs);
         QCOMPARE(w.cboCardType->currentText(), QStringLiteral("Mifare 4K"));
@@ -219,7 +212,7 @@ private slots:
     }
 
     void autoReadUntickedChangesNothing() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         w.chkAutoRead->setChecked(false);
         w.txtOutputID->setText(QStringLiteral("12345678"));
         QVERIFY(present(QStringLiteral("card 02 0A1B2C3D")));
@@ -234,7 +227,7 @@ private slots:
     // While a Read runs, neither the button nor the timer sends the card command; the timer
     // reads the card once the Read has ended.
     void noCardReadDuringARead() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         QVERIFY(present(QStringLiteral("card 01 0A1B2C3D")));
         QVERIFY(sim(QStringLiteral("dump-stall 1 400")));
         bool sawRead = false;
@@ -264,7 +257,7 @@ private slots:
 
     // The timer waits for AutoScan too.
     void noCardReadDuringAutoScan() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         QVERIFY(present(QStringLiteral("card 01 0A1B2C3D")));
         // A slow reader keeps the scan waiting long enough for the timer to come due.
         QVERIFY(sim(QStringLiteral("reply-ms 300")));
@@ -279,7 +272,7 @@ private slots:
 
     // While a card read waits for its answer, no other reader command can start.
     void nothingElseStartsDuringACardRead() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         QVERIFY(present(QStringLiteral("card 01 0A1B2C3D")));
         QVERIFY(sim(QStringLiteral("silent 1")));
         QList<bool> enabled;
@@ -306,7 +299,7 @@ private slots:
 
     // AutoScan disables the button; afterwards it follows whether a reader was found.
     void theButtonFollowsAutoScan() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         QVERIFY(w.cmdReadCardInfo->isEnabled());
         QVERIFY(sim(QStringLiteral("silent on")));
         BoxDismisser boxes;

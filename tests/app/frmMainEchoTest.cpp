@@ -91,7 +91,10 @@ private:
         return activate(*m_window);
     }
     // A virtual reader found by the window's AutoScan.
-    frmMain& openFound() { return activate(openWithReaderFound(m_reader, m_window)); }
+    frmMain* openFound() {
+        frmMain* const w = openWithReaderFound(m_reader, m_window);
+        return w ? &activate(*w) : nullptr;
+    }
 
     // The page holding the widget is shown and the widget takes the focus.
     static void focusOn(frmMain& w, QWidget* widget) {
@@ -339,7 +342,7 @@ private slots:
     void readerLinesThroughTheSerialLine() {
         QFETCH(QString, bytes);
         QFETCH(QString, settled);
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
         w.txtView->clear();
         w.logView().LogLineOpen = false;

@@ -38,10 +38,6 @@ constexpr char kPortClosed[] = "SendVexaCMD - Port is Close!";
 
 enum class Operation { Read, Write, Default };
 
-int count(const frmMain& w, const char* message) {
-    return static_cast<int>(messages(w).count(QString::fromLatin1(message)));
-}
-
 // Everything a Read fills in, as text, to compare the window before and after.
 QStringList settingsShown(const frmMain& w) {
     QStringList out;
@@ -117,7 +113,7 @@ private:
     QTemporaryDir m_defaults;
 
     // A virtual reader started with these arguments, found by a window's AutoScan.
-    frmMain& openFound(QStringList readerArguments = {}) {
+    frmMain* openFound(QStringList readerArguments = {}) {
         frmMain::StartInfo start = startWith();
         start.defaultIniFolders = {m_defaults.path()};
         return openWithReaderFound(m_reader, m_window, std::move(start),
@@ -150,7 +146,7 @@ private slots:
         QFETCH(QString, ngLine);
         QFETCH(QString, language);
         // At wire speed, and with writes that take a while, so the operation lasts.
-        frmMain& w = openFound({"--pace", "--write-ms", "5"});
+        TKL482_OPEN_FOUND(w, openFound({"--pace", "--write-ms", "5"}));
         Reader& reader = *m_reader;
         QVERIFY(w.chkQuickMode->isChecked());
         editSettings(w);
@@ -263,11 +259,12 @@ private slots:
         QFETCH(QString, outcome);
         QFETCH(QString, imageStep);
         // A reader set up away from the window's defaults.
-        frmMain& w = openFound({"--do", "set 160 4944FF", // prefix "ID"
-                                "--do", "set 208 01",     // delimiter LF
-                                "--do", "set 210 02",     // Germany
-                                "--do", "set 224 0205",   // filter 0: from 2, 5 digits
-                                "--do", "set 0 010A1B2C3D000000", "--do", "set 256 446F6F72FF"});
+        TKL482_OPEN_FOUND(
+            w, openFound({"--do", "set 160 4944FF", // prefix "ID"
+                          "--do", "set 208 01",     // delimiter LF
+                          "--do", "set 210 02",     // Germany
+                          "--do", "set 224 0205",   // filter 0: from 2, 5 digits
+                          "--do", "set 0 010A1B2C3D000000", "--do", "set 256 446F6F72FF"}));
         Reader& reader = *m_reader;
         w.chkQuickMode->setChecked(quick);
         QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}));

@@ -1,6 +1,7 @@
 // One operation at a time: while AutoScan, Read, Write, Default or the self-test runs, Open,
 // Save, a dropped file and the card button are refused without a dialog and change neither the
 // record nor a file; a close never cuts a Write; Default takes only a whole configuration.
+#include "DroppedKeys.h"
 #include "LogView.h"
 #include "TextBoxEx.h"
 #include "WindowTestMain.h"
@@ -66,7 +67,7 @@ private:
     }
     // A virtual reader started with readerArguments, found by AutoScan of a window started with
     // these arguments.
-    frmMain& openFound(QStringList readerArguments = {}, QStringList arguments = {}) {
+    frmMain* openFound(QStringList readerArguments = {}, QStringList arguments = {}) {
         return openWithReaderFound(m_reader, m_window, start(std::move(arguments)),
                                    std::move(readerArguments));
     }
@@ -91,7 +92,7 @@ private slots:
         QFETCH(Operation, operation);
         QFETCH(QString, name);
         // At wire speed, so that each operation waits for the reader a while.
-        frmMain& w = openFound({"--pace"}, {QStringLiteral("DIAGNOSE")});
+        TKL482_OPEN_FOUND(w, openFound({"--pace"}, {QStringLiteral("DIAGNOSE")}));
         Reader& reader = *m_reader;
         const QString opened = m_folder.filePath(QStringLiteral("opened.txt"));
         const QString saved = m_folder.filePath(QStringLiteral("saved.txt"));
@@ -163,7 +164,7 @@ private slots:
         };
         QByteArray expected;
         {
-            frmMain& w = openFound();
+            TKL482_OPEN_FOUND(w, openFound());
             Reader& reference = *m_reader;
             edit(w);
             w.cmdApply->click();
@@ -174,7 +175,7 @@ private slots:
         QCOMPARE(expected.size(), 1024);
 
         // Slow writes, and the close in the middle of the text runs.
-        frmMain& w = openFound({"--pace", "--write-ms", "20"});
+        TKL482_OPEN_FOUND(w, openFound({"--pace", "--write-ms", "20"}));
         Reader& reader = *m_reader;
         const QByteArray before = eeprom(reader);
         QVERIFY(before != expected);
@@ -199,7 +200,7 @@ private slots:
     // A close during a Read stops it at once; the log says so, and names no reason of the
     // reader's.
     void aCloseDuringAReadStopsItAndSaysSo() {
-        frmMain& w = openFound({"--pace"});
+        TKL482_OPEN_FOUND(w, openFound({"--pace"}));
         Reader& reader = *m_reader;
         QVERIFY(reader.sim.ok(QStringLiteral("dump-differ on"))); // register reads follow
         ActWhileBusy closer(
@@ -235,7 +236,7 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, named);
         QVERIFY(writeAll(m_folder.filePath(QString::fromLatin1(kDefaultFile)), text));
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
         const QByteArray before = eeprom(reader);
         QVERIFY(reader.sim.resetLog());
@@ -253,6 +254,35 @@ private slots:
         QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("USA"));
         QVERIFY(w.cmdInitialize->isEnabled());
         QCOMPARE(w.CommandBusy, 0);
+    }
+
+    // Each required setting dropped in turn: Default names exactly that setting and neither the
+    // reader nor the record is touched.
+    void defaultRefusesAFileMissingAnySetting() {
+        const QByteArray factory = readAll(FactoryDefaults::path());
+        QVERIFY(!factory.isEmpty());
+        TKL482_OPEN_FOUND(w, openFound());
+        Reader& reader = *m_reader;
+        const QByteArray before = eeprom(reader);
+        QVERIFY(reader.sim.resetLog());
+        const ReaderConfig record = w.config();
+        for (const tkl482::test::DroppedKey& c : tkl482::test::droppedKeyFiles(factory)) {
+            QVERIFY(writeAll(m_folder.filePath(QString::fromLatin1(kDefaultFile)), c.text));
+            const int logBefore = static_cast<int>(messages(w).size());
+            w.cmdInitialize->click();
+            const QStringList m = messages(w).mid(logBefore);
+            const QString label = QString::fromLatin1(c.label);
+            QVERIFY2(m.size() == 2, qPrintable(label + QLatin1Char('\n') + m.join('\n')));
+            QCOMPARE(m[0], QString::fromLatin1(kDefaultOpenNg));
+            QVERIFY2(m[1].contains(QStringLiteral("settings missing: ") +
+                                   QString::fromLatin1(c.named) + QLatin1Char(';')),
+                     qPrintable(label + QLatin1Char('\n') + m[1]));
+            QVERIFY2(m[1].endsWith(QStringLiteral("nothing written")), qPrintable(m[1]));
+            QVERIFY(w.config() == record);
+            QCOMPARE(w.CommandBusy, 0);
+        }
+        QCOMPARE(toStrings(reader.sim.writes()), QStringList{});
+        QCOMPARE(eeprom(reader), before);
     }
 };
 

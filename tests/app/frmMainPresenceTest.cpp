@@ -16,10 +16,6 @@ using namespace tkl482::test::window;
 namespace {
 constexpr int kEventWaitMs = 15000; // generous: machines are loaded while the tests run
 constexpr char kPortClosed[] = "SendVexaCMD - Port is Close!";
-
-int count(const frmMain& w, const char* message) {
-    return static_cast<int>(messages(w).count(QString::fromLatin1(message)));
-}
 } // namespace
 
 class frmMainPresenceTest : public QObject {
@@ -35,7 +31,7 @@ private:
         return *m_window;
     }
     // A virtual reader started with these arguments, found by a window's AutoScan.
-    frmMain& openFound(QStringList readerArguments = {}) {
+    frmMain* openFound(QStringList readerArguments = {}) {
         return openWithReaderFound(m_reader, m_window, startWith(), std::move(readerArguments));
     }
 
@@ -49,7 +45,7 @@ private slots:
     }
 
     void theReadersPortGoneWhileIdleIsClosedAndTheNextReadSaysSo() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
 
         QVERIFY(reader.sim.ok(QStringLiteral("unplug")));

@@ -49,7 +49,7 @@ private:
     std::unique_ptr<frmMain> m_window;
 
     // A window in test mode with the reader found.
-    frmMain& openFound() {
+    frmMain* openFound() {
         return openWithReaderFound(m_reader, m_window, {QStringLiteral("DIAGNOSE")});
     }
     bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
@@ -72,7 +72,7 @@ private slots:
     }
 
     void aPassedTestLeavesTheEepromErased() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         // Settings away from the erased state: language Germany, a prefix.
         QVERIFY(sim(QStringLiteral("set 210 02")));
         QVERIFY(sim(QStringLiteral("set 160 41420000")));
@@ -124,7 +124,7 @@ private slots:
 
     void aCancelledTestEndsRed() {
         QFETCH(bool, byClose);
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         const int logBefore = messages(w).size();
         bool closed = true;
         // Cancel while the first pattern is being written.
@@ -176,7 +176,7 @@ private slots:
     void aFailingStepEndsTheTest() {
         QFETCH(QString, fault);
         QFETCH(QStringList, tail);
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         QVERIFY(sim(fault));
         const int logBefore = messages(w).size();
         w.cmdTest->click();
@@ -188,7 +188,7 @@ private slots:
     }
 
     void withThePortClosedNothingIsLogged() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         w.link().setPortOpen(false);
         QVERIFY(w.cmdTest->isEnabled()); // as the last operation left it
         const int logBefore = messages(w).size();

@@ -57,7 +57,7 @@ private:
         return *m_window;
     }
     // A virtual reader started with these arguments, found by a window's AutoScan.
-    frmMain& openFound(QStringList readerArguments = {}) {
+    frmMain* openFound(QStringList readerArguments = {}) {
         return openWithReaderFound(m_reader, m_window, startWith(), std::move(readerArguments));
     }
 
@@ -195,7 +195,7 @@ private slots:
     }
 
     void tickingALineDoesNotEnableWrite() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         showThree(w);
         w.cmdApply->setEnabled(false);
         w.lstTable->item(2)->setCheckState(Qt::Unchecked);
@@ -208,7 +208,7 @@ private slots:
     }
 
     void anUntickedEntryIsWrittenDisabledAndReadBackUnticked() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
         compose(w, kEM, QStringLiteral("0011223344"), QStringLiteral("Guest"), false);
         w.cmdAddOutput->click();

@@ -44,7 +44,7 @@ private:
         return *m_window;
     }
     // A virtual reader started with these arguments, found by AutoScan of a window so started.
-    frmMain& openFound(QStringList readerArguments = {}, frmMain::StartInfo start = startWith()) {
+    frmMain* openFound(QStringList readerArguments = {}, frmMain::StartInfo start = startWith()) {
         return openWithReaderFound(m_reader, m_window, std::move(start),
                                    std::move(readerArguments));
     }
@@ -282,8 +282,8 @@ private slots:
 
     void noneDelimiterComesWithNewerFirmware() {
         // Another serial number needs V1.01R7; the stored delimiter 3 waits for it.
-        frmMain& w =
-            openFound({"--rom-sn", "ROM-T2000", "--rom-version", "V1.01R5", "--do", "set 208 03"});
+        TKL482_OPEN_FOUND(w, openFound({"--rom-sn", "ROM-T2000", "--rom-version", "V1.01R5", "--do",
+                                        "set 208 03"}));
         Reader& reader = *m_reader;
         QCOMPARE(w.cboDelimiter->count(), 4);
         QVERIFY(w.chkWithoutLeadingZeros->isEnabled());
@@ -308,9 +308,9 @@ private slots:
     // A value no list entry stands for is reported and written back as it is; every control
     // after it is filled all the same, so Write sends none of them stale.
     void valuesTheWindowCannotShowAreWrittenBackUnchanged() {
-        frmMain& w = openFound({"--do", "set 210 07",   // a language the window does not know
-                                "--do", "set 215 00",   // Dec
-                                "--do", "set 136 00"}); // Mifare LSB first
+        TKL482_OPEN_FOUND(w, openFound({"--do", "set 210 07", // a language the window does not know
+                                        "--do", "set 215 00", // Dec
+                                        "--do", "set 136 00"})); // Mifare LSB first
         Reader& reader = *m_reader;
         w.cmdShowTKL482->click();
         QVERIFY(logged(w, kReadOk));
@@ -335,7 +335,7 @@ private slots:
     // but does not show the record again over edits not yet written; the labels name the
     // reader found.
     void newerFirmwareKeepsUnsavedEditsAndShowsItsIdentity() {
-        frmMain& w = openFound({"--rom-version", "V1.01R3"});
+        TKL482_OPEN_FOUND(w, openFound({"--rom-version", "V1.01R3"}));
         Reader& reader = *m_reader;
         QCOMPARE(w.cboDelimiter->count(), 4);
         w.cmdShowTKL482->click();
@@ -355,7 +355,7 @@ private slots:
     // An output with the byte FF would be cut short on the reader: the Write is refused, as
     // tkl482ctl refuses it, and nothing is sent.
     void anOutputTheReaderWouldCutIsNotWritten() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
         w.cboCardType->setCurrentIndex(0);
         w.txtOutputID->setText(QStringLiteral("1A2B3C4D"));
@@ -417,7 +417,7 @@ private slots:
             "--do", "set 0 010A1B2C3D000000F5", // entry 0 Mifare 1K, entry 1 disabled
             "--do", "set 256 446F6F72FF",       // "Door"
             "--do", "set 272 4775657374FF"};    // "Guest"
-        frmMain& w = openFound(settings);
+        TKL482_OPEN_FOUND(w, openFound(settings));
 
         // The progress bar follows the read and goes when it ends.
         bool progressSeen = false;
@@ -460,7 +460,7 @@ private slots:
     }
 
     void writeSendsTheEditedSettings() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
         w.cboLanguage->setCurrentIndex(1); // France
         w.cboBaudRate->setCurrentIndex(2); // 9600
@@ -503,7 +503,7 @@ private slots:
     void writeWithAListWithoutSelectionSendsNothing() {
         QFETCH(QString, list);
         QFETCH(QString, message);
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
         QVERIFY(reader.sim.resetLog());
         w.findChild<QComboBox*>(list)->setCurrentIndex(-1);
@@ -523,7 +523,7 @@ private slots:
                                               {"AutoRead=1", "AutoRead=0"}}));
         frmMain::StartInfo start = startWith();
         start.defaultIniFolders = {folder.filePath(QStringLiteral("missing")), folder.path()};
-        frmMain& w = openFound({}, start);
+        TKL482_OPEN_FOUND(w, openFound({}, start));
         Reader& reader = *m_reader;
         w.cmdInitialize->click();
 
@@ -560,7 +560,7 @@ private slots:
         // With the program's own start, Default writes the file this build put beside the
         // program.
         QVERIFY(QFileInfo(expected[0] + QStringLiteral("/Default.ini")).isFile());
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
         // Filters the shipped file sets, away from its values.
         QVERIFY(reader.sim.ok(QStringLiteral("set 224 00000000000000000000")));
@@ -595,7 +595,7 @@ private slots:
     }
 
     void closeIsRefusedWhileReadingAndAcceptedAfter() {
-        frmMain& w = openFound({"--pace"}); // at wire speed, so the read lasts
+        TKL482_OPEN_FOUND(w, openFound({"--pace"})); // at wire speed, so the read lasts
         bool closedDuringRead = true;
         ActWhileBusy closer([&] { return w.link().Busy() && w.CommandBusy > 0; },
                             [&] { closedDuringRead = w.close(); });
@@ -744,7 +744,7 @@ private slots:
     }
 
     void delimiterLfIsWrittenAndReadBackAsLf() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
         w.cboDelimiter->setCurrentIndex(w.cboDelimiter->findText(QStringLiteral("LF")));
         w.cmdApply->click();
@@ -757,7 +757,7 @@ private slots:
     }
 
     void editsEnableWriteOnlyWhereTheyShould() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         w.cmdApply->setEnabled(false);
         w.cboCardNumericSys->setCurrentIndex(1);
         w.cboCardIDSequence->setCurrentIndex(1);

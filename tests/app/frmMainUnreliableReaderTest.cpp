@@ -17,14 +17,6 @@
 using namespace tkl482::test::window;
 using namespace CardTestTexts;
 
-namespace {
-int cardReads(const Reader& reader) {
-    const QString counters = reader.sim.ok(QStringLiteral("counters")).value_or(QString());
-    const qsizetype at = counters.indexOf(QStringLiteral("card-reads="));
-    return at < 0 ? -1 : counters.mid(at + 11).section(QLatin1Char(' '), 0, 0).toInt();
-}
-} // namespace
-
 class frmMainUnreliableReaderTest : public QObject {
     Q_OBJECT
 
@@ -32,7 +24,7 @@ private:
     std::unique_ptr<Reader> m_reader;
     std::unique_ptr<frmMain> m_window;
 
-    frmMain& openFound(QStringList arguments = {}) {
+    frmMain* openFound(QStringList arguments = {}) {
         return openWithReaderFound(m_reader, m_window, std::move(arguments));
     }
     bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
@@ -46,7 +38,7 @@ private slots:
     // Register by register and from the dump, with one reply or every reply later than the
     // reply window: a Read fails or shows exactly what the reader holds.
     void aLateReplyNeverShiftsAValue() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         QVERIFY(sim(QStringLiteral("set 160 4142434400")));
         QVERIFY(sim(QStringLiteral("set 256 4775657374FF")));
         w.chkQuickMode->setChecked(false);
@@ -89,7 +81,7 @@ private slots:
     // A reply that comes after its command gave up is nobody's line: it starts no card read,
     // neither after a cancelled self-test nor from a reader always a little too slow.
     void aLateReplyStartsNoCardRead() {
-        frmMain& w = openFound({QStringLiteral("DIAGNOSE")});
+        TKL482_OPEN_FOUND(w, openFound({QStringLiteral("DIAGNOSE")}));
         QVERIFY(sim(QStringLiteral("busy-ms 300")));
         QVERIFY(sim(QStringLiteral("reset-log")));
         // A second click cancels the test while the reader still owes a reply.
@@ -114,7 +106,7 @@ private slots:
 
     // A card the reader types while a Read runs is echoed and read once the Read has ended.
     void aCardTypedDuringAnOperationIsEchoedAndReadAfter() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         w.chkAutoRead->setChecked(true);
         w.chkQuickMode->setChecked(false);
         w.txtOutputID->clear();
@@ -132,7 +124,7 @@ private slots:
     // The card ID field takes hex digits only: an answer without a number, or with bytes that
     // are no hex digits, is refused and leaves the field as it was.
     void aCardNumberThatIsNoHexIsRefused() {
-        frmMain& w = openFound();
+        TKL482_OPEN_FOUND(w, openFound());
         w.chkAutoRead->setChecked(false);
         w.txtOutputID->setText(QStringLiteral("11223344"));
         for (const char* card : {"card 01 -", "card 01 0A1B\x1b[2J"}) {
@@ -144,12 +136,21 @@ private slots:
         }
     }
 
-    // A worn cell acknowledges the write and keeps its old byte: the read-back names it.
+    // A worn cell acknowledges the write and keeps its old byte: the read-back names it, from
+    // the dump or, when the dumps disagree, register by register.
+    void aWriteTheReaderDidNotKeepEndsNg_data() {
+        QTest::addColumn<bool>("dumpsDiffer");
+        QTest::newRow("dumps agree") << false;
+        QTest::newRow("dumps disagree") << true;
+    }
     void aWriteTheReaderDidNotKeepEndsNg() {
-        frmMain& w = openFound();
+        QFETCH(bool, dumpsDiffer);
+        TKL482_OPEN_FOUND(w, openFound());
         w.cmdShowTKL482->click();
         QVERIFY(logged(w, WindowTexts::kReadOk));
         QVERIFY(sim(QStringLiteral("stuck-byte 210 FF")));
+        if (dumpsDiffer)
+            QVERIFY(sim(QStringLiteral("dump-differ on")));
         w.cboLanguage->setCurrentIndex(w.cboLanguage->currentIndex() == 1 ? 2 : 1);
         const int before = messages(w).size();
         w.cmdApply->click();
@@ -158,6 +159,8 @@ private slots:
                  qPrintable(log.join(QLatin1Char('\n'))));
         QVERIFY(log.filter(QStringLiteral("ReadBack - Reg=210 holds FF")).size() == 1);
         QVERIFY(log.contains(QStringLiteral("Step 15.00 - ReadBack NG")));
+        QVERIFY(!log.contains(QStringLiteral("Step 15.00 - ReadBack OK")));
+        QVERIFY(!log.contains(QString::fromLatin1(WindowTexts::kWriteOk)));
     }
 };
 

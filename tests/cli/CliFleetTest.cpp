@@ -3,9 +3,11 @@
 #include "CtlProcess.h"
 #include "SimProcess.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,20 +26,75 @@ TEST_F(CliFleetTest, ResultsThatCannotBeWrittenFail) {
     SimProcess sim;
     ASSERT_TRUE(sim.start());
     const QString ports = "COM1=" + sim.linkPath();
-    const QStringList commands[] = {{"read"}, {"read", "--json"}, {"dump"},
-                                    {"scan"}, {"scan", "--json"}, {"card"}};
-    for (const QStringList& command : commands) {
-        SCOPED_TRACE(command.join(' ').toStdString());
-        CtlResult r = shell("exec \"$0\" " + command.join(' ') + " -q >/dev/full", ports);
-        EXPECT_EQ(r.exitCode, 1);
+    // diff says "could not compare" (2), not "differ" (1): the reader differs from other.txt.
+    const QString other = factoryWith("other.txt", "Language=255", "Language=2");
+    const QString fleet = factoryWith("fleet.txt", "Language=255", "Language=3");
+    struct Command {
+        QStringList args;
+        int exitCode;
+    };
+    const Command commands[] = {{{"read"}, 1},
+                                {{"read", "--json"}, 1},
+                                {{"dump"}, 1},
+                                {{"scan"}, 1},
+                                {{"scan", "--json"}, 1},
+                                {{"card"}, 1},
+                                {{"diff", other}, 2},
+                                {{"diff", other, "--json"}, 2},
+                                {{"write", fleet, "--json"}, 1},
+                                {{"default", "--all"}, 1},
+                                {{"write", fleet, "--all"}, 1}};
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.args.join(' ').toStdString());
+        CtlResult r = shell("exec \"$0\" " + command.args.join(' ') + " -q >/dev/full", ports);
+        EXPECT_EQ(r.exitCode, command.exitCode);
         EXPECT_EQ(r.err, "tkl482ctl: cannot write to standard output: No space left on device\n");
 
-        r = shell("exec \"$0\" " + command.join(' ') + " -q >&-", ports);
-        EXPECT_EQ(r.exitCode, 1);
+        r = shell("exec \"$0\" " + command.args.join(' ') + " -q >&-", ports);
+        EXPECT_EQ(r.exitCode, command.exitCode);
         EXPECT_EQ(r.err, "tkl482ctl: cannot write to standard output: Bad file descriptor\n");
     }
     // The reader is still there and fine for the next command.
     EXPECT_EQ(ctl({"scan", "-q"}, ports).exitCode, 0);
+}
+
+// A station whose result lines cannot be written still writes each reader, and ends with
+// exit code 1 and the reason.
+TEST_F(CliFleetTest, AStationWhoseResultsCannotBeWrittenFails) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    const QString ports = "COM1=" + sim.linkPath();
+    const QString fleet = factoryWith("fleet.txt", "Language=255", "Language=3");
+    struct Case {
+        const char* redirect;
+        QByteArray reason;
+    };
+    const Case cases[] = {{">/dev/full", "No space left on device"},
+                          {">&-", "Bad file descriptor"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.redirect);
+        ASSERT_TRUE(sim.ok("set 210 FF"));
+        QProcess station;
+        station.setProcessEnvironment(environment(ports));
+        station.setWorkingDirectory(path());
+        station.start("/bin/sh", {"-c", "exec \"$0\" station \"$1\" -q " + QString(c.redirect),
+                                  TKL482CTL_PROGRAM, fleet});
+        ASSERT_TRUE(station.waitForStarted(10000));
+        // The reader holds the file's language once the station has written it.
+        QElapsedTimer t;
+        t.start();
+        while (sim.ok("get 210") != QString("03") && t.elapsed() < 60000 &&
+               station.state() == QProcess::Running)
+            station.waitForFinished(100);
+        EXPECT_EQ(sim.ok("get 210"), QString("03"));
+        ::kill(static_cast<pid_t>(station.processId()), SIGTERM);
+        ASSERT_TRUE(station.waitForFinished(60000));
+        EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(station.exitCode(), 1);
+        const QByteArray err = station.readAllStandardError();
+        EXPECT_TRUE(err.contains("tkl482ctl: cannot write to standard output: " + c.reason))
+            << err.constData();
+    }
 }
 
 // A symlink and its target name one reader: --all works on it once, under the first name, and

@@ -1,5 +1,6 @@
 // tkl482ctl as a script would use it, against the virtual reader.
 #include "CtlProcess.h"
+#include "DroppedKeys.h"
 #include "SimProcess.h"
 
 #include <QDir>
@@ -383,6 +384,32 @@ TEST_F(CliTest, DefaultRefusesAnEmptyFactoryFile) {
     const QByteArray& err = r.err;
     EXPECT_TRUE(err.contains("no [General] section")) << err.constData();
     EXPECT_TRUE(err.contains("Open TKL482 Default Info From File NG!"));
+    EXPECT_EQ(sim.ok("counters"), QString("frames=0 writes=0 rejected=0 dumps=0 card-reads=0"));
+    EXPECT_EQ(sim.ok("get 0 512"), before);
+}
+
+// A factory file that lacks any one setting writes nothing and names exactly that setting.
+TEST_F(CliTest, DefaultRefusesAFactoryFileMissingAnySetting) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    const QString before = sim.ok("get 0 512").value_or(QString());
+    ASSERT_EQ(before.size(), 1024);
+    const QByteArray factory = contents(QDir(TKL482_BIN_DIR).filePath("Default.ini"));
+    ASSERT_FALSE(factory.isEmpty());
+    const QString program = file("tkl482ctl");
+    ASSERT_TRUE(QFile::copy(TKL482CTL_PROGRAM, program));
+    for (const tkl482::test::DroppedKey& c : tkl482::test::droppedKeyFiles(factory)) {
+        SCOPED_TRACE(c.label.toStdString());
+        QFile f(file("Default.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        const CtlResult r = run(program, {"default", "--port", "COM1"}, "COM1=" + sim.linkPath());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains("settings missing: " + c.named + ";")) << r.err.constData();
+        EXPECT_TRUE(r.err.contains("Open TKL482 Default Info From File NG!")) << r.err.constData();
+        EXPECT_FALSE(r.err.contains("Write Default Info OK")) << r.err.constData();
+    }
     EXPECT_EQ(sim.ok("counters"), QString("frames=0 writes=0 rejected=0 dumps=0 card-reads=0"));
     EXPECT_EQ(sim.ok("get 0 512"), before);
 }

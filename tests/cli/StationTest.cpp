@@ -131,4 +131,30 @@ TEST_F(StationTest, AReaderUnpluggedMidWriteIsNg) {
     EXPECT_TRUE(m_out.endsWith("\n1 reader: 0 OK, 1 NG\n")) << m_out.constData();
 }
 
+// A reader pulled out while it is written and put straight back is written again: the pulled
+// write is NG, the next one OK.
+TEST_F(StationTest, AReaderPulledAndPutBackMidWriteIsWrittenAgain) {
+    SimProcess reader;
+    const QString file = factoryWith("fleet.txt", "Language=255", "Language=2");
+    ASSERT_TRUE(startStation({file, "--full"}, "COM1=" + reader.linkPath()));
+    ASSERT_TRUE(reader.start({"--write-ms", "100"}));
+    QElapsedTimer t;
+    t.start();
+    while (reader.writes().size() < 3 && t.elapsed() < 60000)
+        QThread::msleep(20);
+    ASSERT_GE(reader.writes().size(), 3);
+    ASSERT_TRUE(reader.ok("unplug"));
+    ASSERT_TRUE(reader.ok("set 210 FF")); // only a new write gives the file's language
+    ASSERT_TRUE(reader.ok("write-ms 0"));
+    ASSERT_TRUE(reader.ok("plug"));
+    ASSERT_TRUE(waitFor([&] { return resultLines() == 2; }))
+        << m_err.constData() << m_out.constData();
+    const QList<QByteArray> lines = m_out.split('\n');
+    EXPECT_TRUE(lines[0].contains("\tCOM1\tTKL-482\tV1.01R5\tROM-T1253\tNG\t"))
+        << m_out.constData();
+    EXPECT_TRUE(lines[1].contains("\tCOM1\tTKL-482\tV1.01R5\tROM-T1253\tOK")) << m_out.constData();
+    EXPECT_EQ(reader.ok("get 210"), QString("02"));
+    stop(SIGTERM);
+}
+
 } // namespace

@@ -79,4 +79,23 @@ TEST_F(UnreliableReaderTest, AWriteTheReaderDidNotKeepEndsNgNamingTheRegister) {
         EXPECT_TRUE(r.err.contains("ReadBack NG")) << r.err.constData();
     }
 }
+// With dumps that never agree the read-back asks register by register, and still finds the
+// worn cell: no dump is no excuse for a claim.
+TEST_F(UnreliableReaderTest, AWornCellIsFoundRegisterByRegisterWhenTheDumpsDisagree) {
+    ASSERT_TRUE(m_sim.ok("stuck-byte 0 01"));
+    ASSERT_TRUE(m_sim.ok("dump-differ on"));
+    for (const char* mode : {"", "--full"}) {
+        SCOPED_TRACE(mode);
+        QStringList args{"default"};
+        if (*mode)
+            args << mode;
+        const CtlRun r = ctl(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(" - ReadBack - Reg=0 holds 01, expected FF"))
+            << r.err.constData();
+        EXPECT_TRUE(r.err.contains("ReadBack NG")) << r.err.constData();
+        EXPECT_FALSE(r.err.contains("ReadBack OK")) << r.err.constData();
+        EXPECT_FALSE(r.err.contains("Write Default Info OK")) << r.err.constData();
+    }
+}
 } // namespace

@@ -1,6 +1,7 @@
 // Files bound for a reader without a window: complete or refused, values that fit or refused,
 // and the comparison of a reader with a file.
 #include "ConfigFixtures.h"
+#include "DroppedKeys.h"
 #include "ReaderConfigCheck.h"
 #include "ReaderConfigDiff.h"
 #include "SettingsFile.h"
@@ -43,6 +44,40 @@ TEST_F(CompleteFileTest, EveryMissingSettingIsNamed) {
         OpenCompleteInfoFile(write("[General]\r\nBaudrate=9600\r\n"), cfg, autoRead, &error));
     EXPECT_TRUE(error.endsWith(QLatin1String("IDWithoutLeadingZeros"))) << error.toStdString();
     EXPECT_FALSE(error.contains(QLatin1String("Baudrate")));
+}
+
+// Every required setting dropped in turn: the file is refused naming exactly that setting, and
+// the record keeps what it held (nothing is made up for the missing setting).
+TEST_F(CompleteFileTest, EachRequiredSettingDroppedIsNamed) {
+    const QByteArray factory = ConfigFixtures::ReadAll(QStringLiteral(TKL482_DEFAULT_INI_SOURCE));
+    ASSERT_FALSE(factory.isEmpty());
+    ReaderConfig before = WorkedExampleConfig();
+    before.UseRightKeypad = true;
+    before.Prefix = "kept";
+    const QList<tkl482::test::DroppedKey> cases = tkl482::test::droppedKeyFiles(factory);
+    ASSERT_EQ(cases.size(), 36);
+    for (const tkl482::test::DroppedKey& c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        ASSERT_NE(c.text, factory);
+        ReaderConfig cfg = before;
+        bool autoRead = false;
+        QString error;
+        EXPECT_FALSE(OpenCompleteInfoFile(write(c.text), cfg, autoRead, &error));
+        EXPECT_EQ(error, QStringLiteral("settings missing: ") + QString::fromLatin1(c.named));
+        EXPECT_EQ(cfg, before);
+        EXPECT_FALSE(autoRead);
+    }
+    // Either form of the sequences alone makes a whole file.
+    for (const QByteArrayList& form : {QByteArrayList{"PrefixHex", "PostfixHex", "OnRemoveHex"},
+                                       QByteArrayList{"Prefix", "Postfix", "OnRemove"}}) {
+        ReaderConfig cfg = before;
+        bool autoRead = false;
+        QString error;
+        EXPECT_TRUE(OpenCompleteInfoFile(write(tkl482::test::withoutKeys(factory, form)), cfg,
+                                         autoRead, &error))
+            << error.toStdString();
+        EXPECT_EQ(cfg, FactoryConfig());
+    }
 }
 
 TEST_F(CompleteFileTest, CompleteFilesAreRead) {

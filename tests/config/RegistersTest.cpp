@@ -1,9 +1,14 @@
 // How each setting is coded in its registers: reads from an EEPROM image, writes as
 // they reach a scripted reader.
 #include "ConfigFixtures.h"
+#include "Frames.h"
 #include "LinkFixture.h"
 #include "RecordingSink.h"
+#include "VexaFrame.h"
 #include "modTKL482.h"
+
+#include <algorithm>
+#include <map>
 
 namespace {
 // Decoding runs from an image, as in a Quick read-all; no line involved.
@@ -291,5 +296,79 @@ TEST_F(EncodeTest, CardRecordAndItsOutputText) {
     expected = run(8, QByteArray("\xF5\x00\x11\x22\x33\x44\x00\x00", 8));
     expected.push_back({256 + 16, 0xFF});
     EXPECT_EQ(m_writes, expected);
+}
+// Register reads, as they reach a scripted reader that answers a B with whatever the test
+// says: one answer alone proves nothing, since a flipped address bit makes the reader answer
+// for another register with a good checksum.
+class ConfirmedReadTest : public LinkFixture {
+protected:
+    void SetUp() override {
+        open();
+        m_link.CommandInterval = 0;
+        m_mod.InitTKL482(&m_sink, &m_link);
+        m_peer.respond = [this](const QByteArray& frame) {
+            const QByteArray text = frame.mid(1, frame.size() - 2);
+            if (!text.startsWith('B'))
+                return QByteArray();
+            const int addr = text.mid(1).toInt(nullptr, 16);
+            const int n = m_asked[addr]++;
+            const std::vector<quint8>& script = m_answers[addr];
+            const quint8 value =
+                script.empty() ? 0xFF : script[std::min<std::size_t>(n, script.size() - 1)];
+            return tkl482::test::framed(tkl482::test::withChecksum("A" + VexaFrame::Hex(value)));
+        };
+    }
+
+    RecordingSink m_sink;
+    modTKL482 m_mod;
+    std::map<int, std::vector<quint8>>
+        m_answers; // per register: the answers in turn, the last repeated
+    std::map<int, int> m_asked;
+};
+
+// The first answer names another register's value; the read takes the two that agree.
+TEST_F(ConfirmedReadTest, AFirstAnswerThatDisagreesIsNotTaken) {
+    struct Case {
+        std::vector<quint8> answers;
+        qint32 language;
+        int asked;
+    };
+    const Case cases[] = {
+        {{0x07, 0x03}, 3, 3},       // 07 03 03
+        {{0x07, 0x05, 0x03}, 3, 4}, // 07 05 03 03
+        {{0x03}, 3, 2},             // agreeing at once: two reads
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        m_asked.clear();
+        m_answers[210] = c.answers;
+        qint32 language = -1;
+        ASSERT_TRUE(m_mod.GetLanguage(language));
+        EXPECT_EQ(language, c.language);
+        EXPECT_EQ(m_asked[210], c.asked);
+    }
+}
+
+// A reader whose answers never agree gives an error naming the register, and the record it was
+// read into keeps what it held.
+TEST_F(ConfirmedReadTest, AnswersThatNeverAgreeLeaveTheRecordUntouched) {
+    QSignalSpy errors(&m_link, &ucCOMM::OnError);
+    // Entry 3's record starts at 16; its third byte never reads the same twice.
+    m_answers[16] = {0x01};
+    m_answers[17] = {0x0A};
+    m_answers[18] = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60};
+    CardConvert entry{9, "9", "9"};
+    EXPECT_FALSE(m_mod.GetCardInfo(2, entry));
+    EXPECT_EQ(entry, (CardConvert{9, "9", "9"}));
+    EXPECT_EQ(m_asked[18], 4);
+    EXPECT_EQ(m_asked.count(19), 0u); // nothing read past it
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0][0].toByteArray(), "GetRegister - Reg=18, Err=the reads do not agree");
+
+    // The same for a single setting.
+    m_answers[210] = {0x01, 0x02, 0x03, 0x04, 0x05};
+    qint32 language = 77;
+    EXPECT_FALSE(m_mod.GetLanguage(language));
+    EXPECT_EQ(language, 77);
 }
 } // namespace

@@ -181,12 +181,14 @@ TEST_F(SimLinkTest, ALateReplyIsDiscardedWhileTheReadersOwnLinesGoOn) {
     EXPECT_EQ(packets.count(), 0);
     EXPECT_EQ(chars.count(), 0);
 
+    // The reader's bytes come from another process: the test waits for them to arrive, with a
+    // deadline a loaded machine keeps, not for a while that may be too short.
     ASSERT_TRUE(m_sim.ok("send 31323334"));
-    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chars.count() >= 4; }, 10000));
     quint8 value = 0;
     EXPECT_TRUE(m_link.GetRegister(209, value));
     ASSERT_TRUE(m_sim.ok("send 0D0A"));
-    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return packets.count() >= 1; }, 10000));
     QByteArray typed;
     for (const auto& call : chars)
         typed += static_cast<char>(call[0].value<quint8>());
