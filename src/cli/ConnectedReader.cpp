@@ -24,17 +24,26 @@ bool ConnectedReader::connect(const CommonOptions& options) {
             printError(reason);
             return false;
         }
-        if (!session.identify(id)) {
-            printError("COM" + QByteArray::number(at.port) + ": the reader did not answer at " +
-                       QByteArray::number(at.baud) + " bit/s");
+        const QByteArray name = "COM" + QByteArray::number(at.port);
+        switch (session.identifyAnswer(id, link.AutoScanReceive())) {
+        case ReaderSession::Answer::Reader:
+            return true;
+        case ReaderSession::Answer::OtherProduct:
+            printError(ReaderSession::NotTkl482(name, link.AutoScanReceive()));
+            return false;
+        default:
+            printError(name + ": the reader did not answer at " + QByteArray::number(at.baud) +
+                       " bit/s");
             return false;
         }
-        return true;
     }
     const QList<ReaderPort> ports = readerPorts();
     const ScanFound found = scanEveryPort(distinctPorts(ports), 0, options.quiet);
+    portFailures = found.portFailures;
     if (!found.found) {
         printError(ReaderSession::kNotFound);
+        for (const QByteArray& line : found.portFailures)
+            printError(line);
         return false;
     }
     link.setMSCommMode(false);
@@ -43,9 +52,11 @@ bool ConnectedReader::connect(const CommonOptions& options) {
     link.setPortOpen(true);
     const QByteArray name = "COM" + QByteArray::number(found.port);
     if (!link.PortOpen()) {
-        printError("cannot open " + name + ": " + link.PortOpenError().toLocal8Bit());
+        printError("cannot open " +
+                   ReaderSession::OpenFailureLine(name, {}, link.PortOpenError()));
         return false;
     }
+    link.StartClean();
     if (!session.identify(id, found.polled)) {
         printError(name + ": the reader did not answer at " + QByteArray::number(found.baud) +
                    " bit/s");

@@ -7,18 +7,10 @@
 #include <QStringDecoder>
 
 namespace {
-QString decoded(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = Cp1252::decode(bytes);
-    return text;
-}
-} // namespace
-
-QByteArray printable(const QByteArray& bytes) {
+// Control characters by name, the rest as it is.
+QString named(const QString& text) {
     QString out;
-    for (const QChar c : decoded(bytes)) {
+    for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < ControlCharNames::kCount)
             out += ControlCharNames::tag(u);
@@ -27,5 +19,38 @@ QByteArray printable(const QByteArray& bytes) {
         else
             out += c;
     }
-    return out.toLocal8Bit();
+    return out;
+}
+
+// Length of the valid UTF-8 sequence at bytes[i], 0 when there is none.
+qsizetype utf8Length(const QByteArray& bytes, qsizetype i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const qsizetype n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > bytes.size())
+        return 0;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString one = utf8.decode(bytes.mid(i, n));
+    return utf8.hasError() ? 0 : n;
+}
+} // namespace
+
+QByteArray printable(const QByteArray& bytes) {
+    QString out;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype n = utf8Length(bytes, i);
+        if (n == 0) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            out += QStringLiteral("\\x") +
+                   QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            ++i;
+            continue;
+        }
+        out += named(QString::fromUtf8(bytes.mid(i, n)));
+        i += n;
+    }
+    return out.toUtf8();
+}
+
+QByteArray readerText(const QByteArray& bytes) {
+    return named(Cp1252::decode(bytes)).toUtf8();
 }

@@ -58,6 +58,12 @@ bool ucCOMM::AutoScan(const QByteArray& szChkValue, bool bNoID, const QByteArray
         if (!skip) {
             setCommPort(static_cast<short>(port));
             setPortOpen(true);
+            // A reply meant for an earlier holder of the port is no answer to this scan.
+            if (PortOpen()) {
+                StartClean();
+                if (!self)
+                    return false;
+            }
             if (PortOpen()) {
                 for (const QByteArray& speed : speeds) {
                     setBaudRate(leadingLong(speed));
