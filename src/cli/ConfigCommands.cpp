@@ -48,8 +48,8 @@ int writeResult(bool ok, const ConnectedReader& reader, const CommonOptions& opt
             reason += kCutShort;
         printError(reason);
     }
-    record.append({reader.id.portName, reader.id, ok, ok ? QByteArray() : reader.log.lastStep(),
-                   reason});
+    record.append(
+        {reader.id.portName, reader.id, ok, ok ? QByteArray() : reader.log.lastStep(), reason});
     if (options.json &&
         !writeStdout(QJsonDocument(QJsonObject{{"written", ok}}).toJson(QJsonDocument::Compact) +
                      '\n'))

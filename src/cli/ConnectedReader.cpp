@@ -52,8 +52,7 @@ bool ConnectedReader::connect(const CommonOptions& options) {
     link.setPortOpen(true);
     const QByteArray name = "COM" + QByteArray::number(found.port);
     if (!link.PortOpen()) {
-        printError("cannot open " +
-                   ReaderSession::OpenFailureLine(name, {}, link.PortOpenError()));
+        printError("cannot open " + ReaderSession::OpenFailureLine(name, {}, link.PortOpenError()));
         return false;
     }
     link.StartClean();

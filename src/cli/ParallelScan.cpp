@@ -140,7 +140,7 @@ ScanFound scanEveryPort(const QList<ReaderPort>& ports, qint32 speed, bool quiet
                 if (probe.state == Probe::Running)
                     return false;
                 if (probe.state == Probe::Answered) {
-                    found = {true, probe.port.port, probe.baud, probe.polled};
+                    found = {true, probe.port.port, probe.baud, probe.polled, {}};
                     return true;
                 }
             }

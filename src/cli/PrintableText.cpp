@@ -25,7 +25,11 @@ QString named(const QString& text) {
 // Length of the valid UTF-8 sequence at bytes[i], 0 when there is none.
 qsizetype utf8Length(const QByteArray& bytes, qsizetype i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
-    const qsizetype n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    const qsizetype n = b < 0x80           ? 1
+                        : (b >> 5) == 0x6  ? 2
+                        : (b >> 4) == 0xE  ? 3
+                        : (b >> 3) == 0x1E ? 4
+                                           : 0;
     if (n == 0 || i + n > bytes.size())
         return 0;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -46,8 +46,8 @@ QByteArray sha256Of(const QString& path) {
 }
 } // namespace
 
-bool loadSettingsForReader(const QByteArray& name, ReaderConfig& cfg,
-                           const QByteArray& leftUndone, QByteArray* sha256) {
+bool loadSettingsForReader(const QByteArray& name, ReaderConfig& cfg, const QByteArray& leftUndone,
+                           QByteArray* sha256) {
     const bool fromStdin = name == kStandardInput;
     const QByteArray shown = fromStdin ? QByteArray("standard input") : printable(name);
     QString path = QFile::decodeName(name);

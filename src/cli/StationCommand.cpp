@@ -254,8 +254,9 @@ private:
                     ports.append(QString::fromLatin1(port));
                 counts.insert("partlyWritten", ports);
             }
-            summary = QJsonDocument(QJsonObject{{"summary", counts}}).toJson(QJsonDocument::Compact) +
-                      '\n';
+            summary =
+                QJsonDocument(QJsonObject{{"summary", counts}}).toJson(QJsonDocument::Compact) +
+                '\n';
         } else {
             summary = QByteArray::number(readers) + (readers == 1 ? " reader" : " readers") + ": " +
                       QByteArray::number(m_ok) + " OK, " + QByteArray::number(m_ng) + " NG";

@@ -117,8 +117,8 @@ QByteArray completionScript() {
     unsigned every = 0;
     for (const CommandForm& form : kCommands) {
         names += QByteArray(names.isEmpty() ? "" : " ") + form.name;
-        perCommand += QByteArray("    ") + form.name + ") options=\"" + optionWords(form.options) +
-                      "\" ;;\n";
+        perCommand +=
+            QByteArray("    ") + form.name + ") options=\"" + optionWords(form.options) + "\" ;;\n";
         if (form.takesFile)
             withFile += QByteArray(withFile.isEmpty() ? "" : " | ") + form.name;
         every |= form.options;
@@ -147,7 +147,9 @@ QByteArray completionScript() {
            "        return\n"
            "        ;;\n"
            "    --baud)\n"
-           "        COMPREPLY=($(compgen -W \"" + speeds + "\" -- \"$cur\"))\n"
+           "        COMPREPLY=($(compgen -W \"" +
+           speeds +
+           "\" -- \"$cur\"))\n"
            "        return\n"
            "        ;;\n"
            "    -o | --output | --record)\n"
@@ -158,7 +160,9 @@ QByteArray completionScript() {
            "    local word command=\"\"\n"
            "    for word in \"${words[@]:1:${#words[@]}-2}\"; do\n"
            "        case $word in\n"
-           "        " + namesAlternation + ")\n"
+           "        " +
+           namesAlternation +
+           ")\n"
            "            command=$word\n"
            "            break\n"
            "            ;;\n"
@@ -166,16 +170,20 @@ QByteArray completionScript() {
            "    done\n"
            "    local options\n"
            "    case $command in\n" +
-           perCommand +
-           "    *) options=\"" + optionWords(every) + " --version\" ;;\n"
+           perCommand + "    *) options=\"" + optionWords(every) +
+           " --version\" ;;\n"
            "    esac\n"
            "    if [[ $cur == -* ]]; then\n"
            "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
            "    elif [[ -z $command ]]; then\n"
-           "        COMPREPLY=($(compgen -W \"" + names + "\" -- \"$cur\"))\n"
+           "        COMPREPLY=($(compgen -W \"" +
+           names +
+           "\" -- \"$cur\"))\n"
            "    else\n"
            "        case $command in\n"
-           "        " + withFile + ") COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"
+           "        " +
+           withFile +
+           ") COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"
            "        esac\n"
            "    fi\n"
            "}\n"

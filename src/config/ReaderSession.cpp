@@ -73,9 +73,8 @@ bool ReaderSession::connect(const ConnectOptions& options, QByteArray& reason) {
     m_link.setBaudRate(options.baud > 0 ? options.baud : 19200);
     m_link.setPortOpen(true);
     if (!m_link.PortOpen()) {
-        reason = "cannot open " +
-                 OpenFailureLine("COM" + QByteArray::number(options.port), {},
-                                 m_link.PortOpenError());
+        reason = "cannot open " + OpenFailureLine("COM" + QByteArray::number(options.port), {},
+                                                  m_link.PortOpenError());
         return false;
     }
     return m_link.StartClean();
@@ -123,7 +122,7 @@ ReaderSession::Answer ReaderSession::connectPort(int port, qint32 baud, QByteArr
             break;
     }
     m_link.setPortOpen(false);
-    reason = "nothing answered on " + name;
+    reason = "the reader did not answer on " + name;
     return Answer::Silent;
 }
 

@@ -7,7 +7,7 @@ namespace {
 // Long enough for a reply already on its way when the port opened to arrive; short beside a
 // scan's own time. A device that never falls quiet is given up on after kCleanLimitMs.
 constexpr qint32 kQuietMs = 150;
-constexpr qint32 kCleanLimitMs = 1000;
+constexpr qint32 kCleanLimitMs = 500;
 } // namespace
 
 bool ucCOMM::StartClean() {
@@ -22,6 +22,7 @@ bool ucCOMM::StartClean() {
     forgetMissedReply();
     m_discarding = true;
     m_dataArrived = false;
+    Cancel = false; // as every wait: only a cancel asked for while it runs ends it
     ++m_waitDepth;
     const quint32 start = m_ticks->GetTickCount();
     quint32 quietSince = start;
@@ -31,7 +32,7 @@ bool ucCOMM::StartClean() {
             quietSince = m_ticks->GetTickCount();
         }
         const qint32 left = kQuietMs - elapsedSince(quietSince);
-        if (left <= 0 || elapsedSince(start) >= kCleanLimitMs || m_stopRequested ||
+        if (left <= 0 || elapsedSince(start) >= kCleanLimitMs || Cancel || m_stopRequested ||
             !m_comm.PortOpen())
             break;
         if (!eventPass(qMin(left, kCleanLimitMs - elapsedSince(start))))

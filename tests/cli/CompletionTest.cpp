@@ -38,15 +38,14 @@ TEST(CompletionTest, OffersWhatEachCommandTakes) {
 
     // Each option offered to a command is one the command takes: at worst it lacks its value
     // or a reader, never "does not apply".
-    for (const QString& command :
+    for (const char* command :
          {"scan", "dump", "read", "write", "default", "card", "diff", "station"}) {
-        const QStringList options = offered({command}, "-");
-        EXPECT_TRUE(options.contains("--quiet")) << command.toStdString();
+        const QStringList options = offered({QString(command)}, "-");
+        EXPECT_TRUE(options.contains("--quiet")) << command;
         for (const QString& option : options) {
-            const CtlResult r = home.ctl({command, option}, "");
+            const CtlResult r = home.ctl({QString(command), option}, "");
             EXPECT_FALSE(r.err.contains("does not apply") || r.err.contains("goes with"))
-                << command.toStdString() << ' ' << option.toStdString() << ": "
-                << r.err.constData();
+                << command << ' ' << option.toStdString() << ": " << r.err.constData();
         }
     }
 }

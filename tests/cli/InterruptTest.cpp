@@ -155,8 +155,8 @@ TEST_F(InterruptTest, ASecondCtrlCStopsTheStationAtOnce) {
     EXPECT_TRUE(m_out.contains("\tCOM1\tTKL-482\tV1.01R5\tROM-T1253\tNG\tCOM1: Write NG at Step "))
         << m_out.constData();
     EXPECT_TRUE(m_out.contains("the reader holds part of the new settings")) << m_out.constData();
-    EXPECT_TRUE(m_out.endsWith(
-        "\n1 reader: 0 OK, 1 NG; COM1 holds part of the new settings (NG)\n"))
+    EXPECT_TRUE(
+        m_out.endsWith("\n1 reader: 0 OK, 1 NG; COM1 holds part of the new settings (NG)\n"))
         << m_out.constData();
 }
 

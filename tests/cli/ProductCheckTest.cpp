@@ -40,9 +40,14 @@ TEST_F(ProductCheckTest, ANamedPortIsReadOrWrittenOnlyWhenATkl482Answers) {
         int exitCode;
     };
     const Case cases[] = {
-        {{"write", settings}, 1},   {{"default"}, 1},       {{"read"}, 1},
-        {{"diff", settings}, 2},    {{"dump"}, 1},          {{"card"}, 1},
-        {{"scan"}, 1},              {{"write", settings, "--full"}, 1},
+        {{"write", settings}, 1},
+        {{"default"}, 1},
+        {{"read"}, 1},
+        {{"diff", settings}, 2},
+        {{"dump"}, 1},
+        {{"card"}, 1},
+        {{"scan"}, 1},
+        {{"write", settings, "--full"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -64,8 +69,7 @@ TEST_F(ProductCheckTest, EveryPortIsCheckedBeforeItIsWritten) {
     SimProcess reader;
     ASSERT_TRUE(reader.start());
     const QString both = ports() + ";COM2=" + reader.linkPath();
-    r = ctl({"write", factoryWith("fleet.txt", "Language=255", "Language=2"), "--all", "-q"},
-            both);
+    r = ctl({"write", factoryWith("fleet.txt", "Language=255", "Language=2"), "--all", "-q"}, both);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "COM1\tABC-100\t-\tNG\nCOM2\tTKL-482\tV1.01R5\tOK\n");
     EXPECT_TRUE(r.err.contains(kNotTkl482)) << r.err.constData();

@@ -73,7 +73,8 @@ TEST_F(RecordTest, WriteAndAllAppendALinePerReader) {
     const QJsonObject& com2 = lines[1]["port"] == "COM2" ? lines[1] : lines[2];
     expectReader(com1, "COM1", "ROM-T0001", true);
     expectReader(com2, "COM2", "ROM-T0002", false);
-    EXPECT_TRUE(com2["step"].toString().startsWith("Step ")) << com2["step"].toString().toStdString();
+    EXPECT_TRUE(com2["step"].toString().startsWith("Step "))
+        << com2["step"].toString().toStdString();
     EXPECT_TRUE(com2["reason"].toString().startsWith("COM2: Write NG"));
     for (const QJsonObject& o : lines) {
         EXPECT_EQ(o["file"].toString(), settings);
@@ -109,10 +110,9 @@ TEST_F(RecordTest, TheStationRecordsEachReaderAsItEnds) {
 TEST_F(RecordTest, ARecordThatCannotBeOpenedWritesNothing) {
     SimProcess reader;
     ASSERT_TRUE(reader.start());
-    const CtlResult r =
-        ctl({"write", factoryWith("a.txt"), "--port", "COM1", "-q", "--record",
-             file("no-such-folder/rollout.jsonl")},
-            "COM1=" + reader.linkPath());
+    const CtlResult r = ctl({"write", factoryWith("a.txt"), "--port", "COM1", "-q", "--record",
+                             file("no-such-folder/rollout.jsonl")},
+                            "COM1=" + reader.linkPath());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith("tkl482ctl: cannot record into ")) << r.err.constData();
     EXPECT_TRUE(reader.writes().isEmpty());

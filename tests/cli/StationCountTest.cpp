@@ -42,7 +42,8 @@ TEST(StationCountTest, PortsWithoutATkl482AreNoNgReaders) {
     ::kill(static_cast<pid_t>(station.processId()), SIGINT);
     ASSERT_TRUE(station.waitForFinished(60000));
     out += station.readAllStandardOutput();
-    EXPECT_EQ(station.exitCode(), 0) << out.constData() << station.readAllStandardError().constData();
+    EXPECT_EQ(station.exitCode(), 0)
+        << out.constData() << station.readAllStandardError().constData();
 
     const QList<QByteArray> lines = out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 5) << out.constData();
@@ -53,10 +54,10 @@ TEST(StationCountTest, PortsWithoutATkl482AreNoNgReaders) {
         }
         return QByteArray();
     };
-    EXPECT_TRUE(lineFor("COM1").endsWith("\tCOM1\t-\t-\t-\tNO READER\tnothing answered on COM1"))
+    EXPECT_TRUE(lineFor("COM1").endsWith("\tCOM1\t-\t-\t-\tNO READER\tthe reader did not answer on COM1"))
         << out.constData();
-    EXPECT_TRUE(lineFor("COM2").endsWith(
-        "\tCOM2\tABC-100\t-\t-\tNO READER\tCOM2: ABC-100 is not a TKL482"))
+    EXPECT_TRUE(
+        lineFor("COM2").endsWith("\tCOM2\tABC-100\t-\t-\tNO READER\tCOM2: ABC-100 is not a TKL482"))
         << out.constData();
     EXPECT_TRUE(lineFor("COM3").isEmpty()) << out.constData();
     EXPECT_TRUE(lineFor("COM4").endsWith("\tCOM4\tTKL-482\tV1.01R5\tROM-T1253\tOK"))
