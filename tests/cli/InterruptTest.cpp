@@ -108,6 +108,7 @@ TEST_F(InterruptTest, ASecondCtrlCStopsAtOnceAndTheNextRunStartsClean) {
     EXPECT_TRUE(r.out.contains("Product Name: TKL-482\n")) << r.out.constData();
 
     // Once more, the late answer now waiting in the port for seconds.
+    m_err.clear();
     ASSERT_TRUE(startCtl({"write", file, "--full", "--port", "COM1"}, ports));
     ASSERT_TRUE(waitForWrites(reader, reader.writes().size() + 4));
     signal(SIGINT);
