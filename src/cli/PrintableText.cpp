@@ -7,6 +7,13 @@
 #include <QStringDecoder>
 
 namespace {
+// "<81>": a byte shown by its value, as DEL and the C1 controls are.
+QString hexTag(unsigned value) {
+    return QLatin1Char('<') +
+           QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0')) +
+           QLatin1Char('>');
+}
+
 // Control characters by name, the rest as it is.
 QString named(const QString& text) {
     QString out;
@@ -15,7 +22,7 @@ QString named(const QString& text) {
         if (u < ControlCharNames::kCount)
             out += ControlCharNames::tag(u);
         else if (u == 0x7F || (u >= 0x80 && u <= 0x9F))
-            out += QStringLiteral("<%1>").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+            out += hexTag(u);
         else
             out += c;
     }
@@ -43,9 +50,7 @@ QByteArray printable(const QByteArray& bytes) {
     for (qsizetype i = 0; i < bytes.size();) {
         const qsizetype n = utf8Length(bytes, i);
         if (n == 0) {
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            out += QStringLiteral("\\x") +
-                   QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            out += hexTag(static_cast<unsigned char>(bytes[i]));
             ++i;
             continue;
         }

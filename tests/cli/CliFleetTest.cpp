@@ -174,7 +174,7 @@ TEST_F(CliFleetTest, FileNamesThatAreNotUtf8) {
     // A missing one is named as given: the bytes that are not UTF-8 shown as such.
     r = shell("exec \"$0\" write " + latin1 + ".missing --port COM1 -q", ports);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "tkl482ctl: cannot read t\\xE9l\\xE9.missing: No such file or "
+    EXPECT_EQ(r.err, "tkl482ctl: cannot read t<E9>l<E9>.missing: No such file or "
                      "directory; nothing written\n");
 }
 
