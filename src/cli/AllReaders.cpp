@@ -39,9 +39,11 @@ void workOnPort(const CommonOptions& options, const ReaderJob& job, bool twoStep
     };
     const ReaderSession::Answer answer =
         reader.session.connectPort(outcome.port.port, options.connect.baud, outcome.reason);
-    if (answer == ReaderSession::Answer::OtherProduct)
+    if (answer == ReaderSession::Answer::OtherProduct) {
         outcome.id.productName =
             IdentityAnswers::ProductName(reader.link.AutoScanReceive()).value_or(QByteArray());
+        outcome.reason = notTkl482(name, reader.link.AutoScanReceive());
+    }
     if (answer != ReaderSession::Answer::Reader) {
         stoppedBefore();
         return;
@@ -50,7 +52,7 @@ void workOnPort(const CommonOptions& options, const ReaderJob& job, bool twoStep
     case ReaderSession::Answer::Reader:
         break;
     case ReaderSession::Answer::OtherProduct:
-        outcome.reason = ReaderSession::NotTkl482(name, reader.link.AutoScanReceive());
+        outcome.reason = notTkl482(name, reader.link.AutoScanReceive());
         return;
     default:
         outcome.reason = "the reader on " + name + " did not answer";

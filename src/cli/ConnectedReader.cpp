@@ -1,6 +1,8 @@
 #include "ConnectedReader.h"
 
+#include "IdentityAnswers.h"
 #include "ParallelScan.h"
+#include "PrintableText.h"
 #include "ReaderPorts.h"
 
 namespace {
@@ -29,7 +31,7 @@ bool ConnectedReader::connect(const CommonOptions& options) {
         case ReaderSession::Answer::Reader:
             return true;
         case ReaderSession::Answer::OtherProduct:
-            printError(ReaderSession::NotTkl482(name, link.AutoScanReceive()));
+            printError(notTkl482(name, link.AutoScanReceive()));
             return false;
         default:
             printError(name + ": the reader did not answer at " + QByteArray::number(at.baud) +
@@ -78,4 +80,9 @@ QByteArray ConnectedReader::failure(const QByteArray& what) const {
     if (!link.PortOpen())
         text += " (the port closed: the reader went away)";
     return text;
+}
+
+QByteArray notTkl482(const QByteArray& portName, const QByteArray& polledAnswer) {
+    const auto product = IdentityAnswers::ProductName(polledAnswer);
+    return portName + ": " + readerText(product ? *product : polledAnswer) + " is not a TKL482";
 }

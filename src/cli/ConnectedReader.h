@@ -32,3 +32,7 @@ struct ConnectedReader {
     // answered (one line each).
     QList<QByteArray> portFailures;
 };
+
+// "COM1: ABC-100 is not a TKL482", the product read as the reader's Windows-1252 like every
+// other byte it sends.
+QByteArray notTkl482(const QByteArray& portName, const QByteArray& polledAnswer);

@@ -1,6 +1,7 @@
 #include "ParallelScan.h"
 
 #include "CliLog.h"
+#include "ConnectedReader.h"
 #include "IdentityAnswers.h"
 #include "NumberText.h"
 #include "ReaderSession.h"
@@ -91,7 +92,7 @@ void probePort(PortProbe& probe, const QList<qint32>& speeds, bool quiet, Shared
             }
             // A device that names itself is no reader at another speed either.
             if (IdentityAnswers::ProductName(reply)) {
-                failure = ReaderSession::NotTkl482(probe.port.name, reply);
+                failure = notTkl482(probe.port.name, reply);
                 break;
             }
         }

@@ -78,7 +78,7 @@ void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port
             break;
         }
         case ReaderSession::Answer::OtherProduct:
-            result.reason = ReaderSession::NotTkl482(name, reader.link.AutoScanReceive());
+            result.reason = notTkl482(name, reader.link.AutoScanReceive());
             break;
         default:
             // A TKL482 answered the polling but not what followed.
@@ -88,9 +88,11 @@ void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port
         }
     } else {
         result.reason = reason;
-        if (answer == ReaderSession::Answer::OtherProduct)
+        if (answer == ReaderSession::Answer::OtherProduct) {
             result.id.productName =
                 IdentityAnswers::ProductName(reader.link.AutoScanReceive()).value_or(QByteArray());
+            result.reason = notTkl482(name, reader.link.AutoScanReceive());
+        }
     }
     if (result.outcome == Outcome::NoReader && Interrupt::stoppedAtOnce())
         result.reason = name + ": stopped before anything was written";

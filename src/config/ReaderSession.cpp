@@ -77,7 +77,11 @@ bool ReaderSession::connect(const ConnectOptions& options, QByteArray& reason) {
                                                   m_link.PortOpenError());
         return false;
     }
-    return m_link.StartClean();
+    if (!m_link.StartClean()) {
+        reason = "cannot open COM" + QByteArray::number(options.port) + ": the port closed at once";
+        return false;
+    }
+    return true;
 }
 
 ReaderSession::Answer ReaderSession::connectPort(int port, qint32 baud, QByteArray& reason) {
