@@ -2,9 +2,12 @@
 
 #include "ConnectedReader.h"
 #include "Cp1252.h"
+#include "IdentityAnswers.h"
+#include "Interrupt.h"
 #include "OutputFile.h"
 #include "PrintableText.h"
 #include "ReaderPorts.h"
+#include "RecordFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,25 +22,57 @@ struct PortOutcome {
     ReaderIdentity id;
     bool ok = false;
     QByteArray reason;
+    bool cutShort = false; // stopped at once in the middle of the job
 };
 
 // Runs on the port's own thread: the link and everything on it live and die there.
-void workOnPort(const CommonOptions& options, const ReaderJob& job, PortOutcome& outcome) {
+void workOnPort(const CommonOptions& options, const ReaderJob& job, bool twoStepStop,
+                RecordFile* record, PortOutcome& outcome) {
     const QByteArray& name = outcome.port.name;
     outcome.id.portName = name;
     ConnectedReader reader(options, name + ": ");
-    if (!reader.session.connectPort(outcome.port.port, options.connect.baud, outcome.reason))
+    if (twoStepStop)
+        Interrupt::stopOnSecond(reader.link);
+    auto stoppedBefore = [&] {
+        if (twoStepStop && Interrupt::stoppedAtOnce())
+            outcome.reason = name + ": stopped before anything was written";
+    };
+    const ReaderSession::Answer answer =
+        reader.session.connectPort(outcome.port.port, options.connect.baud, outcome.reason);
+    if (answer == ReaderSession::Answer::OtherProduct) {
+        outcome.id.productName =
+            IdentityAnswers::ProductName(reader.link.AutoScanReceive()).value_or(QByteArray());
+        outcome.reason = notTkl482(name, reader.link.AutoScanReceive());
+    }
+    if (answer != ReaderSession::Answer::Reader) {
+        stoppedBefore();
         return;
-    if (!reader.session.identify(outcome.id)) {
+    }
+    switch (reader.session.identifyAnswer(outcome.id, reader.link.AutoScanReceive())) {
+    case ReaderSession::Answer::Reader:
+        break;
+    case ReaderSession::Answer::OtherProduct:
+        outcome.reason = notTkl482(name, reader.link.AutoScanReceive());
+        return;
+    default:
         outcome.reason = "the reader on " + name + " did not answer";
+        stoppedBefore();
         return;
     }
     outcome.ok = job(reader, outcome.id, outcome.reason);
+    if (!outcome.ok && twoStepStop && Interrupt::stoppedAtOnce()) {
+        outcome.cutShort = true;
+        outcome.reason += ": stopped at once, the reader holds part of the new settings";
+    }
     reader.log.line(outcome.ok ? "OK" : "NG");
+    if (record)
+        record->append({name, outcome.id, outcome.ok,
+                        outcome.ok ? QByteArray() : reader.log.lastStep(), outcome.reason});
 }
 } // namespace
 
-int runOnAllReaders(const CommonOptions& options, const ReaderJob& job) {
+int runOnAllReaders(const CommonOptions& options, const ReaderJob& job, const char* writeNotice,
+                    RecordFile* record) {
     const QList<ReaderPort> mapped = readerPorts();
     const QList<ReaderPort> ports = distinctPorts(mapped);
     if (ports.isEmpty()) {
@@ -48,23 +83,29 @@ int runOnAllReaders(const CommonOptions& options, const ReaderJob& job) {
         if (!p.aliasOf.isEmpty())
             printError(aliasNote(p, mapped));
     }
+    const bool twoStepStop = writeNotice != nullptr;
+    if (twoStepStop)
+        Interrupt::install(writeNotice);
     std::vector<PortOutcome> outcomes(static_cast<std::size_t>(ports.size()));
     std::vector<std::unique_ptr<QThread>> threads;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         outcomes[i].port = ports[static_cast<qsizetype>(i)];
         PortOutcome& outcome = outcomes[i];
-        threads.emplace_back(
-            QThread::create([&options, &job, &outcome] { workOnPort(options, job, outcome); }));
+        threads.emplace_back(QThread::create([&options, &job, twoStepStop, record, &outcome] {
+            workOnPort(options, job, twoStepStop, record, outcome);
+        }));
         threads.back()->start();
     }
     for (const auto& thread : threads)
         thread->wait();
 
     bool allOk = true;
+    bool cutShort = false;
     QJsonArray json;
     QByteArray summary;
     for (const PortOutcome& o : outcomes) {
         allOk = allOk && o.ok;
+        cutShort = cutShort || o.cutShort;
         if (!o.ok)
             printError(o.reason);
         const QByteArray& port = o.port.name;
@@ -74,10 +115,10 @@ int runOnAllReaders(const CommonOptions& options, const ReaderJob& job) {
                                     {"romSN", Cp1252::decode(o.id.romSN)},
                                     {"romVersion", Cp1252::decode(o.id.romVersion)},
                                     {"ok", o.ok},
-                                    {"reason", QString::fromLocal8Bit(printable(o.reason))}});
+                                    {"reason", QString::fromUtf8(printable(o.reason))}});
         } else {
             auto field = [](const QByteArray& text) {
-                return text.isEmpty() ? QByteArray("-") : printable(text);
+                return text.isEmpty() ? QByteArray("-") : readerText(text);
             };
             summary += port + '\t' + field(o.id.productName) + '\t' + field(o.id.romVersion) +
                        '\t' + (o.ok ? "OK" : "NG") + '\n';
@@ -91,5 +132,7 @@ int runOnAllReaders(const CommonOptions& options, const ReaderJob& job) {
     if (!writeStdout(options.json ? QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n'
                                   : summary))
         return kExitFailed;
+    if (cutShort)
+        return Interrupt::exitCode();
     return allOk ? kExitOk : kExitFailed;
 }

@@ -11,7 +11,8 @@ struct CommonOptions {
     bool json = false;
     bool quiet = false;
     QByteArray output; // -o FILE, where the command takes one (the command line's bytes)
-    QByteArray input;  // the file a command reads (the command line's bytes)
+    QByteArray input;  // the file a command reads (the command line's bytes; - standard input)
+    QByteArray record; // --record FILE: a JSON line for every reader written
     bool full = false; // every register, no Quick mode
     bool all = false;  // every reader on every mapped port, at once
     // Step lines of one reader share one line that is rewritten (stderr is a terminal).

@@ -4,12 +4,15 @@
 #include "ConfigJson.h"
 #include "ConnectedReader.h"
 #include "FactoryDefaults.h"
+#include "Interrupt.h"
 #include "OutputFile.h"
+#include "RecordFile.h"
 #include "SettingsFile.h"
 #include "SettingsInput.h"
 #include "StringTableLine.h"
 #include "modTKL482.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,30 +21,80 @@
 namespace {
 // A file written without the window keeps the window's factory choice.
 constexpr bool kAutoRead = true;
+constexpr char kWriteNotice[] =
+    "tkl482ctl: stopping once the write in progress has ended (Ctrl+C again stops at once, "
+    "leaving the reader with part of the new settings)\n";
+// The same, starting on a line of its own below a progress line.
+constexpr char kWriteNoticeBelowProgress[] =
+    "\ntkl482ctl: stopping once the write in progress has ended (Ctrl+C again stops at once, "
+    "leaving the reader with part of the new settings)\n";
+constexpr char kCutShort[] = ": stopped at once, the reader holds part of the new settings";
 
-// Reports a write the session has logged: JSON on request, the NG line with port and step on
-// stderr.
+// From here on Ctrl+C lets the write end, and a second one stops it where it stands.
+void stopInTwoSteps(ConnectedReader& reader, const CommonOptions& options) {
+    Interrupt::install(options.progressInPlace ? kWriteNoticeBelowProgress : kWriteNotice);
+    Interrupt::stopOnSecond(reader.link);
+}
+
+// Reports a write the session has logged: the NG line with port and step on stderr (saying so
+// when the write was stopped in the middle), the record line, JSON on request.
 int writeResult(bool ok, const ConnectedReader& reader, const CommonOptions& options,
-                const char* ngLine) {
-    if (!ok)
-        printError(reader.failure(ngLine));
+                const char* ngLine, RecordFile& record) {
+    const bool cutShort = !ok && Interrupt::stoppedAtOnce();
+    QByteArray reason;
+    if (!ok) {
+        reason = reader.failure(ngLine);
+        if (cutShort)
+            reason += kCutShort;
+        printError(reason);
+    }
+    record.append(
+        {reader.id.portName, reader.id, ok, ok ? QByteArray() : reader.log.lastStep(), reason});
     if (options.json &&
         !writeStdout(QJsonDocument(QJsonObject{{"written", ok}}).toJson(QJsonDocument::Compact) +
                      '\n'))
         return kExitFailed;
+    if (cutShort)
+        return Interrupt::exitCode();
     return ok ? kExitOk : kExitFailed;
 }
 
 // The same record to every reader at once.
-int writeToAll(const ReaderConfig& cfg, const CommonOptions& options, const char* ngLine) {
-    return runOnAllReaders(options,
-                           [&](ConnectedReader& reader, const ReaderIdentity&, QByteArray& reason) {
-                               ReaderConfig mine = cfg;
-                               if (reader.mod.SetTKL482Info(mine, !options.full))
-                                   return true;
-                               reason = reader.failure(ngLine);
-                               return false;
-                           });
+int writeToAll(const ReaderConfig& cfg, const CommonOptions& options, const char* ngLine,
+               RecordFile& record) {
+    return runOnAllReaders(
+        options,
+        [&](ConnectedReader& reader, const ReaderIdentity&, QByteArray& reason) {
+            ReaderConfig mine = cfg;
+            if (reader.mod.SetTKL482Info(mine, !options.full))
+                return true;
+            reason = reader.failure(ngLine);
+            return false;
+        },
+        kWriteNotice, &record);
+}
+
+// --record FILE, opened before any reader is touched; false after a line on stderr.
+bool openRecord(const CommonOptions& options, const QByteArray& settingsName,
+                const QByteArray& sha256, RecordFile& record) {
+    if (options.record.isEmpty())
+        return true;
+    QByteArray reason;
+    if (!record.open(options.record, reason)) {
+        printError(reason + "; nothing written");
+        return false;
+    }
+    record.setSettings(settingsName, sha256);
+    return true;
+}
+
+// The bytes of a file Qt can name, as SHA-256 in hex.
+QByteArray sha256Of(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result().toHex();
 }
 } // namespace
 
@@ -77,16 +130,18 @@ int runRead(const CommonOptions& options) {
     if (!reader.readConfig(options, cfg))
         return kExitFailed;
     const auto lines = StringTable::LinesFromConfig(cfg);
-    if (options.json && options.output.isEmpty())
-        return writeStdout(QJsonDocument(configToJson(cfg)).toJson(QJsonDocument::Indented))
-                   ? kExitOk
-                   : kExitFailed;
-    const QString problem = InfoFileTextProblem(lines);
-    if (!problem.isEmpty()) {
-        printError("cannot write the settings: " + problem.toLocal8Bit());
-        return kExitFailed;
+    QByteArray text;
+    if (options.json) {
+        // JSON wherever the result goes: -o does not turn it back into a settings file.
+        text = QJsonDocument(configToJson(cfg)).toJson(QJsonDocument::Indented);
+    } else {
+        const QString problem = InfoFileTextProblem(lines);
+        if (!problem.isEmpty()) {
+            printError("cannot write the settings: " + problem.toLocal8Bit());
+            return kExitFailed;
+        }
+        text = InfoFileText(cfg, lines, kAutoRead);
     }
-    const QByteArray text = InfoFileText(cfg, lines, kAutoRead);
     if (options.output.isEmpty())
         return writeStdout(text) ? kExitOk : kExitFailed;
     QByteArray reason;
@@ -99,15 +154,20 @@ int runRead(const CommonOptions& options) {
 
 int runWrite(const CommonOptions& options) {
     ReaderConfig cfg;
-    if (!loadSettingsForReader(options.input, cfg))
+    QByteArray sha256;
+    if (!loadSettingsForReader(options.input, cfg, "nothing written", &sha256))
+        return kExitFailed;
+    RecordFile record;
+    if (!openRecord(options, options.input, sha256, record))
         return kExitFailed;
     if (options.all)
-        return writeToAll(cfg, options, ReaderSession::kWriteNg);
+        return writeToAll(cfg, options, ReaderSession::kWriteNg, record);
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
+    stopInTwoSteps(reader, options);
     const bool ok = reader.session.write(reader.mod, cfg, !options.full);
-    return writeResult(ok, reader, options, ReaderSession::kWriteNg);
+    return writeResult(ok, reader, options, ReaderSession::kWriteNg, record);
 }
 
 int runDefault(const CommonOptions& options) {
@@ -122,11 +182,15 @@ int runDefault(const CommonOptions& options) {
             printError(problem);
         return kExitFailed;
     }
+    RecordFile record;
+    if (!openRecord(options, QFile::encodeName(file), sha256Of(file), record))
+        return kExitFailed;
     if (options.all)
-        return writeToAll(cfg, options, ReaderSession::kDefaultWriteNg);
+        return writeToAll(cfg, options, ReaderSession::kDefaultWriteNg, record);
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
+    stopInTwoSteps(reader, options);
     const bool ok = reader.session.writeDefault(reader.mod, cfg, !options.full);
-    return writeResult(ok, reader, options, ReaderSession::kDefaultWriteNg);
+    return writeResult(ok, reader, options, ReaderSession::kDefaultWriteNg, record);
 }

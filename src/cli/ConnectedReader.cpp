@@ -1,6 +1,8 @@
 #include "ConnectedReader.h"
 
+#include "IdentityAnswers.h"
 #include "ParallelScan.h"
+#include "PrintableText.h"
 #include "ReaderPorts.h"
 
 namespace {
@@ -24,17 +26,26 @@ bool ConnectedReader::connect(const CommonOptions& options) {
             printError(reason);
             return false;
         }
-        if (!session.identify(id)) {
-            printError("COM" + QByteArray::number(at.port) + ": the reader did not answer at " +
-                       QByteArray::number(at.baud) + " bit/s");
+        const QByteArray name = "COM" + QByteArray::number(at.port);
+        switch (session.identifyAnswer(id, link.AutoScanReceive())) {
+        case ReaderSession::Answer::Reader:
+            return true;
+        case ReaderSession::Answer::OtherProduct:
+            printError(notTkl482(name, link.AutoScanReceive()));
+            return false;
+        default:
+            printError(name + ": the reader did not answer at " + QByteArray::number(at.baud) +
+                       " bit/s");
             return false;
         }
-        return true;
     }
     const QList<ReaderPort> ports = readerPorts();
     const ScanFound found = scanEveryPort(distinctPorts(ports), 0, options.quiet);
+    portFailures = found.portFailures;
     if (!found.found) {
         printError(ReaderSession::kNotFound);
+        for (const QByteArray& line : found.portFailures)
+            printError(line);
         return false;
     }
     link.setMSCommMode(false);
@@ -43,9 +54,10 @@ bool ConnectedReader::connect(const CommonOptions& options) {
     link.setPortOpen(true);
     const QByteArray name = "COM" + QByteArray::number(found.port);
     if (!link.PortOpen()) {
-        printError("cannot open " + name + ": " + link.PortOpenError().toLocal8Bit());
+        printError("cannot open " + ReaderSession::OpenFailureLine(name, {}, link.PortOpenError()));
         return false;
     }
+    link.StartClean();
     if (!session.identify(id, found.polled)) {
         printError(name + ": the reader did not answer at " + QByteArray::number(found.baud) +
                    " bit/s");
@@ -68,4 +80,9 @@ QByteArray ConnectedReader::failure(const QByteArray& what) const {
     if (!link.PortOpen())
         text += " (the port closed: the reader went away)";
     return text;
+}
+
+QByteArray notTkl482(const QByteArray& portName, const QByteArray& polledAnswer) {
+    const auto product = IdentityAnswers::ProductName(polledAnswer);
+    return portName + ": " + readerText(product ? *product : polledAnswer) + " is not a TKL482";
 }

@@ -12,8 +12,9 @@ struct ConnectedReader {
     explicit ConnectedReader(const CommonOptions& options, const QByteArray& logPrefix = {});
 
     // Finds the reader (every port at once) or opens --port, and learns who it is (id) before
-    // anything else is sent: a silent reader or a wrong --baud fails at once. False after a
-    // one-line message on stderr.
+    // anything else is sent: a silent reader or a wrong --baud fails at once, a device that is
+    // not a TKL482 is named and left alone. False after a one-line message on stderr (a scan
+    // that found nothing adds a line for each port that could not be opened).
     bool connect(const CommonOptions& options);
     // The reader's whole configuration (Quick unless options.full), its begin and end in the log;
     // false after a one-line message on stderr.
@@ -27,4 +28,11 @@ struct ConnectedReader {
     ReaderSession session;
     modTKL482 mod;
     ReaderIdentity id;
+    // After a scan: the ports that could not be opened, and why, or where another device
+    // answered (one line each).
+    QList<QByteArray> portFailures;
 };
+
+// "COM1: ABC-100 is not a TKL482", the product read as the reader's Windows-1252 like every
+// other byte it sends.
+QByteArray notTkl482(const QByteArray& portName, const QByteArray& polledAnswer);

@@ -15,7 +15,7 @@ namespace {
 // A code with its meaning ("2 (Germany)"), a number as it is, a text in quotes.
 QByteArray shownValue(const QByteArray& key, const QByteArray& value) {
     if (!IsNumericSetting(key))
-        return '"' + printable(value) + '"';
+        return '"' + readerText(value) + '"';
     const QByteArray meaning = SettingMeaning(key, value.toInt());
     return meaning.isEmpty() ? value : value + " (" + meaning + ")";
 }
@@ -38,8 +38,8 @@ int runDiff(const CommonOptions& options) {
         QJsonArray list;
         for (const auto& d : differences) {
             QJsonObject o{{"setting", QString::fromLatin1(d.Name)},
-                          {"reader", QString::fromLocal8Bit(printable(d.Reader))},
-                          {"file", QString::fromLocal8Bit(printable(d.File))}};
+                          {"reader", QString::fromUtf8(readerText(d.Reader))},
+                          {"file", QString::fromUtf8(readerText(d.File))}};
             if (IsNumericSetting(d.Name)) {
                 o.insert("readerMeaning",
                          QString::fromLatin1(SettingMeaning(d.Name, d.Reader.toInt())));

@@ -34,22 +34,23 @@ int runDump(const CommonOptions& options) {
         return kExitFailed;
     }
     log.line("Dump EEPROM OK");
+    QByteArray result;
+    if (options.json) {
+        // JSON wherever the result goes, -o included.
+        QJsonObject o{{"port", QString::fromLatin1("COM" + QByteArray::number(link.CommPort()))},
+                      {"baud", link.BaudRate()},
+                      {"eeprom", QString::fromLatin1(modByte::BytesToHex(image))}};
+        result = QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+    } else {
+        result = options.output.isEmpty() ? hexListing(image) : image;
+    }
     if (!options.output.isEmpty()) {
         QByteArray reason;
-        if (!writeOutputFile(options.output, image, reason)) {
+        if (!writeOutputFile(options.output, result, reason)) {
             printError(reason);
             return kExitFailed;
         }
         return kExitOk;
     }
-    bool written = false;
-    if (options.json) {
-        QJsonObject o{{"port", QString::fromLatin1("COM" + QByteArray::number(link.CommPort()))},
-                      {"baud", link.BaudRate()},
-                      {"eeprom", QString::fromLatin1(modByte::BytesToHex(image))}};
-        written = writeStdout(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
-    } else {
-        written = writeStdout(hexListing(image));
-    }
-    return written ? kExitOk : kExitFailed;
+    return writeStdout(result) ? kExitOk : kExitFailed;
 }

@@ -1,10 +1,11 @@
 #include "ParallelScan.h"
 
 #include "CliLog.h"
+#include "ConnectedReader.h"
+#include "IdentityAnswers.h"
 #include "NumberText.h"
 #include "ReaderSession.h"
 #include "SettingsStore.h"
-#include "Wildcard.h"
 #include "ucCOMM.h"
 
 #include <QThread>
@@ -35,6 +36,7 @@ struct PortProbe {
     Probe state = Probe::Running;
     qint32 baud = 0;
     QByteArray polled;
+    QByteArray failure; // why the port gave no reader, when it is more than silence
 };
 
 qint32 leadingLong(const QByteArray& text) {
@@ -55,7 +57,6 @@ QList<qint32> candidateSpeeds(qint32 speed, qint32 lastSpeed) {
 
 // On the probe's own thread: the link lives and dies there.
 void probePort(PortProbe& probe, const QList<qint32>& speeds, bool quiet, Shared& shared) {
-    const QByteArray pattern = QByteArray(ReaderSession::kPattern).toUpper();
     ucCOMM link;
     ReaderSession session(link);
     CliLog log(quiet);
@@ -72,18 +73,26 @@ void probePort(PortProbe& probe, const QList<qint32>& speeds, bool quiet, Shared
     link.setCommPort(static_cast<short>(probe.port.port));
     link.setBaudRate(speeds.first());
     link.setPortOpen(true);
-    if (link.PortOpen()) {
+    QByteArray failure;
+    if (!link.PortOpen()) {
+        failure = ReaderSession::OpenFailureLine(probe.port.name, probe.port.device,
+                                                 link.PortOpenError());
+    } else if (link.StartClean()) {
         for (const qint32 speed : speeds) {
             if (shared.stop.load())
                 break;
             link.setBaudRate(speed);
             log.line("Scan " + probe.port.name + ", BaudRate=" + QByteArray::number(speed));
             const QByteArray reply = link.Polling(0, true);
-            const QByteArray upper = reply.toUpper();
-            if (!reply.isEmpty() && (upper.contains(pattern) || Wildcard::Like(upper, pattern))) {
+            if (ReaderSession::IsTkl482(reply)) {
                 probe.baud = speed;
                 probe.polled = reply;
                 result = Probe::Answered;
+                break;
+            }
+            // A device that names itself is no reader at another speed either.
+            if (IdentityAnswers::ProductName(reply)) {
+                failure = notTkl482(probe.port.name, reply);
                 break;
             }
         }
@@ -92,6 +101,7 @@ void probePort(PortProbe& probe, const QList<qint32>& speeds, bool quiet, Shared
     {
         const std::lock_guard lock(shared.mutex);
         probe.state = result;
+        probe.failure = failure;
     }
     shared.changed.notify_all();
 }
@@ -131,7 +141,7 @@ ScanFound scanEveryPort(const QList<ReaderPort>& ports, qint32 speed, bool quiet
                 if (probe.state == Probe::Running)
                     return false;
                 if (probe.state == Probe::Answered) {
-                    found = {true, probe.port.port, probe.baud, probe.polled};
+                    found = {true, probe.port.port, probe.baud, probe.polled, {}};
                     return true;
                 }
             }
@@ -141,6 +151,12 @@ ScanFound scanEveryPort(const QList<ReaderPort>& ports, qint32 speed, bool quiet
     shared.stop = true;
     for (const auto& thread : threads)
         thread->wait();
+    for (const ReaderPort& p : ports) {
+        for (const PortProbe& probe : probes) {
+            if (probe.port.port == p.port && !probe.failure.isEmpty())
+                found.portFailures.append(probe.failure);
+        }
+    }
 
     if (found.found) {
         SettingsStore::SaveSetting(pattern, kLastPort, QByteArray::number(found.port));

@@ -16,6 +16,9 @@ struct ScanFound {
     int port = 0;
     qint32 baud = 0;
     QByteArray polled; // the polling answer, which names the product
+    // In the map's order, a line for each port that could not be opened (and why) or where a
+    // device that is not a TKL482 answered.
+    QList<QByteArray> portFailures;
 };
 
 // speed: only this speed when not 0. quiet: no log lines.

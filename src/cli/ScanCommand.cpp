@@ -11,14 +11,17 @@ int runScan(const CommonOptions& options) {
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
+    // Ports that could not be looked at are worth knowing about even when a reader was found.
+    for (const QByteArray& line : reader.portFailures)
+        reader.log.line(line);
     const ReaderIdentity& id = reader.id;
     const bool written =
         options.json
             ? writeStdout(QJsonDocument(identityToJson(id)).toJson(QJsonDocument::Compact) + '\n')
-            : writeStdout("Port: " + id.portName + " (" + QFile::encodeName(id.device) + ")\n" +
-                          "BaudRate: " + QByteArray::number(id.baud) + "\n" +
-                          "Product Name: " + printable(id.productName) + "\n" +
-                          "Firmware Serial Number: " + printable(id.romSN) + "\n" +
-                          "Firmware Version: " + printable(id.romVersion) + "\n");
+            : writeStdout("Port: " + id.portName + " (" + printable(QFile::encodeName(id.device)) +
+                          ")\n" + "BaudRate: " + QByteArray::number(id.baud) + "\n" +
+                          "Product Name: " + readerText(id.productName) + "\n" +
+                          "Firmware Serial Number: " + readerText(id.romSN) + "\n" +
+                          "Firmware Version: " + readerText(id.romVersion) + "\n");
     return written ? kExitOk : kExitFailed;
 }

@@ -9,6 +9,8 @@
 // missing key) and every value must fit its registers. False after naming every problem on
 // stderr, each ending with what was therefore left undone ("nothing written").
 //
-// The name is the command line's bytes; it need not be valid UTF-8.
+// The name is the command line's bytes; it need not be valid UTF-8. "-" is standard input.
+// sha256, when given, receives the hex SHA-256 of the bytes that were read.
 bool loadSettingsForReader(const QByteArray& name, ReaderConfig& cfg,
-                           const QByteArray& leftUndone = "nothing written");
+                           const QByteArray& leftUndone = "nothing written",
+                           QByteArray* sha256 = nullptr);

@@ -3,70 +3,106 @@
 #include "Commands.h"
 #include "ConnectedReader.h"
 #include "Cp1252.h"
+#include "IdentityAnswers.h"
+#include "Interrupt.h"
 #include "OutputFile.h"
 #include "PortPresence.h"
 #include "PrintableText.h"
 #include "ReaderPorts.h"
+#include "RecordFile.h"
 #include "SettingsInput.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
 #include <QThread>
-#include <csignal>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-// The end of the self-pipe a signal handler may write to (only async-signal-safe calls there).
-int g_signalPipe = -1;
+// The verdict of a port where no TKL482 was found.
+constexpr char kNoReader[] = "NO READER";
+constexpr char kStopNotice[] =
+    "tkl482ctl: the station stops once the write in progress has ended (Ctrl+C again stops at "
+    "once)\n";
 
-extern "C" void onStopSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const auto n = ::write(g_signalPipe, &byte, 1);
-}
+enum class Outcome {
+    Ok,
+    Ng,
+    NoReader, // nothing answered, another device answered, or the port would not open
+};
 
 struct StationResult {
     QDateTime when;
     QByteArray port;
     ReaderIdentity id;
-    bool ok = false;
+    Outcome outcome = Outcome::NoReader;
     QByteArray reason;
+    QByteArray failedStep;
+    bool cutShort = false; // stopped at once in the middle of its write
 };
 
 // Runs on the reader's own thread: finds the reader on its port, learns who it is and writes
-// the settings (the write checks itself by reading back).
+// the settings (the write checks itself by reading back). A port with no TKL482 on it is no
+// reader: it counts neither OK nor NG.
 void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port,
                  StationResult& result) {
     const QByteArray name = "COM" + QByteArray::number(port);
     result.port = name;
     result.id.portName = name;
     ConnectedReader reader(options, name + ": ");
+    Interrupt::stopOnSecond(reader.link);
     QByteArray reason;
-    if (!reader.session.connectPort(port, options.connect.baud, reason)) {
-        result.reason = reason;
-    } else if (!reader.session.identify(result.id)) {
-        result.reason = "the reader on " + name + " did not answer";
+    const ReaderSession::Answer answer =
+        reader.session.connectPort(port, options.connect.baud, reason);
+    if (answer == ReaderSession::Answer::Reader) {
+        switch (reader.session.identifyAnswer(result.id, reader.link.AutoScanReceive())) {
+        case ReaderSession::Answer::Reader: {
+            ReaderConfig mine = cfg;
+            const bool ok = reader.session.write(reader.mod, mine, !options.full);
+            result.outcome = ok ? Outcome::Ok : Outcome::Ng;
+            if (!ok) {
+                result.reason = reader.failure(ReaderSession::kWriteNg);
+                result.failedStep = reader.log.lastStep();
+                result.cutShort = Interrupt::stoppedAtOnce();
+                if (result.cutShort)
+                    result.reason += ": stopped at once, the reader holds part of the new settings";
+            }
+            break;
+        }
+        case ReaderSession::Answer::OtherProduct:
+            result.reason = notTkl482(name, reader.link.AutoScanReceive());
+            break;
+        default:
+            // A TKL482 answered the polling but not what followed.
+            result.outcome = Outcome::Ng;
+            result.reason = "the reader on " + name + " did not answer";
+            break;
+        }
     } else {
-        ReaderConfig mine = cfg;
-        result.ok = reader.session.write(reader.mod, mine, !options.full);
-        if (!result.ok)
-            result.reason = reader.failure(ReaderSession::kWriteNg);
+        result.reason = reason;
+        if (answer == ReaderSession::Answer::OtherProduct) {
+            result.id.productName =
+                IdentityAnswers::ProductName(reader.link.AutoScanReceive()).value_or(QByteArray());
+            result.reason = notTkl482(name, reader.link.AutoScanReceive());
+        }
     }
+    if (result.outcome == Outcome::NoReader && Interrupt::stoppedAtOnce())
+        result.reason = name + ": stopped before anything was written";
     result.when = QDateTime::currentDateTime();
 }
 
 class Station : public QObject {
 public:
-    Station(const CommonOptions& options, const ReaderConfig& cfg)
-        : m_options(options), m_cfg(cfg), m_log(options.quiet) {
+    Station(const CommonOptions& options, const ReaderConfig& cfg, RecordFile& record)
+        : m_options(options), m_cfg(cfg), m_log(options.quiet), m_record(record) {
         connect(&m_presence, &PortPresence::DeviceArrival, this,
                 [this](qint32, const QByteArray& name) { portCame(name); });
         connect(&m_presence, &PortPresence::DeviceRemoveComplete, this,
@@ -148,7 +184,8 @@ private:
 
     void finished(int number, StationResult result) {
         Port& port = m_ports[number];
-        if (!result.ok && port.wentDuringWrite && !result.reason.contains("went away"))
+        if (result.outcome == Outcome::Ng && port.wentDuringWrite &&
+            !result.reason.contains("went away"))
             result.reason += " (the reader went away)";
         report(result);
         const bool again = port.cameAgain;
@@ -159,27 +196,46 @@ private:
     }
 
     void report(const StationResult& r) {
-        ++(r.ok ? m_ok : m_ng);
+        switch (r.outcome) {
+        case Outcome::Ok:
+            ++m_ok;
+            break;
+        case Outcome::Ng:
+            ++m_ng;
+            if (r.cutShort)
+                m_cutShort.append(r.port);
+            break;
+        case Outcome::NoReader:
+            ++m_noReader;
+            break;
+        }
+        if (r.outcome != Outcome::NoReader)
+            m_record.append({r.port, r.id, r.outcome == Outcome::Ok, r.failedStep, r.reason});
         const QByteArray time = r.when.toString(Qt::ISODate).toLatin1();
         QByteArray line;
         if (m_options.json) {
-            line =
-                QJsonDocument(QJsonObject{{"time", QString::fromLatin1(time)},
-                                          {"port", QString::fromLatin1(r.port)},
-                                          {"product", Cp1252::decode(r.id.productName)},
-                                          {"romVersion", Cp1252::decode(r.id.romVersion)},
-                                          {"romSN", Cp1252::decode(r.id.romSN)},
-                                          {"ok", r.ok},
-                                          {"reason", QString::fromLocal8Bit(printable(r.reason))}})
-                    .toJson(QJsonDocument::Compact) +
-                '\n';
+            QJsonObject o{{"time", QString::fromLatin1(time)},
+                          {"port", QString::fromLatin1(r.port)},
+                          {"product", Cp1252::decode(r.id.productName)},
+                          {"romVersion", Cp1252::decode(r.id.romVersion)},
+                          {"romSN", Cp1252::decode(r.id.romSN)},
+                          {"reason", QString::fromUtf8(printable(r.reason))}};
+            // A port without a reader has no OK or NG: scripts that count readers skip it.
+            if (r.outcome == Outcome::NoReader)
+                o.insert("noReader", true);
+            else
+                o.insert("ok", r.outcome == Outcome::Ok);
+            line = QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
         } else {
             auto field = [](const QByteArray& text) {
-                return text.isEmpty() ? QByteArray("-") : printable(text);
+                return text.isEmpty() ? QByteArray("-") : readerText(text);
             };
+            const QByteArray verdict = r.outcome == Outcome::Ok   ? "OK"
+                                       : r.outcome == Outcome::Ng ? "NG"
+                                                                  : kNoReader;
             line = time + '\t' + r.port + '\t' + field(r.id.productName) + '\t' +
-                   field(r.id.romVersion) + '\t' + field(r.id.romSN) + '\t' + (r.ok ? "OK" : "NG") +
-                   (r.ok ? QByteArray() : '\t' + printable(r.reason)) + '\n';
+                   field(r.id.romVersion) + '\t' + field(r.id.romSN) + '\t' + verdict +
+                   (r.outcome == Outcome::Ok ? QByteArray() : '\t' + printable(r.reason)) + '\n';
         }
         if (!writeStdout(line))
             m_outputFailed = true;
@@ -189,15 +245,32 @@ private:
         if (!m_stopping || !m_threads.empty())
             return;
         const int readers = m_ok + m_ng;
-        const QByteArray summary =
-            m_options.json
-                ? QJsonDocument(
-                      QJsonObject{{"summary",
-                                   QJsonObject{{"readers", readers}, {"ok", m_ok}, {"ng", m_ng}}}})
-                          .toJson(QJsonDocument::Compact) +
-                      '\n'
-                : QByteArray::number(readers) + (readers == 1 ? " reader" : " readers") + ": " +
-                      QByteArray::number(m_ok) + " OK, " + QByteArray::number(m_ng) + " NG\n";
+        QByteArray summary;
+        if (m_options.json) {
+            QJsonObject counts{{"readers", readers}, {"ok", m_ok}, {"ng", m_ng}};
+            if (m_noReader > 0)
+                counts.insert("noReader", m_noReader);
+            if (!m_cutShort.isEmpty()) {
+                QJsonArray ports;
+                for (const QByteArray& port : m_cutShort)
+                    ports.append(QString::fromLatin1(port));
+                counts.insert("partlyWritten", ports);
+            }
+            summary =
+                QJsonDocument(QJsonObject{{"summary", counts}}).toJson(QJsonDocument::Compact) +
+                '\n';
+        } else {
+            summary = QByteArray::number(readers) + (readers == 1 ? " reader" : " readers") + ": " +
+                      QByteArray::number(m_ok) + " OK, " + QByteArray::number(m_ng) + " NG";
+            if (!m_cutShort.isEmpty())
+                summary += "; " + m_cutShort.join(", ") +
+                           (m_cutShort.size() == 1 ? " holds" : " hold") +
+                           " part of the new settings (NG)";
+            if (m_noReader > 0)
+                summary += "; " + QByteArray::number(m_noReader) +
+                           (m_noReader == 1 ? " port" : " ports") + " without a TKL482";
+            summary += '\n';
+        }
         if (!writeStdout(summary))
             m_outputFailed = true;
         QCoreApplication::exit(m_outputFailed ? kExitFailed : exitCode());
@@ -210,8 +283,11 @@ private:
     QHash<int, Port> m_ports;
     std::map<QThread*, std::unique_ptr<QThread>> m_threads;
     std::vector<std::unique_ptr<QThread>> m_finishedThreads;
+    RecordFile& m_record;
     int m_ok = 0;
     int m_ng = 0;
+    int m_noReader = 0;
+    QByteArrayList m_cutShort;
     bool m_stopping = false;
     bool m_outputFailed = false;
 };
@@ -219,35 +295,30 @@ private:
 
 int runStation(const CommonOptions& options) {
     ReaderConfig cfg;
-    if (!loadSettingsForReader(options.input, cfg))
+    QByteArray sha256;
+    if (!loadSettingsForReader(options.input, cfg, "nothing written", &sha256))
         return kExitFailed;
-
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        printError("cannot watch for signals");
-        return kExitFailed;
+    RecordFile record;
+    if (!options.record.isEmpty()) {
+        QByteArray reason;
+        if (!record.open(options.record, reason)) {
+            printError(reason);
+            return kExitFailed;
+        }
+        record.setSettings(options.input, sha256);
     }
-    g_signalPipe = fds[1];
-    Station station(options, cfg);
-    QSocketNotifier notifier(fds[0], QSocketNotifier::Read);
+
+    Interrupt::install(kStopNotice);
+    Station station(options, cfg, record);
+    QSocketNotifier notifier(Interrupt::wakeDescriptor(), QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &station, [&] {
         char byte = 0;
-        while (::read(fds[0], &byte, 1) > 0) {
+        while (::read(Interrupt::wakeDescriptor(), &byte, 1) > 0) {
         }
-        // A second signal ends the program at once, as usual.
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
+        // The first signal takes no new reader; the second has each write in progress stopped
+        // where it stands (on the writers' threads) and the summary follows as they end.
         station.stop();
     });
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-
     station.start();
-    const int code = QCoreApplication::exec();
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return code;
+    return QCoreApplication::exec();
 }

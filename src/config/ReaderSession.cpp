@@ -19,6 +19,28 @@ bool ReaderSession::scan() {
     return m_link.AutoScan(kPattern, true, kSpeeds);
 }
 
+bool ReaderSession::IsTkl482(const QByteArray& polledAnswer) {
+    const QByteArray upper = polledAnswer.toUpper();
+    const QByteArray pattern = QByteArray(kPattern).toUpper();
+    return !upper.isEmpty() && (upper.contains(pattern) || Wildcard::Like(upper, pattern));
+}
+
+QByteArray ReaderSession::NotTkl482(const QByteArray& portName, const QByteArray& polledAnswer) {
+    const auto product = IdentityAnswers::ProductName(polledAnswer);
+    return portName + ": " + (product ? *product : polledAnswer) + " is not a TKL482";
+}
+
+QByteArray ReaderSession::OpenFailureLine(const QByteArray& portName, const QString& device,
+                                          const QString& reason) {
+    QString text = reason;
+    if (text.contains(QLatin1String("permission denied")))
+        text += QStringLiteral(" - serial ports belong to the group dialout");
+    const QByteArray where = device.isEmpty() || text.contains(device)
+                                 ? portName
+                                 : portName + " (" + device.toLocal8Bit() + ")";
+    return where + ": " + text.toLocal8Bit();
+}
+
 QList<QByteArray> ReaderSession::scanFailures() const {
     const QList<CommDeviceEntry> entries = CommDeviceMap::current();
     if (entries.isEmpty())
@@ -29,12 +51,7 @@ QList<QByteArray> ReaderSession::scanFailures() const {
         const QString device = CommDeviceMap::deviceFor(failure.port, entries);
         if (device.isEmpty())
             continue; // the remembered port, no longer in the list
-        QString reason = failure.reason;
-        if (reason.contains(QLatin1String("permission denied")))
-            reason += QStringLiteral(" - serial ports belong to the group dialout");
-        const QByteArray where =
-            reason.contains(device) ? name : name + " (" + device.toLocal8Bit() + ")";
-        lines.append(where + ": " + reason.toLocal8Bit());
+        lines.append(OpenFailureLine(name, device, failure.reason));
     }
     return lines;
 }
@@ -56,18 +73,22 @@ bool ReaderSession::connect(const ConnectOptions& options, QByteArray& reason) {
     m_link.setBaudRate(options.baud > 0 ? options.baud : 19200);
     m_link.setPortOpen(true);
     if (!m_link.PortOpen()) {
-        reason = "cannot open COM" + QByteArray::number(options.port) + ": " +
-                 m_link.PortOpenError().toLocal8Bit();
+        reason = "cannot open " + OpenFailureLine("COM" + QByteArray::number(options.port), {},
+                                                  m_link.PortOpenError());
+        return false;
+    }
+    if (!m_link.StartClean()) {
+        reason = "cannot open COM" + QByteArray::number(options.port) + ": the port closed at once";
         return false;
     }
     return true;
 }
 
-bool ReaderSession::connectPort(int port, qint32 baud, QByteArray& reason) {
+ReaderSession::Answer ReaderSession::connectPort(int port, qint32 baud, QByteArray& reason) {
     const QByteArray name = "COM" + QByteArray::number(port);
     if (port < 1 || port > CommDeviceMap::kHighestPort) {
         reason = "no port " + name;
-        return false;
+        return Answer::CannotOpen;
     }
     QList<qint32> speeds{baud > 0 ? baud : 19200};
     if (baud <= 0) {
@@ -76,28 +97,37 @@ bool ReaderSession::connectPort(int port, qint32 baud, QByteArray& reason) {
                 speeds.append(speed.toInt());
         }
     }
-    const QByteArray pattern = QByteArray(kPattern).toUpper();
     m_link.setMSCommMode(false);
     m_link.setCommPort(static_cast<short>(port));
     m_link.setBaudRate(speeds.first());
     m_link.setPortOpen(true);
     if (!m_link.PortOpen()) {
-        reason = "cannot open " + name + ": " + m_link.PortOpenError().toLocal8Bit();
-        return false;
+        reason = "cannot open " + OpenFailureLine(name, {}, m_link.PortOpenError());
+        return Answer::CannotOpen;
+    }
+    if (!m_link.StartClean()) {
+        reason = "cannot open " + name + ": the port closed at once";
+        return Answer::CannotOpen;
     }
     for (const qint32 speed : speeds) {
         m_link.setBaudRate(speed);
         if (m_sink)
             m_sink->ShowMsg("Scan " + name + ", BaudRate=" + QByteArray::number(speed));
-        const QByteArray reply = m_link.Polling(0, true).toUpper();
-        if (!reply.isEmpty() && (reply.contains(pattern) || Wildcard::Like(reply, pattern)))
-            return true;
+        const QByteArray reply = m_link.Polling(0, true);
+        if (IsTkl482(reply))
+            return Answer::Reader;
+        // A device that names itself is no reader at any other speed either.
+        if (IdentityAnswers::ProductName(reply)) {
+            m_link.setPortOpen(false);
+            reason = NotTkl482(name, reply);
+            return Answer::OtherProduct;
+        }
         if (m_link.stopRequested())
             break;
     }
     m_link.setPortOpen(false);
     reason = "the reader did not answer on " + name;
-    return false;
+    return Answer::Silent;
 }
 
 QByteArray ReaderSession::portLabel() const {
@@ -109,10 +139,15 @@ QByteArray ReaderSession::PortLabel(short port, const QByteArray& settings) {
 }
 
 bool ReaderSession::identify(ReaderIdentity& id) {
-    return identify(id, m_link.AutoScanReceive());
+    return identifyAnswer(id, m_link.AutoScanReceive()) == Answer::Reader;
 }
 
 bool ReaderSession::identify(ReaderIdentity& id, const QByteArray& polledAnswer) {
+    return identifyAnswer(id, polledAnswer) == Answer::Reader;
+}
+
+ReaderSession::Answer ReaderSession::identifyAnswer(ReaderIdentity& id,
+                                                    const QByteArray& polledAnswer) {
     id.portName = "COM" + QByteArray::number(m_link.CommPort());
     id.device = CommDeviceMap::deviceFor(m_link.CommPort());
     id.baud = m_link.BaudRate();
@@ -122,19 +157,31 @@ bool ReaderSession::identify(ReaderIdentity& id, const QByteArray& polledAnswer)
     if (polled.isEmpty()) {
         polled = m_link.Polling(0, true);
         if (m_link.IsTimeout())
-            return false;
+            return Answer::Silent;
     }
     const auto product = IdentityAnswers::ProductName(polled);
     if (!product)
-        return false;
+        return Answer::Silent;
     id.productName = *product;
+    // Nothing more is sent to a device that is not a TKL482.
+    if (!IsTkl482(polled))
+        return Answer::OtherProduct;
     const QByteArray answer = m_link.GetVersion();
     const auto version = IdentityAnswers::ParseVersion(answer);
     if (m_link.IsTimeout() || !version)
-        return false;
+        return Answer::Silent;
     id.romSN = version->ROMSN;
     id.romVersion = version->ROMVersion;
-    return true;
+    return Answer::Reader;
+}
+
+bool ReaderSession::productAllowed() const {
+    const QByteArray polled = m_link.AutoScanReceive();
+    if (polled.isEmpty() || IsTkl482(polled))
+        return true;
+    if (m_sink)
+        m_sink->ShowMsg(NotTkl482("COM" + QByteArray::number(m_link.CommPort()), polled));
+    return false;
 }
 
 void ReaderSession::log(const char* line) const {
@@ -147,7 +194,7 @@ void ReaderSession::log(const char* line) const {
 bool ReaderSession::read(modTKL482& mod, ReaderConfig& cfg, bool quick) {
     const QPointer<ucCOMM> alive(&m_link);
     log(kReadBegin);
-    const bool ok = mod.GetTKL482Info(cfg, quick);
+    const bool ok = productAllowed() && mod.GetTKL482Info(cfg, quick);
     if (!alive)
         return false;
     log(ok ? kReadOk : kReadNg);
@@ -158,8 +205,8 @@ bool ReaderSession::write(modTKL482& mod, ReaderConfig& cfg, bool quick,
                           const std::function<bool()>& prepare,
                           const std::function<bool()>& after) {
     const QPointer<ucCOMM> alive(&m_link);
-    const bool ok =
-        (!prepare || prepare()) && mod.SetTKL482Info(cfg, quick) && alive && (!after || after());
+    const bool ok = productAllowed() && (!prepare || prepare()) && mod.SetTKL482Info(cfg, quick) &&
+                    alive && (!after || after());
     if (!alive)
         return false;
     log(ok ? kWriteOk : kWriteNg);
@@ -183,7 +230,10 @@ bool ReaderSession::writeDefault(modTKL482& mod, ReaderConfig& cfg, bool quick,
     log(kDefaultOpenOk);
     if (shown)
         shown();
-    const bool ok = mod.SetTKL482Info(cfg, quick) && alive && (!after || after());
+    if (!alive)
+        return false;
+    const bool ok =
+        productAllowed() && mod.SetTKL482Info(cfg, quick) && alive && (!after || after());
     if (!alive)
         return false;
     log(ok ? kDefaultWriteOk : kDefaultWriteNg);

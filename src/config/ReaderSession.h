@@ -55,6 +55,24 @@ public:
 
     static constexpr char kNoPorts[] = "no serial ports found";
 
+    // Whether a polling answer is one of a TKL482: the product pattern as AutoScan matches it.
+    // Nothing else is read or written, whichever way the port was reached.
+    static bool IsTkl482(const QByteArray& polledAnswer);
+    // "COM1: ABC-100 is not a TKL482": what answered instead.
+    static QByteArray NotTkl482(const QByteArray& portName, const QByteArray& polledAnswer);
+    // "COM3 (/dev/ttyS2): permission denied - serial ports belong to the group dialout": a port
+    // that would not open and why, with what the user can do about a permission problem.
+    static QByteArray OpenFailureLine(const QByteArray& portName, const QString& device,
+                                      const QString& reason);
+
+    // How a port answered when it was asked who is there.
+    enum class Answer {
+        Reader,       // a TKL482 (the port stays open at its speed)
+        CannotOpen,   // the port would not open
+        Silent,       // nothing answered (or nothing that names a product)
+        OtherProduct, // a device that is not a TKL482 answered
+    };
+
     // AutoScan over every port and speed, in packet mode; true when a reader answered.
     bool scan();
     // After a scan that found no reader: one line per port of the system's list that could
@@ -63,19 +81,24 @@ public:
     QList<QByteArray> scanFailures() const;
     // scan() when no port is given, else opens that port at the given speed (19200 when 0).
     // False with a one-line reason when no reader could be reached.
+    // Whatever waits in a newly opened port is discarded first (ucCOMM::StartClean).
     bool connect(const ConnectOptions& options, QByteArray& reason);
     // Looks for the reader on one port only: at the given speed, or at every speed of the list
     // (19200 first) when baud is 0; the port stays open at the speed that answered. For
-    // working on several readers at once, each on its own link. False with a one-line reason.
-    bool connectPort(int port, qint32 baud, QByteArray& reason);
+    // working on several readers at once, each on its own link. Anything but Reader comes with
+    // a one-line reason; a device that names another product ends the search on that port.
+    Answer connectPort(int port, qint32 baud, QByteArray& reason);
     // Who the reader on the open port is: the product from the polling answer AutoScan left
     // (or a fresh polling when none was left), firmware serial number and version from the
     // version answer. Logs the port line to the sink. False when either answer is missing or
-    // malformed: the reader did not answer.
+    // malformed (the reader did not answer) or when the product is not a TKL482 (then
+    // id.productName names it and the version is not asked for).
     bool identify(ReaderIdentity& id);
     // The same with the polling answer got by another link to this port (a scan that probed
     // every port at once, each on its own link).
     bool identify(ReaderIdentity& id, const QByteArray& polledAnswer);
+    // identify, telling silence from another product.
+    Answer identifyAnswer(ReaderIdentity& id, const QByteArray& polledAnswer = {});
     // "COM3 with 19200,N,8,1": the port and its line format.
     QByteArray portLabel() const;
     static QByteArray PortLabel(short port, const QByteArray& settings);
@@ -104,6 +127,9 @@ public:
 
 private:
     void log(const char* line) const;
+    // The device AutoScan or identify last heard is a TKL482 (or none was heard yet); else
+    // logs what answered instead.
+    bool productAllowed() const;
 
     ucCOMM& m_link;
     MessageSink* m_sink;

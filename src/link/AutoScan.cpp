@@ -59,11 +59,21 @@ bool ucCOMM::AutoScan(const QByteArray& szChkValue, bool bNoID, const QByteArray
             setCommPort(static_cast<short>(port));
             setPortOpen(true);
             if (PortOpen()) {
+                bool clean = false;
                 for (const QByteArray& speed : speeds) {
                     setBaudRate(leadingLong(speed));
                     emit OnScan("Scan COM" + QByteArray::number(port) + ", BaudRate=" + speed);
                     if (!self)
                         return false;
+                    // A reply meant for an earlier holder of the port is no answer to this scan.
+                    if (!clean) {
+                        clean = true;
+                        StartClean();
+                        if (!self)
+                            return false;
+                        if (Cancel || m_stopRequested || !PortOpen())
+                            break;
+                    }
                     const QByteArray reply = Polling(0, bNoID).toUpper();
                     if (!self)
                         return false;

@@ -61,6 +61,10 @@ void ucCOMM::onCommNotification() {
     if (m_comm.RThreshold() != 1 || m_comm.InBufferCount() == 0)
         return;
     m_dataArrived = true;
+    if (m_discarding) {
+        m_comm.setInBufferCount(0);
+        return;
+    }
     // Handlers below may run the event loop; a notification arriving meanwhile must
     // leave its bytes for the next one instead of interleaving with these.
     m_comm.setRThreshold(0);

@@ -129,6 +129,14 @@ public:
     void clearStop() { m_stopRequested = false; }
     bool stopRequested() const { return m_stopRequested; }
 
+    // Starts a port just opened clean: what waits in it is discarded, and so is whatever comes
+    // until the line has been quiet for a short moment, so that a reply meant for an earlier
+    // holder of the port (a process stopped before its answer came) is never taken for the
+    // answer to this holder's first command. A wait like any other: it clears Cancel when it
+    // starts, and Cancel or a stop request ends it early. False when the port is not open (or
+    // closed meanwhile); a link destroyed meanwhile is not touched.
+    bool StartClean();
+
     // Lets events run for ms milliseconds of the link's clock, counted as a wait: Busy is
     // true meanwhile and Cancel (reset when it starts) or a stop request ends it early. False
     // when it did not run its full time; the caller checks its own pointer to the link, which
@@ -250,6 +258,7 @@ private:
     // The last image stopped short and no command has gone out since: its rest may still come.
     bool m_dumpCutShort = false;
     bool m_stopRequested = false;
+    bool m_discarding = false;    // StartClean runs: arrivals are dropped unread
     quint32 m_lateReplySince = 0; // last sign of an owed reply: a missed wait's end or a packet
 
     // The port the link closed itself when its device failed, until the system tells that the

@@ -228,10 +228,10 @@ TEST_F(CliFleetTest, FileNamesThatAreNotUtf8) {
     // QTemporaryDir cannot name these files to remove them.
     for (const char* suffix : {".txt", ".read", ".dump"})
         ::unlink((QFile::encodeName(path()) + "/t\xE9l\xE9" + suffix).constData());
-    // A missing one is named as given, its bytes shown as the reader's code page.
+    // A missing one is named as given: the bytes that are not UTF-8 shown as such.
     r = shell("exec \"$0\" write " + latin1 + ".missing --port COM1 -q", ports);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "tkl482ctl: cannot read t\xC3\xA9l\xC3\xA9.missing: No such file or "
+    EXPECT_EQ(r.err, "tkl482ctl: cannot read t<E9>l<E9>.missing: No such file or "
                      "directory; nothing written\n");
 }
 
