@@ -17,6 +17,37 @@
 using namespace tkl482::test::window;
 using namespace CardTestTexts;
 
+namespace {
+// Each setting as it was (the empty record) or as the reader holds it: a Read that fails may
+// stop half-way, but never shows a value the reader did not give for that setting.
+bool onlyTheReadersValues(const ReaderConfig& got, const ReaderConfig& truth) {
+    const ReaderConfig none;
+    auto kept = [](const auto& value, const auto& reader, const auto& before) {
+        return value == reader || value == before;
+    };
+    bool ok =
+        kept(got.Prefix, truth.Prefix, none.Prefix) &&
+        kept(got.Postfix, truth.Postfix, none.Postfix) &&
+        kept(got.OnRemove, truth.OnRemove, none.OnRemove) &&
+        kept(got.BaudRate, truth.BaudRate, none.BaudRate) &&
+        kept(got.Language, truth.Language, none.Language) &&
+        kept(got.Delimiter, truth.Delimiter, none.Delimiter) &&
+        kept(got.DisplayCardType, truth.DisplayCardType, none.DisplayCardType) &&
+        kept(got.CardSNConvert, truth.CardSNConvert, none.CardSNConvert) &&
+        kept(got.UseRightKeypad, truth.UseRightKeypad, none.UseRightKeypad) &&
+        kept(got.CardIDNumericSystem, truth.CardIDNumericSystem, none.CardIDNumericSystem) &&
+        kept(got.CardIDNumericSequence, truth.CardIDNumericSequence, none.CardIDNumericSequence) &&
+        kept(got.EMCardIDNumericSequence, truth.EMCardIDNumericSequence,
+             none.EMCardIDNumericSequence) &&
+        kept(got.IDWithoutLeadingZeros, truth.IDWithoutLeadingZeros, none.IDWithoutLeadingZeros);
+    for (std::size_t i = 0; i < got.Filter.size(); ++i)
+        ok = ok && kept(got.Filter[i], truth.Filter[i], none.Filter[i]);
+    for (std::size_t i = 0; i < got.Convert.size(); ++i)
+        ok = ok && kept(got.Convert[i], truth.Convert[i], none.Convert[i]);
+    return ok;
+}
+} // namespace
+
 class frmMainUnreliableReaderTest : public QObject {
     Q_OBJECT
 
@@ -47,16 +78,19 @@ private slots:
         const ReaderConfig truth = w.config();
         QCOMPARE(truth.Prefix, QByteArray("ABCD"));
 
+        // Each row says how it must end: exact when a retry still gets the late reply, NG when
+        // the reply comes after every retry or the reader is always slower than the window.
         struct Fault {
             const char* on;
             const char* off;
             bool quick;
+            bool exact;
         };
         const Fault faults[] = {
-            {"slow-reply 1100 12", "slow-reply off", false},
-            {"slow-reply 2500 12", "slow-reply off", false},
-            {"slow-reply 1500 3", "slow-reply off", true},
-            {"busy-ms 1000", "busy-ms 0", true},
+            {"slow-reply 1100 12", "slow-reply off", false, true},
+            {"slow-reply 2500 12", "slow-reply off", false, false},
+            {"slow-reply 1500 3", "slow-reply off", true, true},
+            {"busy-ms 1000", "busy-ms 0", true, false},
         };
         for (const Fault& fault : faults) {
             w.chkQuickMode->setChecked(fault.quick);
@@ -66,15 +100,20 @@ private slots:
             w.cmdShowTKL482->click();
             QVERIFY(sim(QString::fromLatin1(fault.off)));
             const QStringList log = messages(w).mid(before);
-            if (log.contains(QString::fromLatin1(WindowTexts::kReadOk)))
+            const bool ok = log.contains(QString::fromLatin1(WindowTexts::kReadOk));
+            const bool ng = log.contains(QString::fromLatin1(WindowTexts::kReadNg));
+            QVERIFY2(ok == fault.exact && ng != fault.exact,
+                     qPrintable(QString::fromLatin1(fault.on) + QLatin1Char('\n') +
+                                log.join(QLatin1Char('\n'))));
+            if (fault.exact)
                 QVERIFY2(w.config() == truth, fault.on);
             else
-                QVERIFY2(log.contains(QString::fromLatin1(WindowTexts::kReadNg)), fault.on);
+                QVERIFY2(onlyTheReadersValues(w.config(), truth), fault.on);
         }
         // Quick again: the next Read gives the reader's values.
+        const int before = messages(w).size();
         w.cmdShowTKL482->click();
-        QVERIFY(messages(w).last() == QString::fromLatin1(WindowTexts::kReadOk) ||
-                logged(w, WindowTexts::kReadOk));
+        QVERIFY(messages(w).mid(before).contains(QString::fromLatin1(WindowTexts::kReadOk)));
         QVERIFY(w.config() == truth);
     }
 

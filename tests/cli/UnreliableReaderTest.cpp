@@ -4,7 +4,10 @@
 #include "SimProcess.h"
 
 #include <QFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
 using tkl482::test::SimProcess;
 
@@ -25,6 +28,16 @@ protected:
                             "COM1=" + m_sim.linkPath());
     }
     QByteArray readFile(const QString& name) const { return contents(file(name)); }
+    // Nothing of one run reaches the next: the reader drops the replies it still owes, and what
+    // it has sent already waits no longer on the line.
+    void settle() {
+        ASSERT_TRUE(m_sim.ok("power-cycle"));
+        const int fd =
+            ::open(QFile::encodeName(m_sim.linkPath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        ::tcflush(fd, TCIFLUSH);
+        ::close(fd);
+    }
 
     SimProcess m_sim;
 };
@@ -35,18 +48,22 @@ TEST_F(UnreliableReaderTest, ALateReplyNeverShiftsAValue) {
     const QByteArray truth = readFile("truth.txt");
     ASSERT_TRUE(truth.contains("[1K ]") && truth.contains("Guest")) << truth.constData();
 
+    // Each row says how it must end: exact when a retry still gets the late reply (the owed
+    // reply is then discarded, not taken for the next register's), NG when the reply comes after
+    // every retry or the reader is always slower than the reply window.
     struct Case {
         const char* on;
         const char* off;
         bool full;
+        bool exact;
     };
     const Case cases[] = {
-        {"slow-reply 1100 20", "slow-reply off", true},
-        {"slow-reply 1500 20", "slow-reply off", true},
-        {"slow-reply 2500 20", "slow-reply off", true},
-        {"slow-reply 1100 3", "slow-reply off", false},
-        {"busy-ms 1000", "busy-ms 0", true},
-        {"busy-ms 1500", "busy-ms 0", false},
+        {"slow-reply 1100 20", "slow-reply off", true, true},
+        {"slow-reply 1500 20", "slow-reply off", true, true},
+        {"slow-reply 2500 20", "slow-reply off", true, false},
+        {"slow-reply 1100 3", "slow-reply off", false, true},
+        {"busy-ms 1000", "busy-ms 0", true, false},
+        {"busy-ms 1500", "busy-ms 0", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.on);
@@ -57,10 +74,16 @@ TEST_F(UnreliableReaderTest, ALateReplyNeverShiftsAValue) {
             args << "--full";
         r = ctl(args);
         ASSERT_TRUE(m_sim.ok(c.off));
-        if (r.exitCode == 0)
+        settle();
+        if (c.exact) {
+            EXPECT_EQ(r.exitCode, 0) << r.err.constData();
             EXPECT_EQ(readFile("read.txt"), truth);
-        else
+        } else {
+            // Nothing is given as the reader's settings.
             EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+            EXPECT_FALSE(QFile::exists(file("read.txt")));
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.constData();
+        }
     }
 }
 
