@@ -222,7 +222,6 @@ private:
     modTKL482 m_module;
     ReaderConfig m_config;
 
-public:
     // Controls, named as their objectName. Owned by the window through their parents.
     QLabel* labProduct = nullptr;
     QLabel* labROMSN = nullptr;
@@ -276,5 +275,6 @@ public:
     QPushButton* cmdRemove = nullptr;
     QPushButton* cmdReadCardInfo = nullptr;
     QCheckBox* chkAutoRead = nullptr;
-    QTimer TimerAutoRead;
+    // A child of the window, so that it is found by its name as the controls are.
+    QTimer TimerAutoRead{this};
 };

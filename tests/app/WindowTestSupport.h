@@ -2,6 +2,7 @@
 
 // Shared pieces of the window tests: the virtual reader, the log as messages, message boxes
 // closed as they open, and the start of a window.
+#include "ControlLookup.h"
 #include "FactoryDefaults.h"
 #include "SimProcess.h"
 #include "frmMain.h"
@@ -57,7 +58,7 @@ inline int cardReads(const Reader& reader) {
 }
 
 inline QStringList logLines(const frmMain& w) {
-    QStringList lines = w.txtView->toPlainText().split(QLatin1Char('\n'));
+    QStringList lines = child<QTextEdit>(w, "txtView")->toPlainText().split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
@@ -108,8 +109,8 @@ struct BoxDismisser {
 // AutoScan must find the reader: no message box, and the reader commands are enabled.
 inline bool scanFindsReader(frmMain& w) {
     BoxDismisser boxes;
-    w.cmdAutoScan->click();
-    return boxes.texts.isEmpty() && w.cmdShowTKL482->isEnabled();
+    child<QPushButton>(w, "cmdAutoScan")->click();
+    return boxes.texts.isEmpty() && child<QPushButton>(w, "cmdShowTKL482")->isEnabled();
 }
 
 inline frmMain::StartInfo startWith(QStringList arguments = {}) {

@@ -23,22 +23,22 @@ constexpr int kEventWaitMs = 15000; // generous: machines are loaded while the t
 
 // Adds a table line through the entry fields, as a user does.
 void addLine(frmMain& w, int typeIndex, const QString& sn, const QString& output) {
-    w.cboCardType->setCurrentIndex(typeIndex);
-    w.txtOutputID->setText(sn);
-    w.txtOutputString->setText(output);
-    w.cmdAddOutput->click();
+    child<QComboBox>(w, "cboCardType")->setCurrentIndex(typeIndex);
+    child<QLineEdit>(w, "txtOutputID")->setText(sn);
+    child<QLineEdit>(w, "txtOutputString")->setText(output);
+    child<QPushButton>(w, "cmdAddOutput")->click();
 }
 
 QString selectedText(const frmMain& w) {
-    const auto items = w.lstTable->selectedItems();
+    const auto items = child<QListWidget>(w, "lstTable")->selectedItems();
     return items.isEmpty() ? QString() : items.first()->text();
 }
 
 // Runs the auto-read path as the packet handler starts it; the read runs inside the
 // timer's handler, so it has ended once the timer is idle.
 void autoRead(frmMain& w) {
-    w.TimerAutoRead.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.TimerAutoRead.isActive(), kEventWaitMs);
+    child<QTimer>(w, "TimerAutoRead")->start();
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>(w, "TimerAutoRead")->isActive(), kEventWaitMs);
 }
 
 } // namespace
@@ -59,21 +59,24 @@ private:
     // and the reader's counters start from zero.
     bool present(const QString& command) const {
         frmMain& w = *m_window;
-        const bool ticked = w.chkAutoRead->isChecked();
-        w.chkAutoRead->setChecked(false);
-        const qsizetype logBefore = w.txtView->toPlainText().size();
+        const bool ticked = child<QCheckBox>(w, "chkAutoRead")->isChecked();
+        child<QCheckBox>(w, "chkAutoRead")->setChecked(false);
+        const qsizetype logBefore = child<QTextEdit>(w, "txtView")->toPlainText().size();
         bool done = sim(command);
         // Only a card makes the reader type: its number and the line's end.
         if (done && command.startsWith(QStringLiteral("card "))) {
             const QString line = command.section(QLatin1Char(' '), 2) + QStringLiteral("<CR><LF>");
             done = QTest::qWaitFor(
                 [&] {
-                    return w.txtView->toPlainText().mid(logBefore).contains(line) &&
-                           !w.TimerAutoRead.isActive();
+                    return child<QTextEdit>(w, "txtView")
+                               ->toPlainText()
+                               .mid(logBefore)
+                               .contains(line) &&
+                           !child<QTimer>(w, "TimerAutoRead")->isActive();
                 },
                 kEventWaitMs);
         }
-        w.chkAutoRead->setChecked(ticked);
+        child<QCheckBox>(w, "chkAutoRead")->setChecked(ticked);
         return done && sim(QStringLiteral("reset-log"));
     }
 
@@ -117,30 +120,30 @@ private slots:
         QFETCH(QString, sn);
         QFETCH(QString, line);
         TKL482_OPEN_FOUND(w, openFound());
-        QVERIFY(w.cmdReadCardInfo->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdReadCardInfo")->isEnabled());
         addLine(w, 4, QStringLiteral("0011223344"), QStringLiteral("Gate"));
         addLine(w, 0, QStringLiteral("0A1B2C3D"), QStringLiteral("Door"));
-        QCOMPARE(w.lstTable->count(), 2);
+        QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 2);
         // Another line selected and other values in the fields before the read.
-        w.lstTable->setCurrentRow(1);
-        w.cboCardType->setCurrentIndex(2);
-        w.txtOutputID->setText(QStringLiteral("99999999999999"));
+        child<QListWidget>(w, "lstTable")->setCurrentRow(1);
+        child<QComboBox>(w, "cboCardType")->setCurrentIndex(2);
+        child<QLineEdit>(w, "txtOutputID")->setText(QStringLiteral("99999999999999"));
         QVERIFY(present(card));
         const int logBefore = messages(w).size();
 
         if (manual)
-            w.cmdReadCardInfo->click();
+            child<QPushButton>(w, "cmdReadCardInfo")->click();
         else
             autoRead(w);
 
-        QCOMPARE(w.cboCardType->currentText(), type);
-        QCOMPARE(w.txtOutputID->text(), sn);
+        QCOMPARE(child<QComboBox>(w, "cboCardType")->currentText(), type);
+        QCOMPARE(child<QLineEdit>(w, "txtOutputID")->text(), sn);
         QCOMPARE(selectedText(w), line);
         QCOMPARE(messages(w).size(), logBefore);
         QCOMPARE(cardReads(reader()), 1);
         QCOMPARE(w.CommandBusy, 0);
-        QVERIFY(w.cmdReadCardInfo->isEnabled());
-        QVERIFY(w.cmdShowTKL482->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdReadCardInfo")->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdShowTKL482")->isEnabled());
     }
 
     // Every answer that is not a card: what the button and the timer make of it.
@@ -176,13 +179,13 @@ private slots:
         QFETCH(bool, selected);
         TKL482_OPEN_FOUND(w, openFound());
         addLine(w, 0, QStringLiteral("12345678"), QStringLiteral("Door"));
-        w.lstTable->setCurrentRow(0);
-        QCOMPARE(w.txtOutputID->text(), QStringLiteral("12345678"));
+        child<QListWidget>(w, "lstTable")->setCurrentRow(0);
+        QCOMPARE(child<QLineEdit>(w, "txtOutputID")->text(), QStringLiteral("12345678"));
         QVERIFY(present(fault));
         const int logBefore = messages(w).size();
 
         if (manual)
-            w.cmdReadCardInfo->click();
+            child<QPushButton>(w, "cmdReadCardInfo")->click();
         else
             autoRead(w);
 
@@ -191,13 +194,13 @@ private slots:
         QStringList after = messages(w).mid(logBefore);
         after.removeAll(QString());
         QCOMPARE(after, logged);
-        QCOMPARE(w.txtOutputID->text(), sn);
-        QCOMPARE(w.cboCardType->currentText(), QStringLiteral("Mifare 1K"));
+        QCOMPARE(child<QLineEdit>(w, "txtOutputID")->text(), sn);
+        QCOMPARE(child<QComboBox>(w, "cboCardType")->currentText(), QStringLiteral("Mifare 1K"));
         QCOMPARE(cardReads(reader()), reads);
         QCOMPARE(selectedText(w),
                  selected ? QStringLiteral("[1K ] 12345678       Door") : QString());
-        QVERIFY(w.cmdReadCardInfo->isEnabled());
-        QVERIFY(w.cmdAutoScan->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdReadCardInfo")->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdAutoScan")->isEnabled());
     }
 
     // What the reader types when a card is presented starts the read by itself: the card's
@@ -205,22 +208,25 @@ private slots:
     void aPresentedCardIsReadByItself() {
         TKL482_OPEN_FOUND(w, openFound());
         QVERIFY(sim(QStringLiteral("card 02 0A1B2C3D")));
-        QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), kEventWaitMs);
-        QCOMPARE(w.cboCardType->currentText(), QStringLiteral("Mifare 4K"));
-        QVERIFY(w.txtView->toPlainText().contains(QStringLiteral("0A1B2C3D<CR><LF>")));
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>(w, "txtOutputID")->text(),
+                                  QStringLiteral("0A1B2C3D"), kEventWaitMs);
+        QCOMPARE(child<QComboBox>(w, "cboCardType")->currentText(), QStringLiteral("Mifare 4K"));
+        QVERIFY(child<QTextEdit>(w, "txtView")
+                    ->toPlainText()
+                    .contains(QStringLiteral("0A1B2C3D<CR><LF>")));
         QCOMPARE(cardReads(reader()), 1);
     }
 
     void autoReadUntickedChangesNothing() {
         TKL482_OPEN_FOUND(w, openFound());
-        w.chkAutoRead->setChecked(false);
-        w.txtOutputID->setText(QStringLiteral("12345678"));
+        child<QCheckBox>(w, "chkAutoRead")->setChecked(false);
+        child<QLineEdit>(w, "txtOutputID")->setText(QStringLiteral("12345678"));
         QVERIFY(present(QStringLiteral("card 02 0A1B2C3D")));
         const int logBefore = messages(w).size();
         autoRead(w);
         QCOMPARE(cardReads(reader()), 0);
-        QCOMPARE(w.txtOutputID->text(), QStringLiteral("12345678"));
-        QCOMPARE(w.cboCardType->currentText(), QStringLiteral("Mifare 1K"));
+        QCOMPARE(child<QLineEdit>(w, "txtOutputID")->text(), QStringLiteral("12345678"));
+        QCOMPARE(child<QComboBox>(w, "cboCardType")->currentText(), QStringLiteral("Mifare 1K"));
         QCOMPARE(messages(w).size(), logBefore);
     }
 
@@ -234,24 +240,26 @@ private slots:
         bool buttonEnabledDuringRead = false;
         ActWhileBusy during([&] { return w.CommandBusy > 0; },
                             [&] {
-                                buttonEnabledDuringRead |= w.cmdReadCardInfo->isEnabled();
-                                w.cmdReadCardInfo->click();
+                                buttonEnabledDuringRead |=
+                                    child<QPushButton>(w, "cmdReadCardInfo")->isEnabled();
+                                child<QPushButton>(w, "cmdReadCardInfo")->click();
                                 // Started once, early: it comes due while the Read still runs.
                                 if (!sawRead)
-                                    w.TimerAutoRead.start();
+                                    child<QTimer>(w, "TimerAutoRead")->start();
                                 sawRead = true;
                             },
                             ActWhileBusy::Times::EveryPoll, 20);
-        w.cmdShowTKL482->click();
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         during.stop();
         QVERIFY(sawRead);
         QVERIFY(!buttonEnabledDuringRead);
         QVERIFY(logged(w, WindowTexts::kReadOk));
         QCOMPARE(cardReads(reader()), 0);
-        QVERIFY(w.cmdReadCardInfo->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdReadCardInfo")->isEnabled());
         // The timer kept its read for later.
-        QVERIFY(w.TimerAutoRead.isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), kEventWaitMs);
+        QVERIFY(child<QTimer>(w, "TimerAutoRead")->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>(w, "txtOutputID")->text(),
+                                  QStringLiteral("0A1B2C3D"), kEventWaitMs);
         QCOMPARE(cardReads(reader()), 1);
     }
 
@@ -261,12 +269,14 @@ private slots:
         QVERIFY(present(QStringLiteral("card 01 0A1B2C3D")));
         // A slow reader keeps the scan waiting long enough for the timer to come due.
         QVERIFY(sim(QStringLiteral("reply-ms 300")));
-        ActWhileBusy during([&] { return w.link().Busy(); }, [&] { w.TimerAutoRead.start(); });
+        ActWhileBusy during([&] { return w.link().Busy(); },
+                            [&] { child<QTimer>(w, "TimerAutoRead")->start(); });
         QVERIFY(scanFindsReader(w));
         during.stop();
         QCOMPARE(during.acted(), 1);
         QCOMPARE(cardReads(reader()), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), kEventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>(w, "txtOutputID")->text(),
+                                  QStringLiteral("0A1B2C3D"), kEventWaitMs);
         QCOMPARE(cardReads(reader()), 1);
     }
 
@@ -278,20 +288,24 @@ private slots:
         QList<bool> enabled;
         ActWhileBusy during([&] { return w.link().Busy(); },
                             [&] {
-                                enabled = {w.cmdShowTKL482->isEnabled(), w.cmdApply->isEnabled(),
-                                           w.cmdInitialize->isEnabled(), w.cmdAutoScan->isEnabled(),
-                                           w.cmdReadCardInfo->isEnabled()};
-                                w.TimerAutoRead.start();
+                                enabled = {child<QPushButton>(w, "cmdShowTKL482")->isEnabled(),
+                                           child<QPushButton>(w, "cmdApply")->isEnabled(),
+                                           child<QPushButton>(w, "cmdInitialize")->isEnabled(),
+                                           child<QPushButton>(w, "cmdAutoScan")->isEnabled(),
+                                           child<QPushButton>(w, "cmdReadCardInfo")->isEnabled()};
+                                child<QTimer>(w, "TimerAutoRead")->start();
                             },
                             ActWhileBusy::Times::EveryPoll, 20);
-        w.cmdReadCardInfo->click();
+        child<QPushButton>(w, "cmdReadCardInfo")->click();
         during.stop();
         QVERIFY(during.acted() > 0);
         QCOMPARE(enabled, (QList<bool>{false, false, false, false, false}));
         QVERIFY(logged(w, kCantGetCardInfo));
         QCOMPARE(cardReads(reader()), 0); // the silenced J is not counted
         for (QPushButton* b :
-             {w.cmdShowTKL482, w.cmdApply, w.cmdInitialize, w.cmdAutoScan, w.cmdReadCardInfo})
+             {child<QPushButton>(w, "cmdShowTKL482"), child<QPushButton>(w, "cmdApply"),
+              child<QPushButton>(w, "cmdInitialize"), child<QPushButton>(w, "cmdAutoScan"),
+              child<QPushButton>(w, "cmdReadCardInfo")})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         // The timer's read comes after, on its own.
         QTRY_COMPARE_WITH_TIMEOUT(cardReads(reader()), 1, kEventWaitMs);
@@ -300,12 +314,12 @@ private slots:
     // AutoScan disables the button; afterwards it follows whether a reader was found.
     void theButtonFollowsAutoScan() {
         TKL482_OPEN_FOUND(w, openFound());
-        QVERIFY(w.cmdReadCardInfo->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdReadCardInfo")->isEnabled());
         QVERIFY(sim(QStringLiteral("silent on")));
         BoxDismisser boxes;
-        w.cmdAutoScan->click();
+        child<QPushButton>(w, "cmdAutoScan")->click();
         QCOMPARE(boxes.texts.size(), 1);
-        QVERIFY(!w.cmdReadCardInfo->isEnabled());
+        QVERIFY(!child<QPushButton>(w, "cmdReadCardInfo")->isEnabled());
     }
 };
 

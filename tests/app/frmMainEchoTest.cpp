@@ -26,7 +26,8 @@ constexpr int kTimerWait = 5000; // the 100 ms timers, with room for a loaded ma
 // The log with its colours: blue text in braces, black as it is, anything else marked.
 QString colouredLog(const frmMain& w) {
     QStringList lines;
-    for (QTextBlock b = w.txtView->document()->begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = child<QTextEdit>(w, "txtView")->document()->begin(); b.isValid();
+         b = b.next()) {
         QString line;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
@@ -68,7 +69,7 @@ void commit(const QString& text) {
 }
 
 bool timersIdle(const frmMain& w) {
-    return !w.logView().TimerAutoEnter.isActive() && !w.TimerAutoRead.isActive();
+    return !w.logView().TimerAutoEnter.isActive() && !child<QTimer>(w, "TimerAutoRead")->isActive();
 }
 
 } // namespace
@@ -98,9 +99,9 @@ private:
 
     // The page holding the widget is shown and the widget takes the focus.
     static void focusOn(frmMain& w, QWidget* widget) {
-        for (int i = 0; i < w.SSTab1->count(); ++i) {
-            if (w.SSTab1->widget(i)->isAncestorOf(widget))
-                w.SSTab1->setCurrentIndex(i);
+        for (int i = 0; i < child<QTabWidget>(w, "SSTab1")->count(); ++i) {
+            if (child<QTabWidget>(w, "SSTab1")->widget(i)->isAncestorOf(widget))
+                child<QTabWidget>(w, "SSTab1")->setCurrentIndex(i);
         }
         widget->setFocus();
         QVERIFY(QTest::qWaitFor([&] {
@@ -142,30 +143,30 @@ private slots:
         QFETCH(QString, echo);
         QFETCH(QString, settled);
         frmMain& w = open();
-        focusOn(w, w.chkUseRightKeypad);
-        const bool ticked = w.chkUseRightKeypad->isChecked();
+        focusOn(w, child<QCheckBox>(w, "chkUseRightKeypad"));
+        const bool ticked = child<QCheckBox>(w, "chkUseRightKeypad")->isChecked();
         type(keys.left(1));
-        QVERIFY(w.txtView->hasFocus());
+        QVERIFY(child<QTextEdit>(w, "txtView")->hasFocus());
         type(keys.mid(1));
         QCOMPARE(colouredLog(w), echo);
         QTRY_VERIFY_WITH_TIMEOUT(!w.logView().TimerAutoEnter.isActive(), kTimerWait);
         QCOMPARE(colouredLog(w), settled);
         QVERIFY(!w.logView().LineBreakPending);
-        QCOMPARE(w.chkUseRightKeypad->isChecked(), ticked);
+        QCOMPARE(child<QCheckBox>(w, "chkUseRightKeypad")->isChecked(), ticked);
     }
 
     // A key that moves the focus to the log goes to the log, so the reader typing a card while
     // a list or a check box has the focus changes no setting.
     void aKeyThatMovesTheFocusLeavesTheControlAlone() {
         frmMain& w = open();
-        focusOn(w, w.cboBaudRate);
-        const QString speed = w.cboBaudRate->currentText();
+        focusOn(w, child<QComboBox>(w, "cboBaudRate"));
+        const QString speed = child<QComboBox>(w, "cboBaudRate")->currentText();
         type(QStringLiteral("9"));
-        QCOMPARE(w.cboBaudRate->currentText(), speed);
-        focusOn(w, w.chkUseRightKeypad);
-        const bool ticked = w.chkUseRightKeypad->isChecked();
+        QCOMPARE(child<QComboBox>(w, "cboBaudRate")->currentText(), speed);
+        focusOn(w, child<QCheckBox>(w, "chkUseRightKeypad"));
+        const bool ticked = child<QCheckBox>(w, "chkUseRightKeypad")->isChecked();
         type(QStringLiteral(" "));
-        QCOMPARE(w.chkUseRightKeypad->isChecked(), ticked);
+        QCOMPARE(child<QCheckBox>(w, "chkUseRightKeypad")->isChecked(), ticked);
         QCOMPARE(colouredLog(w), QStringLiteral("9 "));
     }
 
@@ -173,8 +174,8 @@ private slots:
     // every key typed while the window is active, and still reach the list.
     void keysTypedIntoAnOpenListAreEchoed() {
         frmMain& w = open();
-        focusOn(w, w.cboLanguage);
-        w.cboLanguage->showPopup();
+        focusOn(w, child<QComboBox>(w, "cboLanguage"));
+        child<QComboBox>(w, "cboLanguage")->showPopup();
         QWidget* popup = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (popup = QApplication::activePopupWidget()); }));
         QWidget* target = popup->focusWidget() ? popup->focusWidget() : popup;
@@ -189,7 +190,7 @@ private slots:
 
     void enterStartsTheBreakTimer() {
         frmMain& w = open();
-        focusOn(w, w.chkUseRightKeypad);
+        focusOn(w, child<QCheckBox>(w, "chkUseRightKeypad"));
         type(QStringLiteral("12\r"));
         QVERIFY(w.logView().LineBreakPending);
         QVERIFY(w.logView().TimerAutoEnter.isActive());
@@ -204,25 +205,26 @@ private slots:
 
     void typingInATextBoxKeepsTheFocus() {
         frmMain& w = open();
-        focusOn(w, w.txtOutputID);
+        focusOn(w, child<QLineEdit>(w, "txtOutputID"));
         // The line edit leaves Enter to its parents: still one echo.
         type(QStringLiteral("1A\r"));
-        QVERIFY(w.txtOutputID->hasFocus());
-        QCOMPARE(w.txtOutputID->text(), QStringLiteral("1A"));
+        QVERIFY(child<QLineEdit>(w, "txtOutputID")->hasFocus());
+        QCOMPARE(child<QLineEdit>(w, "txtOutputID")->text(), QStringLiteral("1A"));
         QCOMPARE(colouredLog(w), QStringLiteral("1A{<CR>}"));
     }
 
     void aKeyOnTheTabStripIsEchoedOnce() {
         frmMain& w = open();
-        for (QTabWidget* tabs : {w.SSTab1, w.SSTab2}) {
-            w.txtView->clear();
-            w.SSTab1->setCurrentIndex(tabs == w.SSTab2 ? 1 : 0);
+        for (QTabWidget* tabs : {child<QTabWidget>(w, "SSTab1"), child<QTabWidget>(w, "SSTab2")}) {
+            child<QTextEdit>(w, "txtView")->clear();
+            child<QTabWidget>(w, "SSTab1")
+                ->setCurrentIndex(tabs == child<QTabWidget>(w, "SSTab2") ? 1 : 0);
             focusOn(w, tabs->tabBar());
             QVERIFY(tabs->tabBar()->hasFocus());
             const int page = tabs->currentIndex();
             type(QStringLiteral("7"));
             QCOMPARE(colouredLog(w), QStringLiteral("7"));
-            QVERIFY(w.txtView->hasFocus());
+            QVERIFY(child<QTextEdit>(w, "txtView")->hasFocus());
             QVERIFY(!w.logView().SkipNextKey);
             // The next key is not swallowed.
             type(QStringLiteral("8"));
@@ -233,13 +235,13 @@ private slots:
 
     void theLogEchoesButIsNotEdited() {
         frmMain& w = open();
-        focusOn(w, w.txtView);
+        focusOn(w, child<QTextEdit>(w, "txtView"));
         type(QStringLiteral("ab\r"));
         QCOMPARE(colouredLog(w), QStringLiteral("ab{<CR>}"));
-        QVERIFY(w.txtView->hasFocus());
+        QVERIFY(child<QTextEdit>(w, "txtView")->hasFocus());
         // Keys that only move (no character) are left to the log and echo nothing.
-        QTest::keyClick(w.txtView, Qt::Key_Left);
-        QTest::keyClick(w.txtView, Qt::Key_Delete);
+        QTest::keyClick(child<QTextEdit>(w, "txtView"), Qt::Key_Left);
+        QTest::keyClick(child<QTextEdit>(w, "txtView"), Qt::Key_Delete);
         QCOMPARE(colouredLog(w), QStringLiteral("ab{<CR>}"));
     }
 
@@ -247,26 +249,26 @@ private slots:
     // control still receives it.
     void committedTextIsEchoedOnce() {
         frmMain& w = open();
-        focusOn(w, w.txtPrefix);
+        focusOn(w, child<TextBoxEx>(w, "txtPrefix"));
         commit(QStringLiteral("\u00E4\u00E9\u20AC"));
         QCOMPARE(colouredLog(w), QStringLiteral("\u00E4\u00E9\u20AC"));
-        QCOMPARE(w.txtPrefix->Text(), QByteArray("\xE4\xE9\x80"));
+        QCOMPARE(child<TextBoxEx>(w, "txtPrefix")->Text(), QByteArray("\xE4\xE9\x80"));
 
         // Characters the code page does not hold are echoed as they are.
-        w.txtView->clear();
-        focusOn(w, w.txtOutputString);
+        child<QTextEdit>(w, "txtView")->clear();
+        focusOn(w, child<QLineEdit>(w, "txtOutputString"));
         const QString outside = QStringLiteral("\u03A9") + QString::fromUtf8("\xF0\x9F\x98\x80");
         commit(outside);
         QCOMPARE(colouredLog(w), outside);
-        QVERIFY(w.txtOutputString->hasFocus());
+        QVERIFY(child<QLineEdit>(w, "txtOutputString")->hasFocus());
     }
 
     void doubleClickEmptiesTheLogOnly() {
         frmMain& w = open();
-        focusOn(w, w.txtView);
+        focusOn(w, child<QTextEdit>(w, "txtView"));
         type(QStringLiteral("9\r"));
-        QTest::mouseDClick(w.txtView->viewport(), Qt::LeftButton);
-        QVERIFY(w.txtView->toPlainText().isEmpty());
+        QTest::mouseDClick(child<QTextEdit>(w, "txtView")->viewport(), Qt::LeftButton);
+        QVERIFY(child<QTextEdit>(w, "txtView")->toPlainText().isEmpty());
         QVERIFY(w.logView().LineBreakPending); // the owed break is still written
         QTRY_COMPARE_WITH_TIMEOUT(colouredLog(w), QStringLiteral("\n"), kTimerWait);
     }
@@ -299,7 +301,7 @@ private slots:
         frmMain& w = open();
         emit w.link().OnPacket(data, static_cast<qint16>(endChar));
         QCOMPARE(colouredLog(w), echo);
-        QCOMPARE(w.TimerAutoRead.isActive(), autoRead);
+        QCOMPARE(child<QTimer>(w, "TimerAutoRead")->isActive(), autoRead);
         QCOMPARE(w.logView().LineBreakPending, breakOwed);
         QCOMPARE(w.logView().TimerAutoEnter.isActive(), breakOwed);
         QTRY_VERIFY_WITH_TIMEOUT(timersIdle(w), kTimerWait);
@@ -322,7 +324,7 @@ private slots:
 
     void aKeyLineEndLetsReaderCharactersContinue() {
         frmMain& w = open();
-        focusOn(w, w.txtView);
+        focusOn(w, child<QTextEdit>(w, "txtView"));
         type(QStringLiteral("\r"));
         emit w.link().OnChar('X');
         QCOMPARE(colouredLog(w), QStringLiteral("{<CR>}X"));
@@ -344,7 +346,7 @@ private slots:
         QFETCH(QString, settled);
         TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
-        w.txtView->clear();
+        child<QTextEdit>(w, "txtView")->clear();
         w.logView().LogLineOpen = false;
         QVERIFY(reader.sim.ok(QStringLiteral("send ") + bytes));
         QTRY_COMPARE_WITH_TIMEOUT(colouredLog(w), settled, kTimerWait);
@@ -354,7 +356,8 @@ private slots:
 
     void pickListsStartEmptyHanded() {
         frmMain& w = open();
-        for (QComboBox* list : {w.cboPrefix, w.cboPostfix, w.cboOnRemove}) {
+        for (QComboBox* list : {child<QComboBox>(w, "cboPrefix"), child<QComboBox>(w, "cboPostfix"),
+                                child<QComboBox>(w, "cboOnRemove")}) {
             QCOMPARE(list->count(), 32);
             QCOMPARE(list->currentIndex(), -1);
             QVERIFY(!list->isEditable());
@@ -384,9 +387,9 @@ private slots:
         const struct {
             QComboBox* list;
             TextBoxEx* box;
-        } pairs[] = {{w.cboPrefix, w.txtPrefix},
-                     {w.cboPostfix, w.txtPostfix},
-                     {w.cboOnRemove, w.txtOnRemove}};
+        } pairs[] = {{child<QComboBox>(w, "cboPrefix"), child<TextBoxEx>(w, "txtPrefix")},
+                     {child<QComboBox>(w, "cboPostfix"), child<TextBoxEx>(w, "txtPostfix")},
+                     {child<QComboBox>(w, "cboOnRemove"), child<TextBoxEx>(w, "txtOnRemove")}};
         for (const auto& p : pairs) {
             p.box->setText(before);
             p.box->setSelStart(qMin(3, static_cast<int>(before.size())));

@@ -41,35 +41,39 @@ enum class Operation { Read, Write, Default };
 // Everything a Read fills in, as text, to compare the window before and after.
 QStringList settingsShown(const frmMain& w) {
     QStringList out;
-    for (const QComboBox* c : {w.cboLanguage, w.cboBaudRate, w.cboDelimiter, w.cboCardNumericSys,
-                               w.cboCardIDSequence, w.cboEMCardIDSequence})
+    for (const QComboBox* c :
+         {child<QComboBox>(w, "cboLanguage"), child<QComboBox>(w, "cboBaudRate"),
+          child<QComboBox>(w, "cboDelimiter"), child<QComboBox>(w, "cboCardNumericSys"),
+          child<QComboBox>(w, "cboCardIDSequence"), child<QComboBox>(w, "cboEMCardIDSequence")})
         out << c->objectName() + QLatin1Char('=') + c->currentText();
     for (const QCheckBox* c :
-         {w.chkCardType, w.chkOutputByTable, w.chkUseRightKeypad, w.chkWithoutLeadingZeros})
+         {child<QCheckBox>(w, "chkCardType"), child<QCheckBox>(w, "chkOutputByTable"),
+          child<QCheckBox>(w, "chkUseRightKeypad"), child<QCheckBox>(w, "chkWithoutLeadingZeros")})
         out << c->objectName() + QLatin1Char('=') + QString::number(c->isChecked());
-    for (const TextBoxEx* t : {w.txtPrefix, w.txtPostfix, w.txtOnRemove})
+    for (const TextBoxEx* t : {child<TextBoxEx>(w, "txtPrefix"), child<TextBoxEx>(w, "txtPostfix"),
+                               child<TextBoxEx>(w, "txtOnRemove")})
         out << t->objectName() + QLatin1Char('=') + QString::fromLatin1(t->Text().toHex());
-    for (std::size_t i = 0; i < w.oCardSNLen.size(); ++i)
+    for (int i = 0; i < frmMain::kFilterCount; ++i)
         out << QStringLiteral("filter%1=%2,%3,%4")
                    .arg(i)
-                   .arg(w.oCardSNLen[i]->SelStart())
-                   .arg(w.oCardSNLen[i]->SelLength())
-                   .arg(w.labCardLen[i]->text());
-    for (int i = 0; i < w.lstTable->count(); ++i)
+                   .arg(child<ucTextScroll>(w, "oCardSNLen", i)->SelStart())
+                   .arg(child<ucTextScroll>(w, "oCardSNLen", i)->SelLength())
+                   .arg(child<QLabel>(w, "labCardLen", i)->text());
+    for (int i = 0; i < child<QListWidget>(w, "lstTable")->count(); ++i)
         out << QStringLiteral("entry%1=%2,%3")
                    .arg(i)
-                   .arg(w.lstTable->item(i)->text())
-                   .arg(w.lstTable->item(i)->checkState());
+                   .arg(child<QListWidget>(w, "lstTable")->item(i)->text())
+                   .arg(child<QListWidget>(w, "lstTable")->item(i)->checkState());
     return out;
 }
 
 // Settings that differ from an erased reader's, so that a Write has registers to write.
 void editSettings(frmMain& w) {
-    w.cboLanguage->setCurrentIndex(1); // France
-    w.chkCardType->click();
-    w.txtPrefix->setText("X\r");
-    w.oCardSNLen[2]->setSelStart(3);
-    w.oCardSNLen[2]->setSelLength(4);
+    child<QComboBox>(w, "cboLanguage")->setCurrentIndex(1); // France
+    child<QCheckBox>(w, "chkCardType")->click();
+    child<TextBoxEx>(w, "txtPrefix")->setText("X\r");
+    child<ucTextScroll>(w, "oCardSNLen", 2)->setSelStart(3);
+    child<ucTextScroll>(w, "oCardSNLen", 2)->setSelLength(4);
 }
 
 // Clicks a page of the settings tabs as a user would; true when it came to the front.
@@ -148,12 +152,13 @@ private slots:
         // At wire speed, and with writes that take a while, so the operation lasts.
         TKL482_OPEN_FOUND(w, openFound({"--pace", "--write-ms", "5"}));
         Reader& reader = *m_reader;
-        QVERIFY(w.chkQuickMode->isChecked());
+        QVERIFY(child<QCheckBox>(w, "chkQuickMode")->isChecked());
         editSettings(w);
 
-        QPushButton* button = operation == Operation::Read    ? w.cmdShowTKL482
-                              : operation == Operation::Write ? w.cmdApply
-                                                              : w.cmdInitialize;
+        QPushButton* button = operation == Operation::Read ? child<QPushButton>(w, "cmdShowTKL482")
+                              : operation == Operation::Write
+                                  ? child<QPushButton>(w, "cmdApply")
+                                  : child<QPushButton>(w, "cmdInitialize");
         // A Read loses the reader while the image comes; a Write or Default once it has
         // written something.
         const std::function<bool()> due = [&] {
@@ -201,20 +206,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM1 is removed and closed"), 1, kEventWaitMs);
         QTest::qWait(kSettleMs);
         QCOMPARE(count(w, "COM1 is removed and closed"), 1);
-        QVERIFY(w.cmdAutoScan->isEnabled());
-        QVERIFY(w.cmdExit->isEnabled());
-        for (QPushButton* b : {w.cmdShowTKL482, w.cmdApply, w.cmdInitialize, w.cmdTest})
+        QVERIFY(child<QPushButton>(w, "cmdAutoScan")->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdExit")->isEnabled());
+        for (QPushButton* b :
+             {child<QPushButton>(w, "cmdShowTKL482"), child<QPushButton>(w, "cmdApply"),
+              child<QPushButton>(w, "cmdInitialize"), child<QPushButton>(w, "cmdTest")})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-        QVERIFY(clickTab(w.SSTab1, 1));
-        QVERIFY(clickTab(w.SSTab1, 0));
+        QVERIFY(clickTab(child<QTabWidget>(w, "SSTab1"), 1));
+        QVERIFY(clickTab(child<QTabWidget>(w, "SSTab1"), 0));
 
         // The reader comes back: AutoScan and a Write complete what was left half done.
         QVERIFY(reader.sim.ok(QStringLiteral("plug")));
         QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM1 is plug-in"), 1, kEventWaitMs);
         QVERIFY(!w.link().PortOpen()); // AutoScan opens it again, nothing else
         QVERIFY(scanFindsReader(w));
-        QVERIFY(w.cmdApply->isEnabled());
-        QVERIFY(clickAndWaitFor(w, w.cmdApply, {kWriteOk, kWriteNg}));
+        QVERIFY(child<QPushButton>(w, "cmdApply")->isEnabled());
+        QVERIFY(clickAndWaitFor(w, child<QPushButton>(w, "cmdApply"), {kWriteOk, kWriteNg}));
         QVERIFY(!logged(w, kWriteNg));
         QCOMPARE(reader.get(210), language);
         if (operation != Operation::Default)
@@ -222,7 +229,7 @@ private slots:
 
         // A Read gives back every value the window wrote.
         const QStringList written = settingsShown(w);
-        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}));
+        QVERIFY(clickAndWaitFor(w, child<QPushButton>(w, "cmdShowTKL482"), {kReadOk, kReadNg}));
         QCOMPARE(count(w, kReadOk), 1);
         QCOMPARE(settingsShown(w), written);
     }
@@ -266,20 +273,20 @@ private slots:
                           "--do", "set 224 0205",   // filter 0: from 2, 5 digits
                           "--do", "set 0 010A1B2C3D000000", "--do", "set 256 446F6F72FF"}));
         Reader& reader = *m_reader;
-        w.chkQuickMode->setChecked(quick);
-        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}));
+        child<QCheckBox>(w, "chkQuickMode")->setChecked(quick);
+        QVERIFY(clickAndWaitFor(w, child<QPushButton>(w, "cmdShowTKL482"), {kReadOk, kReadNg}));
         const QStringList held = settingsShown(w);
         QVERIFY(held.contains(QStringLiteral("cboLanguage=Germany")));
 
         // Settings edited but not written: a failed Read must leave them as they are.
         editSettings(w);
-        w.cboDelimiter->setCurrentIndex(3); // TAB
+        child<QComboBox>(w, "cboDelimiter")->setCurrentIndex(3); // TAB
         const QStringList edited = settingsShown(w);
         QVERIFY(edited != held);
 
-        w.txtView->clear();
+        child<QTextEdit>(w, "txtView")->clear();
         QVERIFY(reader.sim.ok(fault));
-        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}));
+        QVERIFY(clickAndWaitFor(w, child<QPushButton>(w, "cmdShowTKL482"), {kReadOk, kReadNg}));
         const QStringList m = messages(w);
         const bool readOk = logged(w, kReadOk);
         QVERIFY2(readOk != logged(w, kReadNg), qPrintable(m.join('\n')));
@@ -289,16 +296,16 @@ private slots:
                  quick ? QStringList{imageStepEnd + imageStep} : QStringList{});
         QCOMPARE(settingsShown(w), readOk ? held : edited);
         QCOMPARE(w.CommandBusy, 0);
-        QVERIFY(w.cmdAutoScan->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdAutoScan")->isEnabled());
 
         // Once the line is sound again the same window reads the reader.
         QVERIFY(reader.sim.ok(fault.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" off")));
         if (fault.startsWith(QStringLiteral("dump-stall")))
             QTest::qWait(3500); // the rest of a stalled image is no answer to the next Read
-        w.txtView->clear();
-        if (!w.cmdShowTKL482->isEnabled())
+        child<QTextEdit>(w, "txtView")->clear();
+        if (!child<QPushButton>(w, "cmdShowTKL482")->isEnabled())
             QVERIFY(scanFindsReader(w));
-        QVERIFY(clickAndWaitFor(w, w.cmdShowTKL482, {kReadOk, kReadNg}));
+        QVERIFY(clickAndWaitFor(w, child<QPushButton>(w, "cmdShowTKL482"), {kReadOk, kReadNg}));
         QCOMPARE(settingsShown(w), held);
     }
 };

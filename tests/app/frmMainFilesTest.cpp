@@ -171,21 +171,23 @@ private slots:
         const QString copy = dir.filePath(QStringLiteral("copy.txt"));
         QVERIFY(writeAll(source, kWorkedExample));
         frmMain& w = open();
-        w.chkAutoRead->setChecked(false);
+        child<QCheckBox>(w, "chkAutoRead")->setChecked(false);
         m_dialog.answers = {source, copy};
 
-        w.cmdOpen->click();
+        child<QPushButton>(w, "cmdOpen")->click();
         QCOMPARE(messages(w).first(), QString::fromLatin1(kOpenFileOk));
-        QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("9600"));
-        QCOMPARE(w.txtPostfix->Text(), QByteArray("\r"));
-        QVERIFY(w.chkAutoRead->isChecked());
-        QCOMPARE(w.lstTable->count(), 2);
-        QCOMPARE(w.lstTable->item(0)->text(), QStringLiteral("[1K ] 1A2B3C4D       Door 1"));
-        QCOMPARE(w.lstTable->item(0)->checkState(), Qt::Checked);
-        QCOMPARE(w.lstTable->item(1)->text(), QStringLiteral("[EM ] 0011223344     Guest"));
-        QCOMPARE(w.lstTable->item(1)->checkState(), Qt::Unchecked);
+        QCOMPARE(child<QComboBox>(w, "cboBaudRate")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(child<TextBoxEx>(w, "txtPostfix")->Text(), QByteArray("\r"));
+        QVERIFY(child<QCheckBox>(w, "chkAutoRead")->isChecked());
+        QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 2);
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(0)->text(),
+                 QStringLiteral("[1K ] 1A2B3C4D       Door 1"));
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(1)->text(),
+                 QStringLiteral("[EM ] 0011223344     Guest"));
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(1)->checkState(), Qt::Unchecked);
 
-        w.cmdSave->click();
+        child<QPushButton>(w, "cmdSave")->click();
         QCOMPARE(messages(w).last(), QString::fromLatin1(kSaveFileOk));
         QCOMPARE(readAll(copy), kWorkedExample);
 
@@ -199,9 +201,9 @@ private slots:
 
     void saveWithAListWithoutSelectionAsksForNoFile() {
         frmMain& w = open();
-        w.cboLanguage->setCurrentIndex(-1);
+        child<QComboBox>(w, "cboLanguage")->setCurrentIndex(-1);
         m_dialog.answers = {QStringLiteral("/nonexistent/never.txt")};
-        w.cmdSave->click();
+        child<QPushButton>(w, "cmdSave")->click();
         QCOMPARE(messages(w), (QStringList{QString::fromLatin1(kLanguageNotFound),
                                            QString::fromLatin1(kSaveNg)}));
         QVERIFY(m_dialog.requests.isEmpty());
@@ -217,7 +219,7 @@ private slots:
         m_dialog.answers = {path};
 
         const tkl482::test::LimitedRun run = tkl482::test::runWithFileSizeLimit(64, [&] {
-            w.cmdSave->click();
+            child<QPushButton>(w, "cmdSave")->click();
             return messages(w).join(QLatin1Char('\n')).toUtf8();
         });
         QVERIFY(run.finished);
@@ -275,18 +277,19 @@ private slots:
         frmMain& w = open();
         const ReaderConfig before = w.config();
         m_dialog.answers = {path};
-        w.cmdOpen->click();
+        child<QPushButton>(w, "cmdOpen")->click();
         if (reason.isEmpty()) {
             QCOMPARE(messages(w).first(), QString::fromLatin1(kOpenFileOk));
-            QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("9600"));
-            QCOMPARE(w.lstTable->count(), 2);
-            QCOMPARE(w.lstTable->item(1)->text(), QStringLiteral("[EM ] 0011223344     Guest"));
+            QCOMPARE(child<QComboBox>(w, "cboBaudRate")->currentText(), QStringLiteral("9600"));
+            QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 2);
+            QCOMPARE(child<QListWidget>(w, "lstTable")->item(1)->text(),
+                     QStringLiteral("[EM ] 0011223344     Guest"));
             return;
         }
         QCOMPARE(messages(w), (QStringList{QString::fromLatin1(kOpenFileNg),
                                            path + QStringLiteral(": ") + reason}));
         QVERIFY(w.config() == before);
-        QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("19200"));
+        QCOMPARE(child<QComboBox>(w, "cboBaudRate")->currentText(), QStringLiteral("19200"));
     }
 
     // A FIFO waits for its other end when opened. Open, Save and the start-up restore refuse it
@@ -302,10 +305,10 @@ private slots:
         frmMain& w = open(keptIn(dir.path(), QString()));
         QCOMPARE(messages(w),
                  QStringList{fifo + QStringLiteral(": not a regular file; not restored")});
-        w.txtView->clear();
+        child<QTextEdit>(w, "txtView")->clear();
         m_dialog.answers = {fifo, fifo};
-        w.cmdOpen->click();
-        w.cmdSave->click();
+        child<QPushButton>(w, "cmdOpen")->click();
+        child<QPushButton>(w, "cmdSave")->click();
         QVERIFY2(clock.elapsed() < FifoOtherEnd::kDelayMs, "the window waited for the FIFO");
         QCOMPARE(messages(w), (QStringList{QString::fromLatin1(kOpenFileNg),
                                            fifo + QStringLiteral(": not a regular file"),
@@ -320,31 +323,34 @@ private slots:
         const QString kept = program.filePath(QStringLiteral("TKL482.ini"));
         {
             frmMain& w = open(keptIn(program.path(), QString()));
-            w.cboCardType->setCurrentIndex(0);
-            w.txtOutputID->setText(QStringLiteral("1A2B3C4D"));
+            child<QComboBox>(w, "cboCardType")->setCurrentIndex(0);
+            child<QLineEdit>(w, "txtOutputID")->setText(QStringLiteral("1A2B3C4D"));
             QApplication::clipboard()->setText(QStringLiteral("Do\r\nor"));
-            w.txtOutputString->setFocus();
-            w.txtOutputString->paste();
-            QVERIFY(!w.txtOutputString->text().contains(QLatin1Char('\r')));
-            QVERIFY(w.cmdAddOutput->isEnabled());
-            w.cmdAddOutput->click();
-            QCOMPARE(w.lstTable->count(), 1);
+            child<QLineEdit>(w, "txtOutputString")->setFocus();
+            child<QLineEdit>(w, "txtOutputString")->paste();
+            QVERIFY(!child<QLineEdit>(w, "txtOutputString")->text().contains(QLatin1Char('\r')));
+            QVERIFY(child<QPushButton>(w, "cmdAddOutput")->isEnabled());
+            child<QPushButton>(w, "cmdAddOutput")->click();
+            QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 1);
             QVERIFY(w.close());
             m_window.reset();
         }
         QVERIFY(readAll(kept).contains(
             "\r\nConvertCount=1\r\nConvert(1)=-[1K ],1A2B3C4D      ,Do\nor\r\nAutoRead="));
         frmMain& w = open(keptIn(program.path(), QString()));
-        QCOMPARE(w.lstTable->count(), 1);
-        QVERIFY(w.lstTable->item(0)->text().startsWith(QStringLiteral("[1K ] 1A2B3C4D       Do")));
+        QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 1);
+        QVERIFY(child<QListWidget>(w, "lstTable")
+                    ->item(0)
+                    ->text()
+                    .startsWith(QStringLiteral("[1K ] 1A2B3C4D       Do")));
 
         // A file whose entry holds a bare LF opens, saves and is kept again.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("lf.txt"));
         QVERIFY(writeAll(path, QByteArray(kWorkedExample).replace(",Guest\r\n", ",Gu\nest\r\n")));
         m_dialog.answers = {path, dir.filePath(QStringLiteral("copy.txt"))};
-        w.cmdOpen->click();
-        w.cmdSave->click();
+        child<QPushButton>(w, "cmdOpen")->click();
+        child<QPushButton>(w, "cmdSave")->click();
         QCOMPARE(messages(w),
                  (QStringList{QString::fromLatin1(kOpenFileOk), QString::fromLatin1(kSaveFileOk)}));
         QCOMPARE(readAll(dir.filePath(QStringLiteral("copy.txt"))), readAll(path));
@@ -359,9 +365,11 @@ private slots:
         const QString kept = program.filePath(QStringLiteral("TKL482.ini"));
         QVERIFY(writeAll(kept, kWorkedExample));
         frmMain& w = open(keptIn(program.path(), QString()));
-        QCOMPARE(w.lstTable->count(), 2);
-        w.lstTable->item(0)->setText(QStringLiteral("[1K ] 1A2B3C4D       A\nDelimiter=1"));
-        w.txtView->clear();
+        QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 2);
+        child<QListWidget>(w, "lstTable")
+            ->item(0)
+            ->setText(QStringLiteral("[1K ] 1A2B3C4D       A\nDelimiter=1"));
+        child<QTextEdit>(w, "txtView")->clear();
         QVERIFY(w.close());
         QCOMPARE(readAll(kept), kWorkedExample);
         const QStringList log = messages(w);
@@ -376,7 +384,7 @@ private slots:
         QTemporaryDir program;
         QVERIFY(QDir(program.path()).mkdir(QStringLiteral("TKL482.ini")));
         frmMain& w = open(keptIn(program.path(), QString()));
-        w.txtView->clear();
+        child<QTextEdit>(w, "txtView")->clear();
         QVERIFY(w.close());
         const QStringList log = messages(w);
         QCOMPARE(log.size(), 1);
@@ -398,10 +406,12 @@ private slots:
         QVERIFY(writeAll(kept, text));
         {
             frmMain& w = open(keptIn(program.path(), QString()));
-            QCOMPARE(w.cboDelimiter->count(), 4); // no "None" before a newer reader is met
-            QCOMPARE(w.cboCardNumericSys->currentText(), QStringLiteral("Dec"));
-            QCOMPARE(w.txtPrefix->Text(), QByteArray("ab"));
-            QCOMPARE(w.lstTable->count(), 2);
+            QCOMPARE(child<QComboBox>(w, "cboDelimiter")->count(),
+                     4); // no "None" before a newer reader is met
+            QCOMPARE(child<QComboBox>(w, "cboCardNumericSys")->currentText(),
+                     QStringLiteral("Dec"));
+            QCOMPARE(child<TextBoxEx>(w, "txtPrefix")->Text(), QByteArray("ab"));
+            QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 2);
             QVERIFY(w.SaveTKL482());
             QCOMPARE(w.config().Delimiter, 3);
             QVERIFY(w.close());
@@ -418,8 +428,10 @@ private slots:
             w.config().Convert[0] = {5, "0011223344", "Guest"};
             w.config().Convert[1] = {241, "1A2B3C4D", "Door 1"};
             QVERIFY(w.ShowTKL482());
-            w.cboLanguage->setCurrentIndex(w.cboLanguage->findText(QStringLiteral("France")));
-            w.chkAutoRead->setChecked(false);
+            child<QComboBox>(w, "cboLanguage")
+                ->setCurrentIndex(
+                    child<QComboBox>(w, "cboLanguage")->findText(QStringLiteral("France")));
+            child<QCheckBox>(w, "chkAutoRead")->setChecked(false);
             QVERIFY(w.close());
             m_window.reset();
         }
@@ -427,13 +439,16 @@ private slots:
         QVERIFY(QDir(user.path()).isEmpty());
 
         frmMain& w = open(keptIn(program.path(), user.path()));
-        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("France"));
-        QVERIFY(!w.chkAutoRead->isChecked());
-        QCOMPARE(w.lstTable->count(), 2);
-        QCOMPARE(w.lstTable->item(0)->checkState(), Qt::Checked);
-        QCOMPARE(w.lstTable->item(1)->text(), QStringLiteral("[1K ] 1A2B3C4D       Door 1"));
-        QCOMPARE(w.lstTable->item(1)->checkState(), Qt::Unchecked);
-        QVERIFY(w.txtView->toPlainText().isEmpty()); // the start-up log stays clean
+        QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("France"));
+        QVERIFY(!child<QCheckBox>(w, "chkAutoRead")->isChecked());
+        QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 2);
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(1)->text(),
+                 QStringLiteral("[1K ] 1A2B3C4D       Door 1"));
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(1)->checkState(), Qt::Unchecked);
+        QVERIFY(child<QTextEdit>(w, "txtView")
+                    ->toPlainText()
+                    .isEmpty()); // the start-up log stays clean
     }
 
     // An installed program cannot write its folder: the per-user folder keeps the
@@ -458,9 +473,11 @@ private slots:
             keptIn(program.path(), user.filePath(QStringLiteral("TKL482")));
         {
             frmMain& w = open(start);
-            QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("9600"));
-            QCOMPARE(w.lstTable->count(), 2);
-            w.cboLanguage->setCurrentIndex(w.cboLanguage->findText(QStringLiteral("Germany")));
+            QCOMPARE(child<QComboBox>(w, "cboBaudRate")->currentText(), QStringLiteral("9600"));
+            QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 2);
+            child<QComboBox>(w, "cboLanguage")
+                ->setCurrentIndex(
+                    child<QComboBox>(w, "cboLanguage")->findText(QStringLiteral("Germany")));
             QVERIFY(w.close());
             m_window.reset();
         }
@@ -468,9 +485,9 @@ private slots:
         QVERIFY(QFile::exists(userFile));
 
         frmMain& w = open(start);
-        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("Germany"));
-        QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("9600"));
-        QCOMPARE(w.lstTable->count(), 2);
+        QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("Germany"));
+        QCOMPARE(child<QComboBox>(w, "cboBaudRate")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 2);
     }
 
     // An installed program writes nothing into its own folder, not even to find out whether it
@@ -487,7 +504,9 @@ private slots:
         {
             frmMain& w = open(start);
             QCOMPARE(messages(w), QStringList{QString::fromLatin1(kLastSettingsKeptIn) + userFile});
-            w.cboLanguage->setCurrentIndex(w.cboLanguage->findText(QStringLiteral("Germany")));
+            child<QComboBox>(w, "cboLanguage")
+                ->setCurrentIndex(
+                    child<QComboBox>(w, "cboLanguage")->findText(QStringLiteral("Germany")));
             QVERIFY(w.close());
             m_window.reset();
         }
@@ -495,7 +514,7 @@ private slots:
         QVERIFY(!created.anything());
 
         frmMain& w = open(start);
-        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("Germany"));
+        QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("Germany"));
         QVERIFY(!created.anything());
     }
 
@@ -505,7 +524,9 @@ private slots:
         QTemporaryDir program;
         frmMain& w = open(keptIn(program.path(), QString()));
         closeOnStopSignals(w);
-        w.cboLanguage->setCurrentIndex(w.cboLanguage->findText(QStringLiteral("France")));
+        child<QComboBox>(w, "cboLanguage")
+            ->setCurrentIndex(
+                child<QComboBox>(w, "cboLanguage")->findText(QStringLiteral("France")));
         QCOMPARE(::raise(SIGTERM), 0);
         QTRY_VERIFY(!w.isVisible());
         QCOMPARE(w.closesAccepted(), 1);
@@ -531,13 +552,13 @@ private slots:
         frmMain& w = open();
         if (connected)
             QVERIFY(scanFindsReader(w));
-        w.cmdApply->setEnabled(false);
-        w.cmdShowTKL482->setEnabled(false);
+        child<QPushButton>(w, "cmdApply")->setEnabled(false);
+        child<QPushButton>(w, "cmdShowTKL482")->setEnabled(false);
         m_dialog.answers = {path};
-        w.cmdOpen->click();
+        child<QPushButton>(w, "cmdOpen")->click();
         QVERIFY(logged(w, kOpenFileOk));
-        QCOMPARE(w.cmdApply->isEnabled(), connected);
-        QCOMPARE(w.cmdShowTKL482->isEnabled(), connected);
+        QCOMPARE(child<QPushButton>(w, "cmdApply")->isEnabled(), connected);
+        QCOMPARE(child<QPushButton>(w, "cmdShowTKL482")->isEnabled(), connected);
     }
 };
 

@@ -1,5 +1,6 @@
 // The window's layout at the screen's scale (run at 96 and at 144 dpi): fixed size, nothing
 // clipped on any page, and a picture of each page for a person to look at.
+#include "ControlLookup.h"
 #include "WindowTestMain.h"
 #include "frmMain.h"
 
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QTabWidget>
+
+using tkl482::test::window::child;
 
 class frmMainLayoutTest : public QObject {
     Q_OBJECT
@@ -59,12 +62,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.minimumSize(), window.maximumSize());
 
-        for (int page = 0; page < window.SSTab1->count(); ++page) {
-            window.SSTab1->setCurrentIndex(page);
-            const int inner = page == 1 ? window.SSTab2->count() : 1;
+        auto* const pages = child<QTabWidget>(window, "SSTab1");
+        auto* const filterPages = child<QTabWidget>(window, "SSTab2");
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            const int inner = page == 1 ? filterPages->count() : 1;
             for (int sub = 0; sub < inner; ++sub) {
                 if (page == 1)
-                    window.SSTab2->setCurrentIndex(sub);
+                    filterPages->setCurrentIndex(sub);
                 QCoreApplication::processEvents();
                 const QStringList bad = clipped(&window);
                 QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));

@@ -110,17 +110,18 @@ private slots:
         ActWhileBusy entries([&] { return w.readerBusy(); },
                              [&] {
                                  busyThen = w.readerBusy() && w.link().Busy();
-                                 w.cmdOpen->click();
-                                 w.cmdSave->click();
+                                 child<QPushButton>(w, "cmdOpen")->click();
+                                 child<QPushButton>(w, "cmdSave")->click();
                                  drop(w, opened);
                                  // The button is disabled; a click that arrives all the same.
-                                 emit w.cmdReadCardInfo->clicked(false);
+                                 emit child<QPushButton>(w, "cmdReadCardInfo")->clicked(false);
                              });
-        QPushButton* button = operation == Operation::AutoScan  ? w.cmdAutoScan
-                              : operation == Operation::Read    ? w.cmdShowTKL482
-                              : operation == Operation::Write   ? w.cmdApply
-                              : operation == Operation::Default ? w.cmdInitialize
-                                                                : w.cmdTest;
+        QPushButton* button =
+            operation == Operation::AutoScan  ? child<QPushButton>(w, "cmdAutoScan")
+            : operation == Operation::Read    ? child<QPushButton>(w, "cmdShowTKL482")
+            : operation == Operation::Write   ? child<QPushButton>(w, "cmdApply")
+            : operation == Operation::Default ? child<QPushButton>(w, "cmdInitialize")
+                                              : child<QPushButton>(w, "cmdTest");
         BoxDismisser boxes;
         button->click();
         entries.stop();
@@ -138,36 +139,36 @@ private slots:
         QCOMPARE(readAll(saved), QByteArray(kSavedBefore));
         QVERIFY(w.config().Language != 1);
         QVERIFY(w.config().Prefix != "OPENED");
-        QVERIFY(w.cboLanguage->currentText() != QStringLiteral("France"));
-        QVERIFY(w.txtPrefix->Text() != "OPENED");
+        QVERIFY(child<QComboBox>(w, "cboLanguage")->currentText() != QStringLiteral("France"));
+        QVERIFY(child<TextBoxEx>(w, "txtPrefix")->Text() != "OPENED");
         QCOMPARE(w.CommandBusy, 0);
         QVERIFY(!w.readerBusy());
         if (operation == Operation::Write)
             QCOMPARE(reader.get(210), QStringLiteral("FF")); // the window's USA, not France
 
         // Once the operation has ended, the same entries work again.
-        w.cmdOpen->click();
+        child<QPushButton>(w, "cmdOpen")->click();
         QCOMPARE(dialogs, 1);
         QVERIFY(logged(w, kOpenFileOk));
-        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("France"));
+        QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("France"));
     }
 
     // A close during a Write lets it finish: the reader then holds the whole new configuration,
     // byte for byte as after a Write that nobody disturbed, and the window closes.
     void aCloseDuringAWriteWaitsForItsEndThenCloses() {
         const auto edit = [](frmMain& w) {
-            w.cboLanguage->setCurrentIndex(1); // France
-            w.cboDelimiter->setCurrentIndex(3);
-            w.chkCardType->click();
-            w.txtPrefix->setText("NEWPREFIX\r");
-            w.txtPostfix->setText("POST");
+            child<QComboBox>(w, "cboLanguage")->setCurrentIndex(1); // France
+            child<QComboBox>(w, "cboDelimiter")->setCurrentIndex(3);
+            child<QCheckBox>(w, "chkCardType")->click();
+            child<TextBoxEx>(w, "txtPrefix")->setText("NEWPREFIX\r");
+            child<TextBoxEx>(w, "txtPostfix")->setText("POST");
         };
         QByteArray expected;
         {
             TKL482_OPEN_FOUND(w, openFound());
             Reader& reference = *m_reader;
             edit(w);
-            w.cmdApply->click();
+            child<QPushButton>(w, "cmdApply")->click();
             QVERIFY(logged(w, kWriteOk));
             expected = eeprom(reference);
             m_window.reset();
@@ -183,7 +184,7 @@ private slots:
         bool closed = true;
         ActWhileBusy closer([&] { return w.link().Busy() && !reader.sim.writes().isEmpty(); },
                             [&] { closed = w.close(); });
-        w.cmdApply->click();
+        child<QPushButton>(w, "cmdApply")->click();
         closer.stop();
         QCOMPARE(closer.acted(), 1);
         QVERIFY(!closed);
@@ -209,7 +210,7 @@ private slots:
                        messages(w).contains(QStringLiteral("Step 1.50 - GetVersion OK"));
             },
             [&] { QVERIFY(!w.close()); });
-        w.cmdShowTKL482->click();
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         closer.stop();
         QVERIFY2(closer.acted() == 1, qPrintable(messages(w).join('\n')));
         const QStringList m = messages(w);
@@ -242,7 +243,7 @@ private slots:
         QVERIFY(reader.sim.resetLog());
         const ReaderConfig record = w.config();
         const int logBefore = static_cast<int>(messages(w).size());
-        w.cmdInitialize->click();
+        child<QPushButton>(w, "cmdInitialize")->click();
         const QStringList m = messages(w).mid(logBefore);
         QVERIFY2(m.size() == 2, qPrintable(m.join('\n')));
         QCOMPARE(m[0], QString::fromLatin1(kDefaultOpenNg));
@@ -251,8 +252,8 @@ private slots:
         QCOMPARE(toStrings(reader.sim.writes()), QStringList{});
         QCOMPARE(eeprom(reader), before);
         QVERIFY(w.config() == record);
-        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("USA"));
-        QVERIFY(w.cmdInitialize->isEnabled());
+        QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("USA"));
+        QVERIFY(child<QPushButton>(w, "cmdInitialize")->isEnabled());
         QCOMPARE(w.CommandBusy, 0);
     }
 
@@ -269,7 +270,7 @@ private slots:
         for (const tkl482::test::DroppedKey& c : tkl482::test::droppedKeyFiles(factory)) {
             QVERIFY(writeAll(m_folder.filePath(QString::fromLatin1(kDefaultFile)), c.text));
             const int logBefore = static_cast<int>(messages(w).size());
-            w.cmdInitialize->click();
+            child<QPushButton>(w, "cmdInitialize")->click();
             const QStringList m = messages(w).mid(logBefore);
             const QString label = QString::fromLatin1(c.label);
             QVERIFY2(m.size() == 2, qPrintable(label + QLatin1Char('\n') + m.join('\n')));

@@ -54,13 +54,14 @@ private slots:
         QCOMPARE(count(w, "COM1 is removed and closed"), 1);
         QVERIFY(!w.link().PortOpen());
         // The handlers leave the buttons as they were.
-        QVERIFY(w.cmdShowTKL482->isEnabled());
-        QVERIFY(w.cmdApply->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdShowTKL482")->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdApply")->isEnabled());
 
-        w.cmdShowTKL482->click();
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         QVERIFY(logged(w, kPortClosed));
         QVERIFY(logged(w, kReadNg));
-        QVERIFY(!w.cmdShowTKL482->isEnabled()); // recomputed by the Read: the port is closed
+        QVERIFY(!child<QPushButton>(w, "cmdShowTKL482")
+                     ->isEnabled()); // recomputed by the Read: the port is closed
 
         QVERIFY(reader.sim.ok(QStringLiteral("plug")));
         QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM1 is plug-in"), 1, kEventWaitMs);
@@ -85,7 +86,7 @@ private slots:
         QCOMPARE(count(w, "COM5 is plug-in"), 1);
         QVERIFY(w.link().PortOpen());
         QCOMPARE(w.link().CommPort(), short(1));
-        w.cmdShowTKL482->click();
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         QVERIFY(logged(w, kReadOk));
     }
 };

@@ -21,7 +21,7 @@ const QColor kGreen(0, 255, 0);
 const QColor kRed(255, 0, 0);
 
 QColor lamp(const frmMain& w) {
-    return qobject_cast<const LampWidget*>(w.Shape1)->Color();
+    return qobject_cast<const LampWidget*>(child<QWidget>(w, "Shape1"))->Color();
 }
 
 QString plain(const QString& caption) {
@@ -58,10 +58,12 @@ private:
     static void checkIdle(const frmMain& w, bool portOpen = true) {
         QVERIFY(!w.TestRunning);
         QCOMPARE(w.CommandBusy, 0);
-        QCOMPARE(plain(w.cmdTest->text()), QStringLiteral("Test EEPROM"));
-        QVERIFY(w.cmdAutoScan->isEnabled());
-        QVERIFY(w.cmdExit->isEnabled());
-        for (const QPushButton* b : {w.cmdTest, w.cmdShowTKL482, w.cmdApply, w.cmdInitialize})
+        QCOMPARE(plain(child<QPushButton>(w, "cmdTest")->text()), QStringLiteral("Test EEPROM"));
+        QVERIFY(child<QPushButton>(w, "cmdAutoScan")->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdExit")->isEnabled());
+        for (const QPushButton* b :
+             {child<QPushButton>(w, "cmdTest"), child<QPushButton>(w, "cmdShowTKL482"),
+              child<QPushButton>(w, "cmdApply"), child<QPushButton>(w, "cmdInitialize")})
             QCOMPARE(b->isEnabled(), portOpen);
     }
 
@@ -76,9 +78,9 @@ private slots:
         // Settings away from the erased state: language Germany, a prefix.
         QVERIFY(sim(QStringLiteral("set 210 02")));
         QVERIFY(sim(QStringLiteral("set 160 41420000")));
-        w.cmdShowTKL482->click();
-        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("Germany"));
-        QCOMPARE(w.txtPrefix->Text(), QByteArray("AB"));
+        child<QPushButton>(w, "cmdShowTKL482")->click();
+        QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("Germany"));
+        QCOMPARE(child<TextBoxEx>(w, "txtPrefix")->Text(), QByteArray("AB"));
         const int logBefore = messages(w).size();
         QColor lampWhileRunning;
         QString captionWhileRunning;
@@ -86,11 +88,13 @@ private slots:
         ActWhileBusy watch([&] { return w.TestRunning; },
                            [&] {
                                lampWhileRunning = lamp(w);
-                               captionWhileRunning = plain(w.cmdTest->text());
+                               captionWhileRunning =
+                                   plain(child<QPushButton>(w, "cmdTest")->text());
                                // No card command may come between the test's writes.
-                               cardReadEnabled = w.cmdReadCardInfo->isEnabled();
+                               cardReadEnabled =
+                                   child<QPushButton>(w, "cmdReadCardInfo")->isEnabled();
                            });
-        w.cmdTest->click();
+        child<QPushButton>(w, "cmdTest")->click();
         watch.stop();
 
         const QStringList expected = QStringList{kTestBegin} + blockLines("A5") +
@@ -100,18 +104,18 @@ private slots:
         QCOMPARE(lampWhileRunning, kGrey);
         QCOMPARE(captionWhileRunning, QStringLiteral("Cancel"));
         QVERIFY(!cardReadEnabled);
-        QVERIFY(w.cmdReadCardInfo->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdReadCardInfo")->isEnabled());
         QCOMPARE(lamp(w), kGreen);
         checkIdle(w);
         QCOMPARE(m_reader->get(0, 512), QString(1024, QLatin1Char('F')));
 
         // A read-all now gives the erased reader's settings.
-        w.cmdShowTKL482->click();
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         QVERIFY(logged(w, WindowTexts::kReadOk));
-        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("USA"));
-        QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("19200"));
-        QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("CR+LF"));
-        QVERIFY(w.txtPrefix->Text().isEmpty());
+        QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("USA"));
+        QCOMPARE(child<QComboBox>(w, "cboBaudRate")->currentText(), QStringLiteral("19200"));
+        QCOMPARE(child<QComboBox>(w, "cboDelimiter")->currentText(), QStringLiteral("CR+LF"));
+        QVERIFY(child<TextBoxEx>(w, "txtPrefix")->Text().isEmpty());
     }
 
     // A second click on the button, or a close of the window, stops the test after the block
@@ -130,15 +134,16 @@ private slots:
         // Cancel while the first pattern is being written.
         ActWhileBusy canceller([&] { return messages(w).size() >= logBefore + 3; },
                                [&] {
-                                   QCOMPARE(plain(w.cmdTest->text()), QStringLiteral("Cancel"));
-                                   QVERIFY(w.cmdTest->isEnabled());
-                                   QVERIFY(!w.cmdAutoScan->isEnabled());
+                                   QCOMPARE(plain(child<QPushButton>(w, "cmdTest")->text()),
+                                            QStringLiteral("Cancel"));
+                                   QVERIFY(child<QPushButton>(w, "cmdTest")->isEnabled());
+                                   QVERIFY(!child<QPushButton>(w, "cmdAutoScan")->isEnabled());
                                    if (byClose)
                                        closed = w.close();
                                    else
-                                       w.cmdTest->click();
+                                       child<QPushButton>(w, "cmdTest")->click();
                                });
-        w.cmdTest->click();
+        child<QPushButton>(w, "cmdTest")->click();
         canceller.stop();
         QCOMPARE(canceller.acted(), 1);
         const QStringList log = messages(w).mid(logBefore);
@@ -179,7 +184,7 @@ private slots:
         TKL482_OPEN_FOUND(w, openFound());
         QVERIFY(sim(fault));
         const int logBefore = messages(w).size();
-        w.cmdTest->click();
+        child<QPushButton>(w, "cmdTest")->click();
         const QStringList log = messages(w).mid(logBefore);
         QVERIFY2(log.size() >= tail.size(), qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(log.mid(log.size() - tail.size()), tail);
@@ -190,9 +195,9 @@ private slots:
     void withThePortClosedNothingIsLogged() {
         TKL482_OPEN_FOUND(w, openFound());
         w.link().setPortOpen(false);
-        QVERIFY(w.cmdTest->isEnabled()); // as the last operation left it
+        QVERIFY(child<QPushButton>(w, "cmdTest")->isEnabled()); // as the last operation left it
         const int logBefore = messages(w).size();
-        w.cmdTest->click();
+        child<QPushButton>(w, "cmdTest")->click();
         QCOMPARE(messages(w).size(), logBefore);
         QCOMPARE(lamp(w), kRed);
         checkIdle(w, false);

@@ -19,18 +19,18 @@ enum CardType { k1K = 0, k4K = 1, kUL = 2, kDSF = 3, kEM = 4 };
 
 // Fills the entry fields as a user does: the S/N typed key by key.
 void compose(frmMain& w, int type, const QString& sn, const QString& output, bool enabled) {
-    w.cboCardType->setCurrentIndex(type);
-    w.txtOutputID->clear();
-    QTest::keyClicks(w.txtOutputID, sn);
-    w.txtOutputString->setText(output);
-    if (w.chkEnabled->isChecked() != enabled)
-        w.chkEnabled->click();
+    child<QComboBox>(w, "cboCardType")->setCurrentIndex(type);
+    child<QLineEdit>(w, "txtOutputID")->clear();
+    QTest::keyClicks(child<QLineEdit>(w, "txtOutputID"), sn);
+    child<QLineEdit>(w, "txtOutputString")->setText(output);
+    if (child<QCheckBox>(w, "chkEnabled")->isChecked() != enabled)
+        child<QCheckBox>(w, "chkEnabled")->click();
 }
 
 QStringList lines(const frmMain& w) {
     QStringList out;
-    for (int n = 0; n < w.lstTable->count(); ++n)
-        out << w.lstTable->item(n)->text();
+    for (int n = 0; n < child<QListWidget>(w, "lstTable")->count(); ++n)
+        out << child<QListWidget>(w, "lstTable")->item(n)->text();
     return out;
 }
 
@@ -69,23 +69,23 @@ private slots:
 
     void addAppendsTheEntryOnce() {
         frmMain& w = open();
-        QVERIFY(!w.cmdAddOutput->isEnabled());
+        QVERIFY(!child<QPushButton>(w, "cmdAddOutput")->isEnabled());
         compose(w, k1K, QStringLiteral("1a2b3c4d"), QStringLiteral("Door 1"), true);
-        QCOMPARE(w.txtOutputID->text(), QStringLiteral("1A2B3C4D"));
-        QVERIFY(w.cmdAddOutput->isEnabled());
-        w.cmdAddOutput->click();
+        QCOMPARE(child<QLineEdit>(w, "txtOutputID")->text(), QStringLiteral("1A2B3C4D"));
+        QVERIFY(child<QPushButton>(w, "cmdAddOutput")->isEnabled());
+        child<QPushButton>(w, "cmdAddOutput")->click();
         QCOMPARE(lines(w), QStringList{QStringLiteral("[1K ] 1A2B3C4D       Door 1")});
-        QCOMPARE(w.lstTable->item(0)->checkState(), Qt::Checked);
-        QCOMPARE(w.lstTable->selectedItems().size(), 0);
-        QVERIFY(!w.cmdAddOutput->isEnabled());
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(child<QListWidget>(w, "lstTable")->selectedItems().size(), 0);
+        QVERIFY(!child<QPushButton>(w, "cmdAddOutput")->isEnabled());
         // Another output text does not make it another entry.
-        w.txtOutputString->setText(QStringLiteral("Door 2"));
-        QVERIFY(!w.cmdAddOutput->isEnabled());
+        child<QLineEdit>(w, "txtOutputString")->setText(QStringLiteral("Door 2"));
+        QVERIFY(!child<QPushButton>(w, "cmdAddOutput")->isEnabled());
         // The same S/N under another card type does.
-        w.cboCardType->setCurrentIndex(k4K);
-        QVERIFY(w.cmdAddOutput->isEnabled());
-        w.cmdAddOutput->click();
-        QCOMPARE(w.lstTable->count(), 2);
+        child<QComboBox>(w, "cboCardType")->setCurrentIndex(k4K);
+        QVERIFY(child<QPushButton>(w, "cmdAddOutput")->isEnabled());
+        child<QPushButton>(w, "cmdAddOutput")->click();
+        QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 2);
     }
 
     void addNeedsACompleteNewEntry_data() {
@@ -115,8 +115,8 @@ private slots:
         w.config().Convert[0] = {3, "aabbccddeeff00", "lower"};
         QVERIFY(w.ShowTKL482());
         compose(w, type, sn, output, true);
-        QCOMPARE(w.cmdAddOutput->isEnabled(), canAdd);
-        QVERIFY(!w.cmdEditOutput->isEnabled());
+        QCOMPARE(child<QPushButton>(w, "cmdAddOutput")->isEnabled(), canAdd);
+        QVERIFY(!child<QPushButton>(w, "cmdEditOutput")->isEnabled());
     }
 
     void sixteenLinesAtMost() {
@@ -124,106 +124,111 @@ private slots:
         for (int n = 0; n < 16; ++n) {
             compose(w, k1K, QStringLiteral("%1").arg(n, 8, 16, QLatin1Char('0')),
                     QStringLiteral("Out"), true);
-            QVERIFY2(w.cmdAddOutput->isEnabled(), qPrintable(QString::number(n)));
-            w.cmdAddOutput->click();
+            QVERIFY2(child<QPushButton>(w, "cmdAddOutput")->isEnabled(),
+                     qPrintable(QString::number(n)));
+            child<QPushButton>(w, "cmdAddOutput")->click();
         }
-        QCOMPARE(w.lstTable->count(), 16);
+        QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 16);
         compose(w, kEM, QStringLiteral("FFFFFFFFFF"), QStringLiteral("Out"), true);
-        QVERIFY(!w.cmdAddOutput->isEnabled());
-        w.cmdAddOutput->setEnabled(true); // even when pressed, a 17th line is refused
-        w.cmdAddOutput->click();
-        QCOMPARE(w.lstTable->count(), 16);
+        QVERIFY(!child<QPushButton>(w, "cmdAddOutput")->isEnabled());
+        child<QPushButton>(w, "cmdAddOutput")
+            ->setEnabled(true); // even when pressed, a 17th line is refused
+        child<QPushButton>(w, "cmdAddOutput")->click();
+        QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 16);
     }
 
     void selectedLineFillsTheFieldsAndModifyNeedsAChange() {
         frmMain& w = open();
         showThree(w);
-        w.lstTable->item(1)->setCheckState(Qt::Unchecked); // as a user unticks it
-        QCOMPARE(w.lstTable->currentRow(), 1);
-        QCOMPARE(w.cboCardType->currentIndex(), int(k4K));
-        QCOMPARE(w.txtOutputID->text(), QStringLiteral("22222222"));
-        QCOMPARE(w.txtOutputString->text(), QStringLiteral("Two"));
-        QVERIFY(!w.chkEnabled->isChecked());
-        QVERIFY(w.cmdRemove->isEnabled());
-        QVERIFY(!w.cmdEditOutput->isEnabled());
+        child<QListWidget>(w, "lstTable")
+            ->item(1)
+            ->setCheckState(Qt::Unchecked); // as a user unticks it
+        QCOMPARE(child<QListWidget>(w, "lstTable")->currentRow(), 1);
+        QCOMPARE(child<QComboBox>(w, "cboCardType")->currentIndex(), int(k4K));
+        QCOMPARE(child<QLineEdit>(w, "txtOutputID")->text(), QStringLiteral("22222222"));
+        QCOMPARE(child<QLineEdit>(w, "txtOutputString")->text(), QStringLiteral("Two"));
+        QVERIFY(!child<QCheckBox>(w, "chkEnabled")->isChecked());
+        QVERIFY(child<QPushButton>(w, "cmdRemove")->isEnabled());
+        QVERIFY(!child<QPushButton>(w, "cmdEditOutput")->isEnabled());
 
-        w.txtOutputString->setText(QStringLiteral("Two!"));
-        QVERIFY(w.cmdEditOutput->isEnabled());
-        w.txtOutputString->setText(QStringLiteral("Two"));
-        QVERIFY(!w.cmdEditOutput->isEnabled());
-        w.chkEnabled->click();
-        QVERIFY(w.cmdEditOutput->isEnabled());
-        w.chkEnabled->click();
-        QVERIFY(!w.cmdEditOutput->isEnabled());
+        child<QLineEdit>(w, "txtOutputString")->setText(QStringLiteral("Two!"));
+        QVERIFY(child<QPushButton>(w, "cmdEditOutput")->isEnabled());
+        child<QLineEdit>(w, "txtOutputString")->setText(QStringLiteral("Two"));
+        QVERIFY(!child<QPushButton>(w, "cmdEditOutput")->isEnabled());
+        child<QCheckBox>(w, "chkEnabled")->click();
+        QVERIFY(child<QPushButton>(w, "cmdEditOutput")->isEnabled());
+        child<QCheckBox>(w, "chkEnabled")->click();
+        QVERIFY(!child<QPushButton>(w, "cmdEditOutput")->isEnabled());
         // Onto another line's entry: refused.
-        w.cboCardType->setCurrentIndex(k1K);
-        w.txtOutputID->setText(QStringLiteral("11111111"));
-        QVERIFY(!w.cmdEditOutput->isEnabled());
+        child<QComboBox>(w, "cboCardType")->setCurrentIndex(k1K);
+        child<QLineEdit>(w, "txtOutputID")->setText(QStringLiteral("11111111"));
+        QVERIFY(!child<QPushButton>(w, "cmdEditOutput")->isEnabled());
         // Onto an entry not in the list yet: Modify replaces the line.
-        w.txtOutputID->setText(QStringLiteral("44444444"));
-        QVERIFY(w.cmdEditOutput->isEnabled());
-        w.cmdEditOutput->click();
+        child<QLineEdit>(w, "txtOutputID")->setText(QStringLiteral("44444444"));
+        QVERIFY(child<QPushButton>(w, "cmdEditOutput")->isEnabled());
+        child<QPushButton>(w, "cmdEditOutput")->click();
         QCOMPARE(lines(w)[1], QStringLiteral("[1K ] 44444444       Two"));
-        QCOMPARE(w.lstTable->item(1)->checkState(), Qt::Unchecked);
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(1)->checkState(), Qt::Unchecked);
 
         // A DESFire line, then another card type: the S/N is cut to the new length.
-        w.lstTable->setCurrentRow(2);
-        QCOMPARE(w.txtOutputID->text(), QStringLiteral("33333333333333"));
-        w.cboCardType->setCurrentIndex(k1K);
-        QCOMPARE(w.txtOutputID->text(), QStringLiteral("33333333"));
+        child<QListWidget>(w, "lstTable")->setCurrentRow(2);
+        QCOMPARE(child<QLineEdit>(w, "txtOutputID")->text(), QStringLiteral("33333333333333"));
+        child<QComboBox>(w, "cboCardType")->setCurrentIndex(k1K);
+        QCOMPARE(child<QLineEdit>(w, "txtOutputID")->text(), QStringLiteral("33333333"));
     }
 
     void removeTheMiddleThenTheLastLine() {
         frmMain& w = open();
         showThree(w);
-        w.lstTable->setCurrentRow(1);
-        w.cmdRemove->click();
+        child<QListWidget>(w, "lstTable")->setCurrentRow(1);
+        child<QPushButton>(w, "cmdRemove")->click();
         QCOMPARE(lines(w).size(), 2);
-        QCOMPARE(w.lstTable->selectedItems().size(), 1);
-        QCOMPARE(w.lstTable->currentRow(), 1);
-        QCOMPARE(w.txtOutputString->text(), QStringLiteral("Three"));
-        QCOMPARE(w.cboCardType->currentIndex(), int(kDSF));
-        QVERIFY(w.cmdRemove->isEnabled());
+        QCOMPARE(child<QListWidget>(w, "lstTable")->selectedItems().size(), 1);
+        QCOMPARE(child<QListWidget>(w, "lstTable")->currentRow(), 1);
+        QCOMPARE(child<QLineEdit>(w, "txtOutputString")->text(), QStringLiteral("Three"));
+        QCOMPARE(child<QComboBox>(w, "cboCardType")->currentIndex(), int(kDSF));
+        QVERIFY(child<QPushButton>(w, "cmdRemove")->isEnabled());
 
-        w.cmdRemove->click();
+        child<QPushButton>(w, "cmdRemove")->click();
         QCOMPARE(lines(w), QStringList{QStringLiteral("[1K ] 11111111       One")});
-        QVERIFY(w.lstTable->selectedItems().isEmpty());
-        QVERIFY(!w.cmdRemove->isEnabled());
-        QVERIFY(!w.cmdEditOutput->isEnabled());
+        QVERIFY(child<QListWidget>(w, "lstTable")->selectedItems().isEmpty());
+        QVERIFY(!child<QPushButton>(w, "cmdRemove")->isEnabled());
+        QVERIFY(!child<QPushButton>(w, "cmdEditOutput")->isEnabled());
         // The fields still hold the removed entry, which may be added again.
-        QVERIFY(w.cmdAddOutput->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdAddOutput")->isEnabled());
     }
 
     void tickingALineDoesNotEnableWrite() {
         TKL482_OPEN_FOUND(w, openFound());
         showThree(w);
-        w.cmdApply->setEnabled(false);
-        w.lstTable->item(2)->setCheckState(Qt::Unchecked);
-        QCOMPARE(w.lstTable->currentRow(), 2);
-        QVERIFY(!w.chkEnabled->isChecked());
-        QVERIFY(!w.cmdApply->isEnabled());
+        child<QPushButton>(w, "cmdApply")->setEnabled(false);
+        child<QListWidget>(w, "lstTable")->item(2)->setCheckState(Qt::Unchecked);
+        QCOMPARE(child<QListWidget>(w, "lstTable")->currentRow(), 2);
+        QVERIFY(!child<QCheckBox>(w, "chkEnabled")->isChecked());
+        QVERIFY(!child<QPushButton>(w, "cmdApply")->isEnabled());
         // Editing the entry does.
-        w.chkEnabled->click();
-        QVERIFY(w.cmdApply->isEnabled());
+        child<QCheckBox>(w, "chkEnabled")->click();
+        QVERIFY(child<QPushButton>(w, "cmdApply")->isEnabled());
     }
 
     void anUntickedEntryIsWrittenDisabledAndReadBackUnticked() {
         TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
         compose(w, kEM, QStringLiteral("0011223344"), QStringLiteral("Guest"), false);
-        w.cmdAddOutput->click();
-        QCOMPARE(w.lstTable->item(0)->checkState(), Qt::Unchecked);
-        QVERIFY(w.cmdApply->isEnabled());
-        w.cmdApply->click();
+        child<QPushButton>(w, "cmdAddOutput")->click();
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(0)->checkState(), Qt::Unchecked);
+        QVERIFY(child<QPushButton>(w, "cmdApply")->isEnabled());
+        child<QPushButton>(w, "cmdApply")->click();
         QVERIFY(logged(w, kWriteOk));
         QCOMPARE(reader.get(0, 6), QStringLiteral("F50011223344"));
 
-        w.cmdShowTKL482->click();
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         QVERIFY(logged(w, kReadOk));
-        QCOMPARE(w.lstTable->count(), 1);
+        QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 1);
         // The disabled entry keeps its card: tag and S/N as written.
-        QCOMPARE(w.lstTable->item(0)->text(), QStringLiteral("[EM ] 0011223344     Guest"));
-        QCOMPARE(w.lstTable->item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(0)->text(),
+                 QStringLiteral("[EM ] 0011223344     Guest"));
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(0)->checkState(), Qt::Unchecked);
     }
 };
 

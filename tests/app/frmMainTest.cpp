@@ -57,42 +57,50 @@ private slots:
 
     void startsWithTheDesignedDefaults() {
         frmMain& w = open();
-        QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("19200"));
-        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("USA"));
-        QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("CR+LF"));
-        QCOMPARE(w.cboCardNumericSys->currentText(), QStringLiteral("Hex"));
-        QCOMPARE(w.cboCardIDSequence->currentText(), QStringLiteral("MSB First(Default)"));
-        QCOMPARE(w.cboEMCardIDSequence->currentText(), QStringLiteral("MSB First(Default)"));
-        QCOMPARE(w.cboCardType->currentText(), QStringLiteral("Mifare 1K"));
-        for (TextBoxEx* t : {w.txtPrefix, w.txtPostfix, w.txtOnRemove})
+        QCOMPARE(child<QComboBox>(w, "cboBaudRate")->currentText(), QStringLiteral("19200"));
+        QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("USA"));
+        QCOMPARE(child<QComboBox>(w, "cboDelimiter")->currentText(), QStringLiteral("CR+LF"));
+        QCOMPARE(child<QComboBox>(w, "cboCardNumericSys")->currentText(), QStringLiteral("Hex"));
+        QCOMPARE(child<QComboBox>(w, "cboCardIDSequence")->currentText(),
+                 QStringLiteral("MSB First(Default)"));
+        QCOMPARE(child<QComboBox>(w, "cboEMCardIDSequence")->currentText(),
+                 QStringLiteral("MSB First(Default)"));
+        QCOMPARE(child<QComboBox>(w, "cboCardType")->currentText(), QStringLiteral("Mifare 1K"));
+        for (TextBoxEx* t : {child<TextBoxEx>(w, "txtPrefix"), child<TextBoxEx>(w, "txtPostfix"),
+                             child<TextBoxEx>(w, "txtOnRemove")})
             QVERIFY(t->Text().isEmpty());
-        QCOMPARE(w.lstTable->count(), 0);
-        QVERIFY(w.txtView->toPlainText().isEmpty());
-        for (QLabel* l : {w.labProduct, w.labROMSN, w.labROMVersion, w.labPort})
+        QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 0);
+        QVERIFY(child<QTextEdit>(w, "txtView")->toPlainText().isEmpty());
+        for (QLabel* l : {child<QLabel>(w, "labProduct"), child<QLabel>(w, "labROMSN"),
+                          child<QLabel>(w, "labROMVersion"), child<QLabel>(w, "labPort")})
             QVERIFY2(l->text().isEmpty(), qPrintable(l->objectName()));
-        for (QPushButton* b : {w.cmdAutoScan, w.cmdOpen, w.cmdSave, w.cmdExit})
+        for (QPushButton* b :
+             {child<QPushButton>(w, "cmdAutoScan"), child<QPushButton>(w, "cmdOpen"),
+              child<QPushButton>(w, "cmdSave"), child<QPushButton>(w, "cmdExit")})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-        for (QPushButton* b : {w.cmdInitialize, w.cmdShowTKL482, w.cmdApply, w.cmdTest})
+        for (QPushButton* b :
+             {child<QPushButton>(w, "cmdInitialize"), child<QPushButton>(w, "cmdShowTKL482"),
+              child<QPushButton>(w, "cmdApply"), child<QPushButton>(w, "cmdTest")})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-        QVERIFY(w.chkQuickMode->isChecked());
-        QVERIFY(!w.chkQuickMode->isVisible());
-        QVERIFY(!w.cmdTest->isVisible());
-        QVERIFY(!w.Shape1->isVisible());
-        QVERIFY(!w.chkWithoutLeadingZeros->isEnabled());
-        QVERIFY(w.chkAutoRead->isChecked());
-        QVERIFY(!w.progressBar()->isVisible());
-        QCOMPARE(w.SSTab1->currentIndex(), 0);
-        QCOMPARE(w.SSTab2->currentIndex(), 0);
+        QVERIFY(child<QCheckBox>(w, "chkQuickMode")->isChecked());
+        QVERIFY(!child<QCheckBox>(w, "chkQuickMode")->isVisible());
+        QVERIFY(!child<QPushButton>(w, "cmdTest")->isVisible());
+        QVERIFY(!child<QWidget>(w, "Shape1")->isVisible());
+        QVERIFY(!child<QCheckBox>(w, "chkWithoutLeadingZeros")->isEnabled());
+        QVERIFY(child<QCheckBox>(w, "chkAutoRead")->isChecked());
+        QVERIFY(!child<QProgressBar>(w, "progressBar")->isVisible());
+        QCOMPARE(child<QTabWidget>(w, "SSTab1")->currentIndex(), 0);
+        QCOMPARE(child<QTabWidget>(w, "SSTab2")->currentIndex(), 0);
         for (int i = 0; i < frmMain::kFilterCount; ++i) {
             const int digits = static_cast<int>(qstrlen(kFilterDigits[i]));
-            QCOMPARE(w.oCardSNLen[i]->SelStart(), 1);
-            QCOMPARE(w.oCardSNLen[i]->SelLength(), digits);
-            QCOMPARE(w.labCardLen[i]->text(), QString::number(digits));
+            QCOMPARE(child<ucTextScroll>(w, "oCardSNLen", i)->SelStart(), 1);
+            QCOMPARE(child<ucTextScroll>(w, "oCardSNLen", i)->SelLength(), digits);
+            QCOMPARE(child<QLabel>(w, "labCardLen", i)->text(), QString::number(digits));
         }
         // A fixed window.
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(w.txtView->isReadOnly());
+        QVERIFY(child<QTextEdit>(w, "txtView")->isReadOnly());
     }
 
     void everyControlCarriesItsNameAndCaption_data() {
@@ -181,10 +189,11 @@ private slots:
             QVERIFY2(widget, name);
             QVERIFY2(!widget->toolTip().isEmpty(), name);
         }
-        for (QWidget* picker : w.oCardSNLen)
-            QVERIFY(!picker->toolTip().isEmpty());
-        QVERIFY(w.txtPrefix->toolTip().contains(QStringLiteral("16 bytes")));
-        QVERIFY(w.txtOutputID->toolTip().contains(QStringLiteral("hex digits")));
+        for (int i = 0; i < frmMain::kFilterCount; ++i)
+            QVERIFY(!child<ucTextScroll>(w, "oCardSNLen", i)->toolTip().isEmpty());
+        QVERIFY(child<TextBoxEx>(w, "txtPrefix")->toolTip().contains(QStringLiteral("16 bytes")));
+        QVERIFY(
+            child<QLineEdit>(w, "txtOutputID")->toolTip().contains(QStringLiteral("hex digits")));
     }
 
     void listsHoldTheirEntriesAndCodes() {
@@ -202,16 +211,21 @@ private slots:
 
     void tabPagesAndAccelerators() {
         frmMain& w = open();
-        QCOMPARE(w.SSTab1->count(), 4);
+        QCOMPARE(child<QTabWidget>(w, "SSTab1")->count(), 4);
         const QStringList pages = {"MISC", "ID Filter", "Format", "Convert Table"};
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(w.SSTab1->tabText(i), pages[i]);
-        QCOMPARE(w.SSTab2->tabText(0), QStringLiteral("Hex Filter"));
-        QCOMPARE(w.SSTab2->tabText(1), QStringLiteral("Dec Filter"));
+            QCOMPARE(child<QTabWidget>(w, "SSTab1")->tabText(i), pages[i]);
+        QCOMPARE(child<QTabWidget>(w, "SSTab2")->tabText(0), QStringLiteral("Hex Filter"));
+        QCOMPARE(child<QTabWidget>(w, "SSTab2")->tabText(1), QStringLiteral("Dec Filter"));
         const std::pair<QPushButton*, const char*> keys[] = {
-            {w.cmdAutoScan, "Alt+A"},   {w.cmdOpen, "Alt+O"},       {w.cmdSave, "Alt+S"},
-            {w.cmdInitialize, "Alt+D"}, {w.cmdShowTKL482, "Alt+R"}, {w.cmdApply, "Alt+W"},
-            {w.cmdTest, "Alt+T"},       {w.cmdExit, "Alt+X"}};
+            {child<QPushButton>(w, "cmdAutoScan"), "Alt+A"},
+            {child<QPushButton>(w, "cmdOpen"), "Alt+O"},
+            {child<QPushButton>(w, "cmdSave"), "Alt+S"},
+            {child<QPushButton>(w, "cmdInitialize"), "Alt+D"},
+            {child<QPushButton>(w, "cmdShowTKL482"), "Alt+R"},
+            {child<QPushButton>(w, "cmdApply"), "Alt+W"},
+            {child<QPushButton>(w, "cmdTest"), "Alt+T"},
+            {child<QPushButton>(w, "cmdExit"), "Alt+X"}};
         for (const auto& [button, key] : keys)
             QCOMPARE(QKeySequence::mnemonic(button->text()),
                      QKeySequence(QString::fromLatin1(key)));
@@ -219,16 +233,20 @@ private slots:
         QList<QWidget*> chain;
         for (QWidget* next = w.nextInFocusChain(); next != &w; next = next->nextInFocusChain())
             chain.append(next);
-        const QList<QWidget*> order = {w.SSTab1,  w.cboBaudRate,   w.cmdAutoScan,   w.cmdOpen,
-                                       w.cmdSave, w.cmdInitialize, w.cmdShowTKL482, w.cmdApply,
-                                       w.cmdTest, w.cmdExit,       w.txtView};
+        const QList<QWidget*> order = {
+            child<QTabWidget>(w, "SSTab1"),         child<QComboBox>(w, "cboBaudRate"),
+            child<QPushButton>(w, "cmdAutoScan"),   child<QPushButton>(w, "cmdOpen"),
+            child<QPushButton>(w, "cmdSave"),       child<QPushButton>(w, "cmdInitialize"),
+            child<QPushButton>(w, "cmdShowTKL482"), child<QPushButton>(w, "cmdApply"),
+            child<QPushButton>(w, "cmdTest"),       child<QPushButton>(w, "cmdExit"),
+            child<QTextEdit>(w, "txtView")};
         for (int i = 1; i < order.size(); ++i)
             QVERIFY2(chain.indexOf(order[i - 1]) < chain.indexOf(order[i]),
                      qPrintable(order[i]->objectName()));
         // Typing into the log does not edit it: the keys appear once, as their echo.
-        w.txtView->setFocus();
-        QTest::keyClicks(w.txtView, "abc");
-        QCOMPARE(w.txtView->toPlainText(), QStringLiteral("abc"));
+        child<QTextEdit>(w, "txtView")->setFocus();
+        QTest::keyClicks(child<QTextEdit>(w, "txtView"), "abc");
+        QCOMPARE(child<QTextEdit>(w, "txtView")->toPlainText(), QStringLiteral("abc"));
     }
 
     void testModeFromTheCommandLine_data() {
@@ -242,11 +260,11 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(bool, testMode);
         frmMain& w = open(startWith(arguments));
-        QCOMPARE(w.chkQuickMode->isVisible(), testMode);
-        QCOMPARE(w.cmdTest->isVisible(), testMode);
-        QCOMPARE(w.Shape1->isVisible(), testMode);
-        QVERIFY(w.chkQuickMode->isChecked());
-        QVERIFY(!w.cmdTest->isEnabled());
+        QCOMPARE(child<QCheckBox>(w, "chkQuickMode")->isVisible(), testMode);
+        QCOMPARE(child<QPushButton>(w, "cmdTest")->isVisible(), testMode);
+        QCOMPARE(child<QWidget>(w, "Shape1")->isVisible(), testMode);
+        QVERIFY(child<QCheckBox>(w, "chkQuickMode")->isChecked());
+        QVERIFY(!child<QPushButton>(w, "cmdTest")->isEnabled());
     }
 
     void captionCarriesTheProgramVersion() {
@@ -265,19 +283,22 @@ private slots:
         w.ShowMsg("before the scan");
         QVERIFY(scanFindsReader(w));
         QVERIFY(w.link().Settings().startsWith("19200,"));
-        QCOMPARE(w.labPort->text(), "COM1 with " + QString::fromLatin1(w.link().Settings()));
-        QCOMPARE(w.labProduct->text(), QStringLiteral("TKL-482"));
-        QCOMPARE(w.labROMSN->text(), QStringLiteral("ROM-T1253"));
-        QCOMPARE(w.labROMVersion->text(), QStringLiteral("V1.01R5"));
-        for (QPushButton* b : {w.cmdAutoScan, w.cmdExit, w.cmdInitialize, w.cmdShowTKL482,
-                               w.cmdApply, w.cmdReadCardInfo})
+        QCOMPARE(child<QLabel>(w, "labPort")->text(),
+                 "COM1 with " + QString::fromLatin1(w.link().Settings()));
+        QCOMPARE(child<QLabel>(w, "labProduct")->text(), QStringLiteral("TKL-482"));
+        QCOMPARE(child<QLabel>(w, "labROMSN")->text(), QStringLiteral("ROM-T1253"));
+        QCOMPARE(child<QLabel>(w, "labROMVersion")->text(), QStringLiteral("V1.01R5"));
+        for (QPushButton* b :
+             {child<QPushButton>(w, "cmdAutoScan"), child<QPushButton>(w, "cmdExit"),
+              child<QPushButton>(w, "cmdInitialize"), child<QPushButton>(w, "cmdShowTKL482"),
+              child<QPushButton>(w, "cmdApply"), child<QPushButton>(w, "cmdReadCardInfo")})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-        QVERIFY(w.chkWithoutLeadingZeros->isEnabled());
+        QVERIFY(child<QCheckBox>(w, "chkWithoutLeadingZeros")->isEnabled());
         const QStringList m = messages(w);
         QVERIFY(!m.contains(QStringLiteral("before the scan"))); // the log was emptied first
         QVERIFY(m.first().startsWith(QStringLiteral("Scan COM1, BaudRate=")));
         QCOMPARE(m.last(), QStringLiteral("Found a reader"));
-        QVERIFY(w.txtView->hasFocus());
+        QVERIFY(child<QTextEdit>(w, "txtView")->hasFocus());
     }
 
     void noneDelimiterComesWithNewerFirmware() {
@@ -285,24 +306,24 @@ private slots:
         TKL482_OPEN_FOUND(w, openFound({"--rom-sn", "ROM-T2000", "--rom-version", "V1.01R5", "--do",
                                         "set 208 03"}));
         Reader& reader = *m_reader;
-        QCOMPARE(w.cboDelimiter->count(), 4);
-        QVERIFY(w.chkWithoutLeadingZeros->isEnabled());
-        w.cmdShowTKL482->click();
+        QCOMPARE(child<QComboBox>(w, "cboDelimiter")->count(), 4);
+        QVERIFY(child<QCheckBox>(w, "chkWithoutLeadingZeros")->isEnabled());
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         QVERIFY(logged(w, kReadOk));
         QVERIFY(logged(w, kDelimiterNotFound));
 
         QVERIFY(reader.sim.ok(QStringLiteral("rom-version V1.01R7")));
         QVERIFY(scanFindsReader(w));
-        QCOMPARE(w.cboDelimiter->count(), 5);
-        QCOMPARE(w.cboDelimiter->itemText(4), QStringLiteral("None"));
-        QCOMPARE(w.cboDelimiter->itemData(4).toInt(), 3);
-        QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("None"));
+        QCOMPARE(child<QComboBox>(w, "cboDelimiter")->count(), 5);
+        QCOMPARE(child<QComboBox>(w, "cboDelimiter")->itemText(4), QStringLiteral("None"));
+        QCOMPARE(child<QComboBox>(w, "cboDelimiter")->itemData(4).toInt(), 3);
+        QCOMPARE(child<QComboBox>(w, "cboDelimiter")->currentText(), QStringLiteral("None"));
 
         // The entry stays when older firmware is met later.
         QVERIFY(reader.sim.ok(QStringLiteral("rom-version V1.00R1")));
         QVERIFY(scanFindsReader(w));
-        QCOMPARE(w.cboDelimiter->count(), 5);
-        QVERIFY(!w.chkWithoutLeadingZeros->isEnabled());
+        QCOMPARE(child<QComboBox>(w, "cboDelimiter")->count(), 5);
+        QVERIFY(!child<QCheckBox>(w, "chkWithoutLeadingZeros")->isEnabled());
     }
 
     // A value no list entry stands for is reported and written back as it is; every control
@@ -312,21 +333,24 @@ private slots:
                                         "--do", "set 215 00", // Dec
                                         "--do", "set 136 00"})); // Mifare LSB first
         Reader& reader = *m_reader;
-        w.cmdShowTKL482->click();
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         QVERIFY(logged(w, kReadOk));
         QVERIFY(logged(w, kLanguageNotFound));
-        QCOMPARE(w.cboCardNumericSys->currentText(), QStringLiteral("Dec"));
-        QCOMPARE(w.cboCardIDSequence->currentText(), QStringLiteral("LSB First"));
-        w.chkCardType->click();
-        w.cmdApply->click();
+        QCOMPARE(child<QComboBox>(w, "cboCardNumericSys")->currentText(), QStringLiteral("Dec"));
+        QCOMPARE(child<QComboBox>(w, "cboCardIDSequence")->currentText(),
+                 QStringLiteral("LSB First"));
+        child<QCheckBox>(w, "chkCardType")->click();
+        child<QPushButton>(w, "cmdApply")->click();
         QCOMPARE(reader.get(210), QStringLiteral("07"));
         QCOMPARE(reader.get(215), QStringLiteral("00"));
         QCOMPARE(reader.get(136), QStringLiteral("00"));
         QCOMPARE(reader.get(212), QStringLiteral("00"));
 
         // Once the user picks a language, that one is written.
-        w.cboLanguage->setCurrentIndex(w.cboLanguage->findText(QStringLiteral("France")));
-        w.cmdApply->click();
+        child<QComboBox>(w, "cboLanguage")
+            ->setCurrentIndex(
+                child<QComboBox>(w, "cboLanguage")->findText(QStringLiteral("France")));
+        child<QPushButton>(w, "cmdApply")->click();
         QCOMPARE(messages(w).last(), QString::fromLatin1(kWriteOk));
         QCOMPARE(reader.get(210), QStringLiteral("01"));
     }
@@ -337,19 +361,21 @@ private slots:
     void newerFirmwareKeepsUnsavedEditsAndShowsItsIdentity() {
         TKL482_OPEN_FOUND(w, openFound({"--rom-version", "V1.01R3"}));
         Reader& reader = *m_reader;
-        QCOMPARE(w.cboDelimiter->count(), 4);
-        w.cmdShowTKL482->click();
+        QCOMPARE(child<QComboBox>(w, "cboDelimiter")->count(), 4);
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         QVERIFY(logged(w, kReadOk));
-        w.cboLanguage->setCurrentIndex(w.cboLanguage->findText(QStringLiteral("France")));
-        w.txtPrefix->setText("P");
+        child<QComboBox>(w, "cboLanguage")
+            ->setCurrentIndex(
+                child<QComboBox>(w, "cboLanguage")->findText(QStringLiteral("France")));
+        child<TextBoxEx>(w, "txtPrefix")->setText("P");
 
         QVERIFY(reader.sim.ok(QStringLiteral("rom-version V1.01R5")));
         QVERIFY(scanFindsReader(w));
-        QCOMPARE(w.cboDelimiter->count(), 5);
-        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("France"));
-        QCOMPARE(w.txtPrefix->Text(), QByteArray("P"));
-        QCOMPARE(w.labROMVersion->text(), QStringLiteral("V1.01R5"));
-        QCOMPARE(w.labROMSN->text(), QStringLiteral("ROM-T1253"));
+        QCOMPARE(child<QComboBox>(w, "cboDelimiter")->count(), 5);
+        QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("France"));
+        QCOMPARE(child<TextBoxEx>(w, "txtPrefix")->Text(), QByteArray("P"));
+        QCOMPARE(child<QLabel>(w, "labROMVersion")->text(), QStringLiteral("V1.01R5"));
+        QCOMPARE(child<QLabel>(w, "labROMSN")->text(), QStringLiteral("ROM-T1253"));
     }
 
     // An output with the byte FF would be cut short on the reader: the Write is refused, as
@@ -357,13 +383,14 @@ private slots:
     void anOutputTheReaderWouldCutIsNotWritten() {
         TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
-        w.cboCardType->setCurrentIndex(0);
-        w.txtOutputID->setText(QStringLiteral("1A2B3C4D"));
-        w.txtOutputString->setText(QStringLiteral("a") + QChar(0xFF) + QStringLiteral("b"));
-        QVERIFY(w.cmdAddOutput->isEnabled());
-        w.cmdAddOutput->click();
+        child<QComboBox>(w, "cboCardType")->setCurrentIndex(0);
+        child<QLineEdit>(w, "txtOutputID")->setText(QStringLiteral("1A2B3C4D"));
+        child<QLineEdit>(w, "txtOutputString")
+            ->setText(QStringLiteral("a") + QChar(0xFF) + QStringLiteral("b"));
+        QVERIFY(child<QPushButton>(w, "cmdAddOutput")->isEnabled());
+        child<QPushButton>(w, "cmdAddOutput")->click();
         QVERIFY(reader.sim.resetLog());
-        w.cmdApply->click();
+        child<QPushButton>(w, "cmdApply")->click();
         const QStringList m = messages(w);
         QCOMPARE(m.mid(m.size() - 2),
                  (QStringList{QStringLiteral("Convert(1) output holds the byte 00 or FF, which "
@@ -377,12 +404,16 @@ private slots:
         ScopedPorts ports(QStringLiteral("COM1=/nonexistent/tkl482-reader"));
         frmMain& w = open();
         BoxDismisser boxes;
-        w.cmdAutoScan->click();
+        child<QPushButton>(w, "cmdAutoScan")->click();
         QCOMPARE(boxes.texts, QStringList{QString::fromLatin1(ReaderSession::kNotFound)});
         QCOMPARE(boxes.titles, QStringList{QStringLiteral("TKL482")});
-        for (QPushButton* b : {w.cmdAutoScan, w.cmdOpen, w.cmdSave, w.cmdExit})
+        for (QPushButton* b :
+             {child<QPushButton>(w, "cmdAutoScan"), child<QPushButton>(w, "cmdOpen"),
+              child<QPushButton>(w, "cmdSave"), child<QPushButton>(w, "cmdExit")})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-        for (QPushButton* b : {w.cmdInitialize, w.cmdShowTKL482, w.cmdApply, w.cmdReadCardInfo})
+        for (QPushButton* b :
+             {child<QPushButton>(w, "cmdInitialize"), child<QPushButton>(w, "cmdShowTKL482"),
+              child<QPushButton>(w, "cmdApply"), child<QPushButton>(w, "cmdReadCardInfo")})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         QVERIFY(!w.link().PortOpen());
         // After the box, each port that would not open and why.
@@ -394,7 +425,7 @@ private slots:
         ScopedPorts ports{QString()};
         frmMain& w = open();
         BoxDismisser boxes;
-        w.cmdAutoScan->click();
+        child<QPushButton>(w, "cmdAutoScan")->click();
         QCOMPARE(boxes.texts, QStringList{QString::fromLatin1(ReaderSession::kNotFound)});
         QCOMPARE(messages(w), QStringList{QString::fromLatin1(ReaderSession::kNoPorts)});
     }
@@ -421,55 +452,60 @@ private slots:
 
         // The progress bar follows the read and goes when it ends.
         bool progressSeen = false;
-        connect(w.progressBar(), &QProgressBar::valueChanged, [&](int value) {
-            progressSeen = progressSeen || (w.progressBar()->isVisible() && value > 0);
+        connect(child<QProgressBar>(w, "progressBar"), &QProgressBar::valueChanged, [&](int value) {
+            progressSeen =
+                progressSeen || (child<QProgressBar>(w, "progressBar")->isVisible() && value > 0);
         });
-        w.cmdShowTKL482->click();
+        child<QPushButton>(w, "cmdShowTKL482")->click();
 
         QVERIFY(logged(w, kReadBegin));
         QVERIFY(logged(w, kReadOk));
         QVERIFY(progressSeen);
-        QVERIFY(!w.progressBar()->isVisible());
-        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("Germany"));
-        QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("19200"));
-        QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("LF"));
-        QCOMPARE(w.cboCardNumericSys->currentText(), QStringLiteral("Dec"));
-        QCOMPARE(w.cboCardIDSequence->currentText(), QStringLiteral("LSB First"));
-        QCOMPARE(w.cboEMCardIDSequence->currentText(), QStringLiteral("LSB First"));
-        QVERIFY(w.chkCardType->isChecked());
-        QVERIFY(w.chkOutputByTable->isChecked());
-        QVERIFY(w.chkUseRightKeypad->isChecked());
-        QVERIFY(w.chkWithoutLeadingZeros->isChecked());
-        QCOMPARE(w.txtPrefix->Text(), QByteArray("\x02ID:"));
-        QCOMPARE(w.txtPostfix->Text(), QByteArray("\r\n"));
-        QCOMPARE(w.txtOnRemove->Text(), QByteArray("AB"));
+        QVERIFY(!child<QProgressBar>(w, "progressBar")->isVisible());
+        QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("Germany"));
+        QCOMPARE(child<QComboBox>(w, "cboBaudRate")->currentText(), QStringLiteral("19200"));
+        QCOMPARE(child<QComboBox>(w, "cboDelimiter")->currentText(), QStringLiteral("LF"));
+        QCOMPARE(child<QComboBox>(w, "cboCardNumericSys")->currentText(), QStringLiteral("Dec"));
+        QCOMPARE(child<QComboBox>(w, "cboCardIDSequence")->currentText(),
+                 QStringLiteral("LSB First"));
+        QCOMPARE(child<QComboBox>(w, "cboEMCardIDSequence")->currentText(),
+                 QStringLiteral("LSB First"));
+        QVERIFY(child<QCheckBox>(w, "chkCardType")->isChecked());
+        QVERIFY(child<QCheckBox>(w, "chkOutputByTable")->isChecked());
+        QVERIFY(child<QCheckBox>(w, "chkUseRightKeypad")->isChecked());
+        QVERIFY(child<QCheckBox>(w, "chkWithoutLeadingZeros")->isChecked());
+        QCOMPARE(child<TextBoxEx>(w, "txtPrefix")->Text(), QByteArray("\x02ID:"));
+        QCOMPARE(child<TextBoxEx>(w, "txtPostfix")->Text(), QByteArray("\r\n"));
+        QCOMPARE(child<TextBoxEx>(w, "txtOnRemove")->Text(), QByteArray("AB"));
         const std::tuple<int, int, int> filters[] = {{0, 2, 5}, {1, 1, 8},  {4, 3, 4},
                                                      {5, 2, 3}, {7, 1, 18}, {9, 1, 10}};
         for (const auto& [i, start, length] : filters) {
-            QCOMPARE(w.oCardSNLen[i]->SelStart(), start);
-            QCOMPARE(w.oCardSNLen[i]->SelLength(), length);
-            QCOMPARE(w.labCardLen[i]->text(), QString::number(length));
+            QCOMPARE(child<ucTextScroll>(w, "oCardSNLen", i)->SelStart(), start);
+            QCOMPARE(child<ucTextScroll>(w, "oCardSNLen", i)->SelLength(), length);
+            QCOMPARE(child<QLabel>(w, "labCardLen", i)->text(), QString::number(length));
         }
-        QCOMPARE(w.lstTable->count(), 2);
-        QCOMPARE(w.lstTable->item(0)->text(), QStringLiteral("[1K ] 0A1B2C3D       Door"));
-        QCOMPARE(w.lstTable->item(0)->checkState(), Qt::Checked);
-        QVERIFY(w.lstTable->item(1)->text().endsWith(QStringLiteral("Guest")));
-        QCOMPARE(w.lstTable->item(1)->checkState(), Qt::Unchecked);
-        QVERIFY(w.cmdApply->isEnabled());
+        QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 2);
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(0)->text(),
+                 QStringLiteral("[1K ] 0A1B2C3D       Door"));
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(0)->checkState(), Qt::Checked);
+        QVERIFY(
+            child<QListWidget>(w, "lstTable")->item(1)->text().endsWith(QStringLiteral("Guest")));
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(1)->checkState(), Qt::Unchecked);
+        QVERIFY(child<QPushButton>(w, "cmdApply")->isEnabled());
         QCOMPARE(w.CommandBusy, 0);
     }
 
     void writeSendsTheEditedSettings() {
         TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
-        w.cboLanguage->setCurrentIndex(1); // France
-        w.cboBaudRate->setCurrentIndex(2); // 9600
-        w.chkCardType->click();
-        w.txtPrefix->setText("X\r");
-        w.oCardSNLen[2]->setSelStart(3);
-        w.oCardSNLen[2]->setSelLength(4);
-        QVERIFY(w.cmdApply->isEnabled());
-        w.cmdApply->click();
+        child<QComboBox>(w, "cboLanguage")->setCurrentIndex(1); // France
+        child<QComboBox>(w, "cboBaudRate")->setCurrentIndex(2); // 9600
+        child<QCheckBox>(w, "chkCardType")->click();
+        child<TextBoxEx>(w, "txtPrefix")->setText("X\r");
+        child<ucTextScroll>(w, "oCardSNLen", 2)->setSelStart(3);
+        child<ucTextScroll>(w, "oCardSNLen", 2)->setSelLength(4);
+        QVERIFY(child<QPushButton>(w, "cmdApply")->isEnabled());
+        child<QPushButton>(w, "cmdApply")->click();
 
         QCOMPARE(messages(w).last(), QString::fromLatin1(kWriteOk));
         QCOMPARE(reader.get(210), QStringLiteral("01"));
@@ -477,8 +513,10 @@ private slots:
         QCOMPARE(reader.get(212), QStringLiteral("00"));
         QCOMPARE(reader.get(160, 3), QStringLiteral("580DFF"));
         QCOMPARE(reader.get(228, 2), QStringLiteral("0304"));
-        QCOMPARE(w.labCardLen[2]->text(), QStringLiteral("4"));
-        for (QPushButton* b : {w.cmdAutoScan, w.cmdShowTKL482, w.cmdApply, w.cmdInitialize})
+        QCOMPARE(child<QLabel>(w, "labCardLen", 2)->text(), QStringLiteral("4"));
+        for (QPushButton* b :
+             {child<QPushButton>(w, "cmdAutoScan"), child<QPushButton>(w, "cmdShowTKL482"),
+              child<QPushButton>(w, "cmdApply"), child<QPushButton>(w, "cmdInitialize")})
             QVERIFY(b->isEnabled());
         QCOMPARE(w.CommandBusy, 0);
 
@@ -487,7 +525,8 @@ private slots:
         QVERIFY(reader.sim.ok(QStringLiteral("power-cycle")));
         QVERIFY(scanFindsReader(w));
         QVERIFY(w.link().Settings().startsWith("9600,"));
-        QCOMPARE(w.labPort->text(), "COM1 with " + QString::fromLatin1(w.link().Settings()));
+        QCOMPARE(child<QLabel>(w, "labPort")->text(),
+                 "COM1 with " + QString::fromLatin1(w.link().Settings()));
     }
 
     void writeWithAListWithoutSelectionSendsNothing_data() {
@@ -507,11 +546,11 @@ private slots:
         Reader& reader = *m_reader;
         QVERIFY(reader.sim.resetLog());
         w.findChild<QComboBox*>(list)->setCurrentIndex(-1);
-        w.cmdApply->click();
+        child<QPushButton>(w, "cmdApply")->click();
         const QStringList m = messages(w);
         QCOMPARE(m.mid(m.size() - 2), (QStringList{message, QString::fromLatin1(kWriteNg)}));
         QCOMPARE(toStrings(reader.sim.writes()), QStringList{});
-        QVERIFY(w.cmdApply->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdApply")->isEnabled());
     }
 
     void defaultWritesTheFactoryFile() {
@@ -525,7 +564,7 @@ private slots:
         start.defaultIniFolders = {folder.filePath(QStringLiteral("missing")), folder.path()};
         TKL482_OPEN_FOUND(w, openFound({}, start));
         Reader& reader = *m_reader;
-        w.cmdInitialize->click();
+        child<QPushButton>(w, "cmdInitialize")->click();
 
         const QStringList m = messages(w);
         QVERIFY(m.contains(QString::fromLatin1(kDefaultOpenOk)));
@@ -534,11 +573,11 @@ private slots:
         QCOMPARE(reader.get(208), QStringLiteral("02"));
         QCOMPARE(reader.get(212), QStringLiteral("00"));
         QCOMPARE(reader.get(224, 2), QStringLiteral("0108")); // the negative length clamped
-        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("France"));
-        QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("TAB"));
-        QCOMPARE(w.labCardLen[0]->text(), QStringLiteral("8"));
-        QVERIFY(!w.chkAutoRead->isChecked());
-        QVERIFY(w.cmdInitialize->isEnabled());
+        QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("France"));
+        QCOMPARE(child<QComboBox>(w, "cboDelimiter")->currentText(), QStringLiteral("TAB"));
+        QCOMPARE(child<QLabel>(w, "labCardLen", 0)->text(), QStringLiteral("8"));
+        QVERIFY(!child<QCheckBox>(w, "chkAutoRead")->isChecked());
+        QVERIFY(child<QPushButton>(w, "cmdInitialize")->isEnabled());
         QCOMPARE(w.CommandBusy, 0);
     }
 
@@ -565,7 +604,7 @@ private slots:
         // Filters the shipped file sets, away from its values.
         QVERIFY(reader.sim.ok(QStringLiteral("set 224 00000000000000000000")));
         QVERIFY(reader.sim.ok(QStringLiteral("set 144 00000000000000000000")));
-        w.cmdInitialize->click();
+        child<QPushButton>(w, "cmdInitialize")->click();
         const QStringList m = messages(w);
         QVERIFY2(m.contains(QString::fromLatin1(kDefaultOpenOk)), qPrintable(m.join('\n')));
         QCOMPARE(m.last(), QString::fromLatin1(kDefaultWriteOk));
@@ -573,8 +612,8 @@ private slots:
         // first digit.
         QCOMPARE(reader.get(224, 10), QStringLiteral("01080108010E010E010A"));
         QCOMPARE(reader.get(144, 10), QStringLiteral("010A010A01120112010E"));
-        QCOMPARE(w.labCardLen[2]->text(), QStringLiteral("14"));
-        QCOMPARE(w.labCardLen[7]->text(), QStringLiteral("18"));
+        QCOMPARE(child<QLabel>(w, "labCardLen", 2)->text(), QStringLiteral("14"));
+        QCOMPARE(child<QLabel>(w, "labCardLen", 7)->text(), QStringLiteral("18"));
     }
 
     void defaultWithoutTheFileChangesNothing() {
@@ -582,15 +621,15 @@ private slots:
         frmMain::StartInfo start = startWith();
         start.defaultIniFolders = {folder.path()};
         frmMain& w = open(start);
-        w.cmdInitialize->setEnabled(true); // as with a reader found
-        w.cmdInitialize->click();
+        child<QPushButton>(w, "cmdInitialize")->setEnabled(true); // as with a reader found
+        child<QPushButton>(w, "cmdInitialize")->click();
         const QStringList log = messages(w);
         QCOMPARE(log.size(), 2); // the failure, then the file and the reason
         QCOMPARE(log[0], QString::fromLatin1(kDefaultOpenNg));
         QVERIFY2(log[1].contains(QStringLiteral("Default.ini: ")), qPrintable(log[1]));
-        QVERIFY(w.cmdInitialize->isEnabled());
-        QVERIFY(w.cmdAutoScan->isEnabled());
-        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("USA"));
+        QVERIFY(child<QPushButton>(w, "cmdInitialize")->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdAutoScan")->isEnabled());
+        QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("USA"));
         QCOMPARE(w.CommandBusy, 0);
     }
 
@@ -599,7 +638,7 @@ private slots:
         bool closedDuringRead = true;
         ActWhileBusy closer([&] { return w.link().Busy() && w.CommandBusy > 0; },
                             [&] { closedDuringRead = w.close(); });
-        w.cmdShowTKL482->click();
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         closer.stop();
         QCOMPARE(closer.acted(), 1);
         QVERIFY(!closedDuringRead);
@@ -609,8 +648,8 @@ private slots:
         QVERIFY(logged(w, kReadNg));
         QVERIFY(!logged(w, kReadOk));
         QCOMPARE(w.CommandBusy, 0);
-        QVERIFY(w.cmdShowTKL482->isEnabled());
-        w.cmdShowTKL482->click();
+        QVERIFY(child<QPushButton>(w, "cmdShowTKL482")->isEnabled());
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         QVERIFY(logged(w, kReadOk));
 
         QVERIFY(w.close());
@@ -620,7 +659,7 @@ private slots:
 
     void exitClosesTheWindow() {
         frmMain& w = open();
-        w.cmdExit->click();
+        child<QPushButton>(w, "cmdExit")->click();
         QVERIFY(!w.isVisible());
         QCOMPARE(w.closesAccepted(), 1);
     }
@@ -681,14 +720,15 @@ private slots:
         frmMain& w = open();
         w.ShowMsg("x");
         w.ClearMsg(true);
-        QVERIFY(w.txtView->toPlainText().isEmpty());
-        QCOMPARE(w.cboBaudRate->currentText(), QStringLiteral("19200"));
-        QCOMPARE(w.cboLanguage->currentText(), QStringLiteral("USA"));
-        QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("CR+LF"));
+        QVERIFY(child<QTextEdit>(w, "txtView")->toPlainText().isEmpty());
+        QCOMPARE(child<QComboBox>(w, "cboBaudRate")->currentText(), QStringLiteral("19200"));
+        QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("USA"));
+        QCOMPARE(child<QComboBox>(w, "cboDelimiter")->currentText(), QStringLiteral("CR+LF"));
         w.ClearMsg(false);
-        for (QComboBox* c : {w.cboBaudRate, w.cboLanguage, w.cboDelimiter})
+        for (QComboBox* c : {child<QComboBox>(w, "cboBaudRate"), child<QComboBox>(w, "cboLanguage"),
+                             child<QComboBox>(w, "cboDelimiter")})
             QCOMPARE(c->currentIndex(), -1);
-        QCOMPARE(w.cboCardNumericSys->currentIndex(), 0);
+        QCOMPARE(child<QComboBox>(w, "cboCardNumericSys")->currentIndex(), 0);
     }
 
     void logLinesAreStampedAndColoured_data() {
@@ -715,8 +755,8 @@ private slots:
                     .hasMatch());
         QCOMPARE(lines[1].mid(11), QString::fromLatin1(message));
         // The colour of each character: the stamp black, the message in its colour.
-        const QTextBlock block = w.txtView->document()->findBlockByNumber(1);
-        QTextCursor at(w.txtView->document());
+        const QTextBlock block = child<QTextEdit>(w, "txtView")->document()->findBlockByNumber(1);
+        QTextCursor at(child<QTextEdit>(w, "txtView")->document());
         for (int k = 0; k < lines[1].size(); ++k) {
             at.setPosition(block.position() + k + 1);
             const QColor expected = k < 11 ? QColor(0, 0, 0) : colour;
@@ -727,7 +767,7 @@ private slots:
     void logStartsAMessageOnANewLineAndFollowsTheEnd() {
         frmMain& w = open();
         // The reader's echo left "1234" on an open line.
-        QTextCursor cursor(w.txtView->document());
+        QTextCursor cursor(child<QTextEdit>(w, "txtView")->document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QStringLiteral("1234"));
         w.logView().LogLineOpen = true;
@@ -738,7 +778,7 @@ private slots:
         for (int i = 0; i < 200; ++i)
             w.ShowMsg("line " + QByteArray::number(i));
         QCoreApplication::processEvents();
-        QScrollBar* bar = w.txtView->verticalScrollBar();
+        QScrollBar* bar = child<QTextEdit>(w, "txtView")->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
     }
@@ -746,29 +786,31 @@ private slots:
     void delimiterLfIsWrittenAndReadBackAsLf() {
         TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
-        w.cboDelimiter->setCurrentIndex(w.cboDelimiter->findText(QStringLiteral("LF")));
-        w.cmdApply->click();
+        child<QComboBox>(w, "cboDelimiter")
+            ->setCurrentIndex(child<QComboBox>(w, "cboDelimiter")->findText(QStringLiteral("LF")));
+        child<QPushButton>(w, "cmdApply")->click();
         QVERIFY(logged(w, kWriteOk));
         QCOMPARE(reader.get(208), QStringLiteral("01"));
-        w.cboDelimiter->setCurrentIndex(w.cboDelimiter->findText(QStringLiteral("CR")));
-        w.cmdShowTKL482->click();
+        child<QComboBox>(w, "cboDelimiter")
+            ->setCurrentIndex(child<QComboBox>(w, "cboDelimiter")->findText(QStringLiteral("CR")));
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         QVERIFY(logged(w, kReadOk));
-        QCOMPARE(w.cboDelimiter->currentText(), QStringLiteral("LF"));
+        QCOMPARE(child<QComboBox>(w, "cboDelimiter")->currentText(), QStringLiteral("LF"));
     }
 
     void editsEnableWriteOnlyWhereTheyShould() {
         TKL482_OPEN_FOUND(w, openFound());
-        w.cmdApply->setEnabled(false);
-        w.cboCardNumericSys->setCurrentIndex(1);
-        w.cboCardIDSequence->setCurrentIndex(1);
-        w.chkUseRightKeypad->click();
-        QVERIFY(!w.cmdApply->isEnabled());
-        w.cboLanguage->setCurrentIndex(0);
-        QVERIFY(w.cmdApply->isEnabled());
-        w.cmdApply->setEnabled(false);
-        w.oCardSNLen[0]->setSelLength(3);
-        QVERIFY(w.cmdApply->isEnabled());
-        QCOMPARE(w.labCardLen[0]->text(), QStringLiteral("3"));
+        child<QPushButton>(w, "cmdApply")->setEnabled(false);
+        child<QComboBox>(w, "cboCardNumericSys")->setCurrentIndex(1);
+        child<QComboBox>(w, "cboCardIDSequence")->setCurrentIndex(1);
+        child<QCheckBox>(w, "chkUseRightKeypad")->click();
+        QVERIFY(!child<QPushButton>(w, "cmdApply")->isEnabled());
+        child<QComboBox>(w, "cboLanguage")->setCurrentIndex(0);
+        QVERIFY(child<QPushButton>(w, "cmdApply")->isEnabled());
+        child<QPushButton>(w, "cmdApply")->setEnabled(false);
+        child<ucTextScroll>(w, "oCardSNLen", 0)->setSelLength(3);
+        QVERIFY(child<QPushButton>(w, "cmdApply")->isEnabled());
+        QCOMPARE(child<QLabel>(w, "labCardLen", 0)->text(), QStringLiteral("3"));
     }
 };
 

@@ -72,8 +72,8 @@ private slots:
         TKL482_OPEN_FOUND(w, openFound());
         QVERIFY(sim(QStringLiteral("set 160 4142434400")));
         QVERIFY(sim(QStringLiteral("set 256 4775657374FF")));
-        w.chkQuickMode->setChecked(false);
-        w.cmdShowTKL482->click();
+        child<QCheckBox>(w, "chkQuickMode")->setChecked(false);
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         QVERIFY(logged(w, WindowTexts::kReadOk));
         const ReaderConfig truth = w.config();
         QCOMPARE(truth.Prefix, QByteArray("ABCD"));
@@ -93,11 +93,11 @@ private slots:
             {"busy-ms 1000", "busy-ms 0", true, false},
         };
         for (const Fault& fault : faults) {
-            w.chkQuickMode->setChecked(fault.quick);
+            child<QCheckBox>(w, "chkQuickMode")->setChecked(fault.quick);
             w.config() = ReaderConfig{};
             QVERIFY(sim(QString::fromLatin1(fault.on)));
             const int before = messages(w).size();
-            w.cmdShowTKL482->click();
+            child<QPushButton>(w, "cmdShowTKL482")->click();
             QVERIFY(sim(QString::fromLatin1(fault.off)));
             const QStringList log = messages(w).mid(before);
             const bool ok = log.contains(QString::fromLatin1(WindowTexts::kReadOk));
@@ -112,7 +112,7 @@ private slots:
         }
         // Quick again: the next Read gives the reader's values.
         const int before = messages(w).size();
-        w.cmdShowTKL482->click();
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         QVERIFY(messages(w).mid(before).contains(QString::fromLatin1(WindowTexts::kReadOk)));
         QVERIFY(w.config() == truth);
     }
@@ -125,8 +125,8 @@ private slots:
         QVERIFY(sim(QStringLiteral("reset-log")));
         // A second click cancels the test while the reader still owes a reply.
         ActWhileBusy canceller([&] { return w.TestRunning && w.link().Busy(); },
-                               [&] { w.cmdTest->click(); });
-        w.cmdTest->click();
+                               [&] { child<QPushButton>(w, "cmdTest")->click(); });
+        child<QPushButton>(w, "cmdTest")->click();
         canceller.stop();
         QCOMPARE(canceller.acted(), 1);
         QVERIFY(logged(w, kCancel));
@@ -135,43 +135,44 @@ private slots:
 
         QVERIFY(sim(QStringLiteral("busy-ms 550")));
         QVERIFY(sim(QStringLiteral("reset-log")));
-        w.cmdReadCardInfo->click();
+        child<QPushButton>(w, "cmdReadCardInfo")->click();
         QVERIFY(logged(w, kCantGetCardInfo));
         QTest::qWait(2000);
         QCOMPARE(cardReads(*m_reader), 1);
-        QVERIFY(w.cmdAutoScan->isEnabled());
-        QVERIFY(w.cmdShowTKL482->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdAutoScan")->isEnabled());
+        QVERIFY(child<QPushButton>(w, "cmdShowTKL482")->isEnabled());
     }
 
     // A card the reader types while a Read runs is echoed and read once the Read has ended.
     void aCardTypedDuringAnOperationIsEchoedAndReadAfter() {
         TKL482_OPEN_FOUND(w, openFound());
-        w.chkAutoRead->setChecked(true);
-        w.chkQuickMode->setChecked(false);
-        w.txtOutputID->clear();
+        child<QCheckBox>(w, "chkAutoRead")->setChecked(true);
+        child<QCheckBox>(w, "chkQuickMode")->setChecked(false);
+        child<QLineEdit>(w, "txtOutputID")->clear();
         bool typed = false;
         ActWhileBusy card([&] { return w.CommandBusy > 0 && w.link().Busy(); },
                           [&] { typed = sim(QStringLiteral("card 01 0A1B2C3D")); });
-        w.cmdShowTKL482->click();
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         card.stop();
         QVERIFY(typed);
         QVERIFY(logged(w, WindowTexts::kReadOk));
-        QTRY_COMPARE_WITH_TIMEOUT(w.txtOutputID->text(), QStringLiteral("0A1B2C3D"), 5000);
-        QVERIFY(w.txtView->toPlainText().contains(QStringLiteral("0A1B2C3D")));
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>(w, "txtOutputID")->text(),
+                                  QStringLiteral("0A1B2C3D"), 5000);
+        QVERIFY(child<QTextEdit>(w, "txtView")->toPlainText().contains(QStringLiteral("0A1B2C3D")));
     }
 
     // The card ID field takes hex digits only: an answer without a number, or with bytes that
     // are no hex digits, is refused and leaves the field as it was.
     void aCardNumberThatIsNoHexIsRefused() {
         TKL482_OPEN_FOUND(w, openFound());
-        w.chkAutoRead->setChecked(false);
-        w.txtOutputID->setText(QStringLiteral("11223344"));
+        child<QCheckBox>(w, "chkAutoRead")->setChecked(false);
+        child<QLineEdit>(w, "txtOutputID")->setText(QStringLiteral("11223344"));
         for (const char* card : {"card 01 -", "card 01 0A1B\x1b[2J"}) {
             QVERIFY(sim(QString::fromLatin1(card)));
             const int before = messages(w).size();
-            w.cmdReadCardInfo->click();
+            child<QPushButton>(w, "cmdReadCardInfo")->click();
             QVERIFY2(messages(w).mid(before).contains(QString::fromLatin1(kErrorCardNumber)), card);
-            QCOMPARE(w.txtOutputID->text(), QStringLiteral("11223344"));
+            QCOMPARE(child<QLineEdit>(w, "txtOutputID")->text(), QStringLiteral("11223344"));
         }
     }
 
@@ -185,14 +186,15 @@ private slots:
     void aWriteTheReaderDidNotKeepEndsNg() {
         QFETCH(bool, dumpsDiffer);
         TKL482_OPEN_FOUND(w, openFound());
-        w.cmdShowTKL482->click();
+        child<QPushButton>(w, "cmdShowTKL482")->click();
         QVERIFY(logged(w, WindowTexts::kReadOk));
         QVERIFY(sim(QStringLiteral("stuck-byte 210 FF")));
         if (dumpsDiffer)
             QVERIFY(sim(QStringLiteral("dump-differ on")));
-        w.cboLanguage->setCurrentIndex(w.cboLanguage->currentIndex() == 1 ? 2 : 1);
+        child<QComboBox>(w, "cboLanguage")
+            ->setCurrentIndex(child<QComboBox>(w, "cboLanguage")->currentIndex() == 1 ? 2 : 1);
         const int before = messages(w).size();
-        w.cmdApply->click();
+        child<QPushButton>(w, "cmdApply")->click();
         const QStringList log = messages(w).mid(before);
         QVERIFY2(log.contains(QString::fromLatin1(WindowTexts::kWriteNg)),
                  qPrintable(log.join(QLatin1Char('\n'))));
