@@ -6,13 +6,10 @@
 #include <QTimer>
 
 OperationScope::OperationScope(frmMain& window, const char* command, Options options)
-    : m_window(&window), m_command(command), m_options(options), m_outer(window.m_operation),
-      m_outerFinishes(window.m_operationFinishes) {
-    ++window.CommandBusy;
-    window.m_operation = command;
-    window.m_operationFinishes = options.finishes;
+    : m_window(&window), m_command(command), m_options(options),
+      m_outer(window.busy().enter(command, options.finishes)) {
     // A stop asked for by a refused close belongs to the operation it ended.
-    window.m_comm.clearStop();
+    window.link().clearStop();
     window.ButtonsEnable(false);
     if (options.progress)
         window.progressBegin();
@@ -26,16 +23,13 @@ OperationScope::~OperationScope() {
         onEnd();
     if (m_options.progress)
         w.progressEnd();
-    const bool stopped = w.m_comm.stopRequested();
-    w.m_comm.clearStop();
+    const bool stopped = w.link().stopRequested();
+    w.link().clearStop();
     buttonsBack();
-    --w.CommandBusy;
-    w.m_operation = m_outer;
-    w.m_operationFinishes = m_outerFinishes;
+    w.busy().leave(m_outer);
     if (stopped)
         w.ShowMsg(WindowTexts::Stopped(m_command));
-    if (w.m_closeWhenDone && !w.readerBusy()) {
-        w.m_closeWhenDone = false;
+    if (w.busy().takeDueClose(w.link().Busy())) {
         // Once this handler has returned: the close then finds nothing running.
         QTimer::singleShot(0, &w, [window = m_window] {
             if (window)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusyState.h"
+
 #include <QByteArray>
 #include <QPointer>
 #include <exception>
@@ -53,7 +55,6 @@ private:
     QPointer<frmMain> m_window;
     const char* m_command;
     Options m_options;
-    const char* m_outer;
-    bool m_outerFinishes;
+    BusyState::Saved m_outer;
     bool m_buttonsBack = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusyState.h"
 #include "MessageSink.h"
 #include "ReaderConfig.h"
 #include "ReaderSession.h"
@@ -99,6 +100,12 @@ public:
     // self-test) or the link waits for the reader: nothing else may talk to the reader or
     // change the record meanwhile. Every entry asks it first.
     bool readerBusy() const;
+    // The operation in progress, kept by OperationScope.
+    BusyState& busy() { return m_busy; }
+    const BusyState& busy() const { return m_busy; }
+    // The status bar's bar around Read, Write and Default.
+    void progressBegin();
+    void progressEnd();
 
     // String-table editing (StringTablePage).
     qint32 GetSamdIDIndex(bool& bError);
@@ -108,10 +115,6 @@ public:
 
     // Window state.
     int ShowUpdating = 0;
-    // Raised by every reader operation while it runs.
-    int CommandBusy = 0;
-    bool TestRunning = false;
-    bool TestCancel = false;
 
     ReaderConfig& config() { return m_config; }
     ucCOMM& link() { return m_comm; }
@@ -127,8 +130,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    friend class OperationScope;
-
     // Construction and layout (frmMainLayout.cpp).
     void buildWindow();
     QWidget* buildIdentity();
@@ -158,8 +159,6 @@ private:
     void cmdInitialize_Click();
     bool writable();
     void noteSpeedChange();
-    void progressBegin();
-    void progressEnd();
 
     // Open and Save (frmMainFiles.cpp).
     void cmdOpen_Click();
@@ -203,12 +202,7 @@ private:
     int m_closesAccepted = 0;
     QString m_lastDialogFolder;
 
-    // The running operation's name, null when none runs (OperationScope keeps it).
-    const char* m_operation = nullptr;
-    // Whether its writes must not be cut: a close then waits for its end.
-    bool m_operationFinishes = false;
-    // A close put off until the running operation has ended.
-    bool m_closeWhenDone = false;
+    BusyState m_busy;
 
     QProgressBar* m_progress = nullptr;
     // The card-read button's state while an operation holds it disabled.

@@ -168,28 +168,28 @@ void frmMain::Form_Load() {
 // and the window closes then; the self-test stops after the block in progress; AutoScan, Read
 // and the card read stop at once. Those three and the self-test leave the window open.
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (readerBusy()) {
-        event->ignore();
-        const char* operation = m_operation ? m_operation : WindowTexts::kReaderCommand;
-        if (m_operationFinishes) {
-            if (!m_closeWhenDone)
-                ShowMsg(WindowTexts::ClosesAfter(operation));
-            m_closeWhenDone = true;
-        } else if (TestRunning) {
-            if (!TestCancel)
-                ShowMsg(WindowTexts::CloseStops(operation));
-            TestCancel = true;
-        } else {
-            if (!m_comm.stopRequested())
-                ShowMsg(WindowTexts::CloseStops(operation));
-            // Cancel alone would end only the wait in progress and the Read would go on.
-            m_comm.requestStop();
-        }
+    const bool stopAsked = m_busy.testRunning() ? m_busy.testCancelled() : m_comm.stopRequested();
+    const BusyState::CloseStep step =
+        BusyState::decideClose(readerBusy(), m_busy.finishes(), m_busy.closePutOff(), stopAsked);
+    if (step.action == BusyState::Close::Accept) {
+        hookKeepLastSettings();
+        ++m_closesAccepted;
+        event->accept();
         return;
     }
-    hookKeepLastSettings();
-    ++m_closesAccepted;
-    event->accept();
+    event->ignore();
+    const char* operation = m_busy.running() ? m_busy.operation() : WindowTexts::kReaderCommand;
+    if (step.announce)
+        ShowMsg(step.action == BusyState::Close::Wait ? WindowTexts::ClosesAfter(operation)
+                                                      : WindowTexts::CloseStops(operation));
+    if (step.action == BusyState::Close::Wait) {
+        m_busy.putOffClose();
+    } else if (m_busy.testRunning()) {
+        m_busy.cancelTest();
+    } else {
+        // Cancel alone would end only the wait in progress and the Read would go on.
+        m_comm.requestStop();
+    }
 }
 
 void frmMain::cmdExit_Click() {
@@ -198,13 +198,14 @@ void frmMain::cmdExit_Click() {
 }
 
 bool frmMain::readerBusy() const {
-    return m_operation != nullptr || m_comm.Busy();
+    return m_busy.running() || m_comm.Busy();
 }
 
 bool frmMain::refusedWhileBusy(const char* szEntry) {
     if (!readerBusy())
         return false;
-    ShowMsg(WindowTexts::Refused(szEntry, m_operation ? m_operation : WindowTexts::kReaderCommand));
+    ShowMsg(WindowTexts::Refused(szEntry, m_busy.running() ? m_busy.operation()
+                                                           : WindowTexts::kReaderCommand));
     return true;
 }
 

@@ -34,10 +34,10 @@ void setLamp(QWidget* shape, const QColor& colour) {
 } // namespace
 
 void frmMain::cmdTest_Click() {
-    if (TestRunning) {
+    if (m_busy.testRunning()) {
         // The running test notices it after the block in progress.
         m_comm.Cancel = true;
-        TestCancel = true;
+        m_busy.cancelTest();
         return;
     }
     if (refusedWhileBusy(WindowTexts::kTestCommand))
@@ -48,11 +48,10 @@ void frmMain::cmdTest_Click() {
     OperationScope::run(*this, WindowTexts::kTestCommand, {}, [&](OperationScope& scope) {
         scope.onEnd = [this, &passed, caption = cmdTest->text()] {
             setLamp(Shape1, passed ? kLampPassed : kLampFailed);
-            TestRunning = false;
+            m_busy.endTest();
             cmdTest->setText(caption);
         };
-        TestRunning = true;
-        TestCancel = false;
+        m_busy.startTest();
         cmdTest->setEnabled(true);
         cmdTest->setText(QString::fromLatin1(kCancelCaption));
         setLamp(Shape1, kLampRunning);
@@ -73,7 +72,7 @@ bool frmMain::runSelfTest() {
         if (!passed || cancelled)
             break;
     }
-    passed = passed && !cancelled && !TestCancel;
+    passed = passed && !cancelled && !m_busy.testCancelled();
     ShowMsg(passed ? kTestOk : kTestNg);
     return passed;
 }
@@ -93,14 +92,14 @@ bool frmMain::testPattern(quint8 bPattern, bool& bCancelled) {
         }
         if (!self)
             return false;
-        if (TestCancel) {
+        if (m_busy.testCancelled()) {
             ShowMsg(kCancel);
             bCancelled = true;
             return false;
         }
         ShowMsg(blockLine(bPattern, start, true));
     }
-    if (TestCancel) {
+    if (m_busy.testCancelled()) {
         ShowMsg(kCancel);
         bCancelled = true;
         return false;

@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(selectedText(w), line);
         QCOMPARE(messages(w).size(), logBefore);
         QCOMPARE(cardReads(reader()), 1);
-        QCOMPARE(w.CommandBusy, 0);
+        QCOMPARE(w.busy().depth(), 0);
         QVERIFY(child<QPushButton>(w, "cmdReadCardInfo")->isEnabled());
         QVERIFY(child<QPushButton>(w, "cmdShowTKL482")->isEnabled());
     }
@@ -238,7 +238,7 @@ private slots:
         QVERIFY(sim(QStringLiteral("dump-stall 1 400")));
         bool sawRead = false;
         bool buttonEnabledDuringRead = false;
-        ActWhileBusy during([&] { return w.CommandBusy > 0; },
+        ActWhileBusy during([&] { return w.busy().depth() > 0; },
                             [&] {
                                 buttonEnabledDuringRead |=
                                     child<QPushButton>(w, "cmdReadCardInfo")->isEnabled();

@@ -92,7 +92,7 @@ bool clickAndWaitFor(frmMain& w, QPushButton* button, std::initializer_list<cons
     QTimer::singleShot(0, button, &QPushButton::click);
     const bool ended = QTest::qWaitFor(
         [&] {
-            return w.CommandBusy == 0 &&
+            return w.busy().depth() == 0 &&
                    std::any_of(lines.begin(), lines.end(),
                                [&](const char* line) { return count(w, line) > 0; });
         },
@@ -168,7 +168,7 @@ private slots:
         };
         bool unplugged = false;
         ActWhileBusy unplugger(
-            [&] { return w.CommandBusy > 0 && w.link().Busy() && due(); },
+            [&] { return w.busy().depth() > 0 && w.link().Busy() && due(); },
             [&] { unplugged = reader.sim.ok(QStringLiteral("unplug")).has_value(); });
         const QByteArray ng = ngLine.toLatin1();
         QVERIFY(clickAndWaitFor(w, button, {ng.constData(), kReadOk, kWriteOk, kDefaultWriteOk}));
@@ -202,7 +202,7 @@ private slots:
         // The port is closed, and the window follows it, with one line for the removal.
         QVERIFY(!w.link().PortOpen());
         QVERIFY(!w.link().Busy());
-        QCOMPARE(w.CommandBusy, 0);
+        QCOMPARE(w.busy().depth(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM1 is removed and closed"), 1, kEventWaitMs);
         QTest::qWait(kSettleMs);
         QCOMPARE(count(w, "COM1 is removed and closed"), 1);
@@ -295,7 +295,7 @@ private slots:
         QCOMPARE(m.filter(imageStepEnd),
                  quick ? QStringList{imageStepEnd + imageStep} : QStringList{});
         QCOMPARE(settingsShown(w), readOk ? held : edited);
-        QCOMPARE(w.CommandBusy, 0);
+        QCOMPARE(w.busy().depth(), 0);
         QVERIFY(child<QPushButton>(w, "cmdAutoScan")->isEnabled());
 
         // Once the line is sound again the same window reads the reader.

@@ -141,7 +141,7 @@ private slots:
         QVERIFY(w.config().Prefix != "OPENED");
         QVERIFY(child<QComboBox>(w, "cboLanguage")->currentText() != QStringLiteral("France"));
         QVERIFY(child<TextBoxEx>(w, "txtPrefix")->Text() != "OPENED");
-        QCOMPARE(w.CommandBusy, 0);
+        QCOMPARE(w.busy().depth(), 0);
         QVERIFY(!w.readerBusy());
         if (operation == Operation::Write)
             QCOMPARE(reader.get(210), QStringLiteral("FF")); // the window's USA, not France
@@ -254,7 +254,7 @@ private slots:
         QVERIFY(w.config() == record);
         QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("USA"));
         QVERIFY(child<QPushButton>(w, "cmdInitialize")->isEnabled());
-        QCOMPARE(w.CommandBusy, 0);
+        QCOMPARE(w.busy().depth(), 0);
     }
 
     // Each required setting dropped in turn: Default names exactly that setting and neither the
@@ -280,7 +280,7 @@ private slots:
                      qPrintable(label + QLatin1Char('\n') + m[1]));
             QVERIFY2(m[1].endsWith(QStringLiteral("nothing written")), qPrintable(m[1]));
             QVERIFY(w.config() == record);
-            QCOMPARE(w.CommandBusy, 0);
+            QCOMPARE(w.busy().depth(), 0);
         }
         QCOMPARE(toStrings(reader.sim.writes()), QStringList{});
         QCOMPARE(eeprom(reader), before);

@@ -56,8 +56,8 @@ private:
 
     // After any end of the test the window is as after any operation.
     static void checkIdle(const frmMain& w, bool portOpen = true) {
-        QVERIFY(!w.TestRunning);
-        QCOMPARE(w.CommandBusy, 0);
+        QVERIFY(!w.busy().testRunning());
+        QCOMPARE(w.busy().depth(), 0);
         QCOMPARE(plain(child<QPushButton>(w, "cmdTest")->text()), QStringLiteral("Test EEPROM"));
         QVERIFY(child<QPushButton>(w, "cmdAutoScan")->isEnabled());
         QVERIFY(child<QPushButton>(w, "cmdExit")->isEnabled());
@@ -85,7 +85,7 @@ private slots:
         QColor lampWhileRunning;
         QString captionWhileRunning;
         bool cardReadEnabled = true;
-        ActWhileBusy watch([&] { return w.TestRunning; },
+        ActWhileBusy watch([&] { return w.busy().testRunning(); },
                            [&] {
                                lampWhileRunning = lamp(w);
                                captionWhileRunning =

@@ -397,7 +397,7 @@ private slots:
                                              "would end it early on the reader"),
                               QString::fromLatin1(kWriteNg)}));
         QCOMPARE(toStrings(reader.sim.writes()), QStringList{});
-        QCOMPARE(w.CommandBusy, 0);
+        QCOMPARE(w.busy().depth(), 0);
     }
 
     void autoScanWithoutReaderSaysSo() {
@@ -492,7 +492,7 @@ private slots:
             child<QListWidget>(w, "lstTable")->item(1)->text().endsWith(QStringLiteral("Guest")));
         QCOMPARE(child<QListWidget>(w, "lstTable")->item(1)->checkState(), Qt::Unchecked);
         QVERIFY(child<QPushButton>(w, "cmdApply")->isEnabled());
-        QCOMPARE(w.CommandBusy, 0);
+        QCOMPARE(w.busy().depth(), 0);
     }
 
     void writeSendsTheEditedSettings() {
@@ -518,7 +518,7 @@ private slots:
              {child<QPushButton>(w, "cmdAutoScan"), child<QPushButton>(w, "cmdShowTKL482"),
               child<QPushButton>(w, "cmdApply"), child<QPushButton>(w, "cmdInitialize")})
             QVERIFY(b->isEnabled());
-        QCOMPARE(w.CommandBusy, 0);
+        QCOMPARE(w.busy().depth(), 0);
 
         // The new speed holds from the reader's next power-up, and AutoScan finds it there.
         QVERIFY(messages(w).filter(QStringLiteral("after its next power-up")).size() == 1);
@@ -578,7 +578,7 @@ private slots:
         QCOMPARE(child<QLabel>(w, "labCardLen", 0)->text(), QStringLiteral("8"));
         QVERIFY(!child<QCheckBox>(w, "chkAutoRead")->isChecked());
         QVERIFY(child<QPushButton>(w, "cmdInitialize")->isEnabled());
-        QCOMPARE(w.CommandBusy, 0);
+        QCOMPARE(w.busy().depth(), 0);
     }
 
     // The factory settings are looked for beside the program, then in the data folder reached
@@ -630,13 +630,13 @@ private slots:
         QVERIFY(child<QPushButton>(w, "cmdInitialize")->isEnabled());
         QVERIFY(child<QPushButton>(w, "cmdAutoScan")->isEnabled());
         QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("USA"));
-        QCOMPARE(w.CommandBusy, 0);
+        QCOMPARE(w.busy().depth(), 0);
     }
 
     void closeIsRefusedWhileReadingAndAcceptedAfter() {
         TKL482_OPEN_FOUND(w, openFound({"--pace"})); // at wire speed, so the read lasts
         bool closedDuringRead = true;
-        ActWhileBusy closer([&] { return w.link().Busy() && w.CommandBusy > 0; },
+        ActWhileBusy closer([&] { return w.link().Busy() && w.busy().depth() > 0; },
                             [&] { closedDuringRead = w.close(); });
         child<QPushButton>(w, "cmdShowTKL482")->click();
         closer.stop();
@@ -647,7 +647,7 @@ private slots:
         // The refused close stopped the Read; the reader works again for the next command.
         QVERIFY(logged(w, kReadNg));
         QVERIFY(!logged(w, kReadOk));
-        QCOMPARE(w.CommandBusy, 0);
+        QCOMPARE(w.busy().depth(), 0);
         QVERIFY(child<QPushButton>(w, "cmdShowTKL482")->isEnabled());
         child<QPushButton>(w, "cmdShowTKL482")->click();
         QVERIFY(logged(w, kReadOk));

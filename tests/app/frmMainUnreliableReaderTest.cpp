@@ -124,7 +124,7 @@ private slots:
         QVERIFY(sim(QStringLiteral("busy-ms 300")));
         QVERIFY(sim(QStringLiteral("reset-log")));
         // A second click cancels the test while the reader still owes a reply.
-        ActWhileBusy canceller([&] { return w.TestRunning && w.link().Busy(); },
+        ActWhileBusy canceller([&] { return w.busy().testRunning() && w.link().Busy(); },
                                [&] { child<QPushButton>(w, "cmdTest")->click(); });
         child<QPushButton>(w, "cmdTest")->click();
         canceller.stop();
@@ -150,7 +150,7 @@ private slots:
         child<QCheckBox>(w, "chkQuickMode")->setChecked(false);
         child<QLineEdit>(w, "txtOutputID")->clear();
         bool typed = false;
-        ActWhileBusy card([&] { return w.CommandBusy > 0 && w.link().Busy(); },
+        ActWhileBusy card([&] { return w.busy().depth() > 0 && w.link().Busy(); },
                           [&] { typed = sim(QStringLiteral("card 01 0A1B2C3D")); });
         child<QPushButton>(w, "cmdShowTKL482")->click();
         card.stop();
