@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EepromCheck.h"
+
 // Log texts of the card-information read and of the EEPROM self-test, shared with their tests.
 namespace CardTestTexts {
 
@@ -11,13 +13,14 @@ inline constexpr char kErrorCardNumber[] = "Error Card Number";
 
 inline constexpr char kTestCaption[] = "&Test EEPROM";
 inline constexpr char kCancelCaption[] = "&Cancel";
-inline constexpr char kTestBegin[] = "Begin Test EEPROM...";
-inline constexpr char kCancel[] = "Cancel";
-inline constexpr char kReadEepromOk[] = "Read EEPROM OK";
-inline constexpr char kReadEepromNg[] = "Read EEPROM NG";
-inline constexpr char kCheckEepromOk[] = "Check EEPROM OK";
-inline constexpr char kCheckEepromNg[] = "Check EEPROM NG";
-inline constexpr char kTestOk[] = "Test EEPROM OK";
-inline constexpr char kTestNg[] = "Test EEPROM NG";
+// The self-test's own lines come from its protocol.
+using EepromCheckTexts::kCancel;
+using EepromCheckTexts::kCheckEepromNg;
+using EepromCheckTexts::kCheckEepromOk;
+using EepromCheckTexts::kReadEepromNg;
+using EepromCheckTexts::kReadEepromOk;
+using EepromCheckTexts::kTestBegin;
+using EepromCheckTexts::kTestNg;
+using EepromCheckTexts::kTestOk;
 
 } // namespace CardTestTexts

@@ -171,10 +171,9 @@ private:
     bool ReadCardInfo(bool bManual);
     void holdCardReadButton(bool bEnabled);
 
-    // EEPROM self-test (frmMainSelfTest.cpp).
+    // The EEPROM self-test's button and lamp (frmMainEepromCheck.cpp; its protocol is EepromCheck).
     void cmdTest_Click();
     bool runSelfTest();
-    bool testPattern(quint8 bPattern, bool& bCancelled);
 
     // The echo of typed and received characters (frmMainEcho.cpp).
     void connectEchoHandlers();

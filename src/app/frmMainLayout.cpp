@@ -1,4 +1,5 @@
 // frmMain: the controls and how they are laid out.
+#include "CardTestTexts.h"
 #include "LampWidget.h"
 #include "SettingTips.h"
 #include "TextBoxEx.h"
@@ -328,7 +329,7 @@ QLayout* frmMain::buildCommandColumn() {
     cmdInitialize = button("&Default", "cmdInitialize");
     cmdShowTKL482 = button("&Read", "cmdShowTKL482");
     cmdApply = button("&Write", "cmdApply");
-    cmdTest = button("&Test EEPROM", "cmdTest");
+    cmdTest = button(CardTestTexts::kTestCaption, "cmdTest");
     column->addStretch(1);
     cmdExit = button("E&xit", "cmdExit");
     // The widest caption gets some air on both sides; every button of the column is as wide.

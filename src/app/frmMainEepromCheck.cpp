@@ -1,0 +1,55 @@
+// frmMain: the button of the EEPROM self-test of the test mode, its caption and its lamp.
+#include "CardTestTexts.h"
+#include "EepromCheck.h"
+#include "LampWidget.h"
+#include "OperationScope.h"
+#include "WindowTexts.h"
+#include "frmMain.h"
+
+#include <QPushButton>
+
+using namespace CardTestTexts;
+
+namespace {
+const QColor kLampRunning(128, 128, 128);
+const QColor kLampPassed(0, 255, 0);
+const QColor kLampFailed(255, 0, 0);
+
+void setLamp(QWidget* shape, const QColor& colour) {
+    if (auto* lamp = qobject_cast<LampWidget*>(shape))
+        lamp->setColor(colour);
+}
+} // namespace
+
+void frmMain::cmdTest_Click() {
+    if (m_busy.testRunning()) {
+        // The running test notices it after the block in progress.
+        m_comm.Cancel = true;
+        m_busy.cancelTest();
+        return;
+    }
+    if (refusedWhileBusy(WindowTexts::kTestCommand))
+        return;
+    // Whatever ends the test, the window comes back as after any operation; the lamp stays red
+    // unless the test passed.
+    bool passed = false;
+    OperationScope::run(*this, WindowTexts::kTestCommand, {}, [&](OperationScope& scope) {
+        scope.onEnd = [this, &passed, caption = cmdTest->text()] {
+            setLamp(Shape1, passed ? kLampPassed : kLampFailed);
+            m_busy.endTest();
+            cmdTest->setText(caption);
+        };
+        m_busy.startTest();
+        cmdTest->setEnabled(true);
+        cmdTest->setText(QString::fromLatin1(kCancelCaption));
+        setLamp(Shape1, kLampRunning);
+        if (m_comm.PortOpen())
+            passed = runSelfTest();
+    });
+}
+
+// The protocol lives below the window; the window lends it the link, the log and the stop.
+bool frmMain::runSelfTest() {
+    EepromCheck check(m_comm, *this, [this] { return m_busy.testCancelled(); });
+    return check.run();
+}
