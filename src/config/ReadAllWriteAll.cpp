@@ -31,6 +31,23 @@ struct Step {
     const char* name;
     std::function<bool()> run;
 };
+
+// Asks until two answers in a row agree and returns the agreed one; previous, when given,
+// counts as the first answer. Nothing when the reader stays silent, a stop is asked, the link
+// goes or kIdentityAttempts answers never agree.
+std::optional<QByteArray> askUntilTwoAgree(const QPointer<ucCOMM>& link,
+                                           const std::function<QByteArray()>& ask,
+                                           std::optional<QByteArray> previous = std::nullopt) {
+    for (int i = 0; i < kIdentityAttempts && link && !link->stopRequested(); ++i) {
+        const QByteArray answer = ask();
+        if (!link || link->IsTimeout())
+            break;
+        if (previous == answer)
+            return answer;
+        previous = answer;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 void modTKL482::reportProgress(double nStep) {
@@ -101,19 +118,8 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     // Version: exactly two fields, serial number and version text.
     ShowStep(s, "GetVersion...");
     std::optional<IdentityAnswers::Version> parsedVersion;
-    {
-        std::optional<QByteArray> previous;
-        for (int i = 0; i < kIdentityAttempts && link && !link->stopRequested(); ++i) {
-            const QByteArray version = link->GetVersion();
-            if (!link || link->IsTimeout())
-                break;
-            if (previous == version) {
-                parsedVersion = IdentityAnswers::ParseVersion(version);
-                break;
-            }
-            previous = version;
-        }
-    }
+    if (const auto version = askUntilTwoAgree(link, [&] { return link->GetVersion(); }))
+        parsedVersion = IdentityAnswers::ParseVersion(*version);
     if (linkGone())
         return false;
     s += 0.5;
@@ -134,16 +140,9 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     if (!link->AutoScanReceive().isEmpty())
         previous = link->AutoScanReceive();
     std::optional<QByteArray> product;
-    for (int i = 0; i < kIdentityAttempts && link && !link->stopRequested(); ++i) {
-        const QByteArray identity = link->Polling(0, true);
-        if (!link || link->IsTimeout())
-            break;
-        if (previous == identity) {
-            product = IdentityAnswers::ProductName(identity);
-            break;
-        }
-        previous = identity;
-    }
+    if (const auto identity = askUntilTwoAgree(
+            link, [&] { return link->Polling(0, true); }, previous))
+        product = IdentityAnswers::ProductName(*identity);
     if (linkGone())
         return false;
     const bool productOk = product.has_value();
