@@ -2,6 +2,8 @@
 
 #include "CardTypes.h"
 #include "Cp1252.h"
+#include "RegisterMap.h"
+#include "ValueLimits.h"
 #include "clsTextFMT.h"
 
 #include <QCheckBox>
@@ -25,8 +27,8 @@ StringTableEntryLine lineOf(const QListWidgetItem* item) {
 }
 
 // The S/N field holds as many hex digits as the card type's S/N has.
-constexpr int kOutputIDMax = 14;
-constexpr int kOutputTextBytes = 16;
+constexpr int kOutputIDMax = ValueLimits::kMaxCardSNDigits;
+constexpr int kOutputTextBytes = RegisterMap::kTextRun;
 
 } // namespace
 

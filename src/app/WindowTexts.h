@@ -4,6 +4,7 @@
 #include "FactoryDefaults.h"
 #include "ReaderConfig.h"
 #include "ReaderSession.h"
+#include "RegisterMap.h"
 #include "SettingChoices.h"
 
 #include <QByteArray>
@@ -27,10 +28,14 @@ inline constexpr ListEntry kCardTypes[] = {{CardTypes::kNames[0], 1},
                                            {CardTypes::kNames[3], 4},
                                            {CardTypes::kNames[4], 5}};
 
-// Digit positions of each filter, Hex page then Dec page.
-inline constexpr const char* kFilterDigits[] = {
-    "12345678",   "12345678",   "123456789ABCDE",     "123456789ABCDE",     "123456789A",
-    "1234567890", "1234567890", "123456789012345678", "123456789012345678", "12345678901234"};
+// Digit positions of a filter as its picker shows them, as many as the card type's longest ID
+// has: hex digits on the Hex page (filters 0-4), decimal on the Dec page ("1234567890123...").
+inline QByteArray FilterDigits(int filter) {
+    static constexpr char kHex[] = "123456789ABCDEF0123456789ABCDEF";
+    static constexpr char kDec[] = "12345678901234567890123456789";
+    const int digits = RegisterMap::kFilterMax[filter];
+    return QByteArray(filter < ReaderConfig::kFilterCount / 2 ? kHex : kDec, digits);
+}
 inline constexpr const char* kFilterRows[] = {"Mifare 1K", "Mifare 4K", "Ultralight", "DESFire",
                                               "125KHz EM"};
 

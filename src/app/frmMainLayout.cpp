@@ -3,6 +3,7 @@
 #include "LampWidget.h"
 #include "SettingTips.h"
 #include "TextBoxEx.h"
+#include "ValueLimits.h"
 #include "WindowTexts.h"
 #include "frmMain.h"
 #include "ucTextScroll.h"
@@ -30,8 +31,8 @@
 using namespace WindowTexts;
 
 namespace {
-constexpr int kKeySequenceBytes = 16;
-constexpr int kOutputIDLength = 14;
+constexpr int kKeySequenceBytes = RegisterMap::kTextRun;
+constexpr int kOutputIDLength = ValueLimits::kMaxCardSNDigits;
 constexpr int kLogLines = 9;
 constexpr int kLogColumns = 96;
 
@@ -179,7 +180,7 @@ QWidget* frmMain::buildFilterRows(int first) {
         auto* picker = new ucTextScroll;
         picker->setObjectName(QStringLiteral("oCardSNLen_") + QString::number(i));
         picker->setFont(fixedFont(font().pointSize()));
-        picker->setText(QString::fromLatin1(kFilterDigits[i]));
+        picker->setText(QString::fromLatin1(FilterDigits(i)));
         picker->setSelStart(1);
         picker->setSelLength(static_cast<int>(picker->Text().size()));
         oCardSNLen[i] = picker;

@@ -2,6 +2,7 @@
 
 #include "Blanks.h"
 #include "CardTypes.h"
+#include "ReaderSession.h"
 #include "RegisterMap.h"
 #include "SettingsFileKeys.h"
 #include "StringTableLine.h"
@@ -44,7 +45,8 @@ QList<QByteArray> ReaderConfigProblems(const ReaderConfig& cfg) {
     QList<QByteArray> out;
     if (RegisterMap::codeFromBaud(cfg.BaudRate) == RegisterMap::kErased && cfg.BaudRate != 19200)
         out.append(QByteArray(kBaudrate) + '=' + QByteArray::number(cfg.BaudRate) +
-                   " is no speed of the reader (2400, 4800, 9600, 14400, 19200)");
+                   " is no speed of the reader (" +
+                   QByteArray(ReaderSession::kSpeeds).replace(",", ", ") + ")");
     checkCode(out, kLanguage, cfg.Language);
     checkCode(out, kCardIDNumericSystem, cfg.CardIDNumericSystem);
     checkCode(out, kCardIDNumericSequence, cfg.CardIDNumericSequence);

@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(child<QTabWidget>(w, "SSTab1")->currentIndex(), 0);
         QCOMPARE(child<QTabWidget>(w, "SSTab2")->currentIndex(), 0);
         for (int i = 0; i < frmMain::kFilterCount; ++i) {
-            const int digits = static_cast<int>(qstrlen(kFilterDigits[i]));
+            const int digits = static_cast<int>(FilterDigits(i).size());
             QCOMPARE(child<ucTextScroll>(w, "oCardSNLen", i)->SelStart(), 1);
             QCOMPARE(child<ucTextScroll>(w, "oCardSNLen", i)->SelLength(), digits);
             QCOMPARE(child<QLabel>(w, "labCardLen", i)->text(), QString::number(digits));
