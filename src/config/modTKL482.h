@@ -17,7 +17,8 @@ class modTKL482 {
 public:
     void InitTKL482(MessageSink* window, ucCOMM* comm);
 
-    // Register access; served from the verified image during a Quick read-all.
+    // Register access; served from the verified image during a Quick read-all
+    // (RegisterAccess.cpp, with InitTKL482 and the private register helpers).
     bool ReadByte(qint32 lAddr, quint8& bValue);
     bool ReadBlock(qint32 lAddr, QByteArray& bBuffer, qint32 lCount = -1, qint32 lStart = 0,
                    bool bTerminalChar = false);
@@ -55,7 +56,7 @@ public:
     bool GetCardInfo(int iIndex, CardConvert& oEntry);
     bool SetCardInfo(int iIndex, const CardConvert& oEntry);
 
-    // Whole configuration.
+    // Whole configuration, step by step with progress (ReadAllWriteAll.cpp).
     bool GetTKL482Info(ReaderConfig& oConfig, bool bQuick);
     bool SetTKL482Info(ReaderConfig& oConfig, bool bQuick);
     void ShowStep(double nStep, const QByteArray& szMessage, double nFraction = 0.0);
@@ -84,9 +85,9 @@ private:
     // Register writes, remembered for the read-back that ends a write-all.
     bool writeRegister(qint32 lAddr, quint8 bValue);
     bool writeRegisters(qint32 lAddr, const QByteArray& bValue, bool bTerminalChar);
-    // Reads back what a write-all left: one dump compared with baseline (when it is a whole
-    // image) changed by the writes, else with the written registers alone; register reads
-    // when no dump can be had. Logs every register that differs.
+    // Reads back what a write-all left (ReadBack.cpp): one dump compared with baseline (when it
+    // is a whole image) changed by the writes, else with the written registers alone; register
+    // reads when no dump can be had. Logs every register that differs.
     bool readBack(const QByteArray& baseline, double nStep);
 
     MessageSink* m_window = nullptr;

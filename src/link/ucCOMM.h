@@ -28,7 +28,8 @@ public:
                     std::shared_ptr<TickSource> ticks = {});
     ~ucCOMM() override;
 
-    // --- Port layer ---
+    // --- Port layer (PortLayer.cpp, with the constructor; Pause in LinkPause.cpp,
+    // StartClean in StartClean.cpp) ---
     QByteArray EnumCommPort(short iInx) const;
 
     qint32 VexaTimeout() const { return m_vexaTimeout; }
@@ -86,13 +87,14 @@ public:
 
     short CommEvent() const { return m_comm.CommEvent(); }
 
-    // --- Command transaction ---
+    // --- Command transaction (CommandTransaction.cpp; the receive engine that feeds it is
+    // ReceiveEngine.cpp) ---
     quint8 CalcChkSum(const QByteArray& szData, qint32 lngLen) const;
     QByteArray SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum = false, bool bRxChkSum = false,
                            qint32 lngCMDTimeout = -1);
     void OnCommand();
 
-    // --- Reader command set ---
+    // --- Reader command set (ReaderCommands.cpp) ---
     QByteArray GetVersion();
     QByteArray Polling(quint8 bID, bool bNoID);
     bool GetRegister(qint32 lAddr, quint8& bValue);
@@ -104,11 +106,11 @@ public:
     bool GotoISP();
     bool Dump(QByteArray& bBuffer);
 
-    // --- AutoScan ---
+    // --- AutoScan (AutoScan.cpp) ---
     bool AutoScan(const QByteArray& szChkValue, bool bNoID = false,
                   const QByteArray& szBaudRateList = "19200");
 
-    // --- Port presence ---
+    // --- Port presence (PortEvents.cpp) ---
     // The system's device notifications (PortPresence delivers them; public so that a holder
     // can pass on notifications of its own). Only ports (device type 3) whose name holds
     // "COM" count: OnPort tells of each, and the removal of the open port closes it.
