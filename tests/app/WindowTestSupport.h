@@ -158,6 +158,19 @@ inline frmMain* openWithReaderFound(std::unique_ptr<Reader>& reader,
     return openWithReaderFound(reader, window, startWith(std::move(arguments)));
 }
 
+// What every window test holds: the virtual reader and the window of the running test, both
+// gone after it (cleanup calls closeAll), the window first.
+class WindowFixture {
+protected:
+    void closeAll() {
+        m_window.reset();
+        m_reader.reset();
+    }
+
+    std::unique_ptr<Reader> m_reader;
+    std::unique_ptr<frmMain> m_window;
+};
+
 // Acts from the event loop while an operation runs: polls every few milliseconds and calls act
 // when due() holds, once or on every poll, until it goes out of scope or is stopped. The act
 // may run an event loop of its own; a poll that comes meanwhile does not act twice.

@@ -43,13 +43,10 @@ void autoRead(frmMain& w) {
 
 } // namespace
 
-class frmMainCardTest : public QObject {
+class frmMainCardTest : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Reader> m_reader;
-    std::unique_ptr<frmMain> m_window;
-
     frmMain* openFound() { return openWithReaderFound(m_reader, m_window); }
     const Reader& reader() const { return *m_reader; }
     bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
@@ -81,10 +78,7 @@ private:
     }
 
 private slots:
-    void cleanup() {
-        m_window.reset();
-        m_reader.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void theCardTypeNamesAreTheListEntries() {
         // tkl482ctl names the types as the window's list does.

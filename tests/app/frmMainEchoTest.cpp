@@ -74,13 +74,10 @@ bool timersIdle(const frmMain& w) {
 
 } // namespace
 
-class frmMainEchoTest : public QObject {
+class frmMainEchoTest : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Reader> m_reader;
-    std::unique_ptr<frmMain> m_window;
-
     static frmMain& activate(frmMain& w) {
         w.activateWindow();
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&w);
@@ -110,10 +107,7 @@ private:
     }
 
 private slots:
-    void cleanup() {
-        m_window.reset();
-        m_reader.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void typedKeys_data() {
         QTest::addColumn<QString>("keys");

@@ -108,12 +108,10 @@ bool clickAndWaitFor(frmMain& w, QPushButton* button, std::initializer_list<cons
 
 Q_DECLARE_METATYPE(Operation)
 
-class frmMainFaultsTest : public QObject {
+class frmMainFaultsTest : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Reader> m_reader;
-    std::unique_ptr<frmMain> m_window;
     QTemporaryDir m_defaults;
 
     // A virtual reader started with these arguments, found by a window's AutoScan.
@@ -131,10 +129,7 @@ private slots:
                                                   {"DisplayCardType=False", "DisplayCardType=True"},
                                                   {"AutoRead=1", "AutoRead=0"}}));
     }
-    void cleanup() {
-        m_window.reset();
-        m_reader.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void readerUnpluggedDuringAnOperation_data() {
         QTest::addColumn<Operation>("operation");

@@ -140,11 +140,10 @@ private:
 
 } // namespace
 
-class frmMainFilesTest : public QObject {
+class frmMainFilesTest : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<frmMain> m_window;
     ScriptedDialog m_dialog;
 
     frmMain& open(frmMain::StartInfo start = startWith()) {
@@ -163,7 +162,7 @@ private:
 
 private slots:
     void init() { m_dialog = {}; }
-    void cleanup() { m_window.reset(); }
+    void cleanup() { closeAll(); }
 
     void openThenSaveGivesTheFileBackByteForByte() {
         QTemporaryDir dir;

@@ -52,12 +52,10 @@ QByteArray eeprom(const Reader& reader) {
 
 Q_DECLARE_METATYPE(Operation)
 
-class frmMainOperationsTest : public QObject {
+class frmMainOperationsTest : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Reader> m_reader;
-    std::unique_ptr<frmMain> m_window;
     QTemporaryDir m_folder;
 
     frmMain::StartInfo start(QStringList arguments) const {
@@ -74,10 +72,7 @@ private:
 
 private slots:
     void init() { QVERIFY(writeDefaults(m_folder.path())); }
-    void cleanup() {
-        m_window.reset();
-        m_reader.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void entriesAreRefusedWhileAnOperationRuns_data() {
         QTest::addColumn<Operation>("operation");

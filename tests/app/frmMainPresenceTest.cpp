@@ -18,13 +18,10 @@ constexpr int kEventWaitMs = 15000; // generous: machines are loaded while the t
 constexpr char kPortClosed[] = "SendVexaCMD - Port is Close!";
 } // namespace
 
-class frmMainPresenceTest : public QObject {
+class frmMainPresenceTest : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Reader> m_reader;
-    std::unique_ptr<frmMain> m_window;
-
     frmMain& open() {
         m_window = std::make_unique<frmMain>(startWith());
         m_window->show();
@@ -39,10 +36,7 @@ private:
     static void settle() { QTest::qWait(400); }
 
 private slots:
-    void cleanup() {
-        m_window.reset();
-        m_reader.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void theReadersPortGoneWhileIdleIsClosedAndTheNextReadSaysSo() {
         TKL482_OPEN_FOUND(w, openFound());

@@ -41,13 +41,10 @@ QStringList blockLines(const char* pattern, int blocks = 32) {
 
 } // namespace
 
-class frmMainSelfTestTest : public QObject {
+class frmMainSelfTestTest : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Reader> m_reader;
-    std::unique_ptr<frmMain> m_window;
-
     // A window in test mode with the reader found.
     frmMain* openFound() {
         return openWithReaderFound(m_reader, m_window, {QStringLiteral("DIAGNOSE")});
@@ -68,10 +65,7 @@ private:
     }
 
 private slots:
-    void cleanup() {
-        m_window.reset();
-        m_reader.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void aPassedTestLeavesTheEepromErased() {
         TKL482_OPEN_FOUND(w, openFound());

@@ -44,13 +44,10 @@ void showThree(frmMain& w) {
 
 } // namespace
 
-class frmMainTableTest : public QObject {
+class frmMainTableTest : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Reader> m_reader;
-    std::unique_ptr<frmMain> m_window;
-
     frmMain& open() {
         m_window = std::make_unique<frmMain>(startWith());
         m_window->show();
@@ -62,10 +59,7 @@ private:
     }
 
 private slots:
-    void cleanup() {
-        m_window.reset();
-        m_reader.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void addAppendsTheEntryOnce() {
         frmMain& w = open();

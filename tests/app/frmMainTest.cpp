@@ -31,13 +31,10 @@ using namespace WindowTexts;
 
 using namespace tkl482::test::window;
 
-class frmMainTest : public QObject {
+class frmMainTest : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Reader> m_reader;
-    std::unique_ptr<frmMain> m_window;
-
     frmMain& open(frmMain::StartInfo start = startWith()) {
         m_window = std::make_unique<frmMain>(std::move(start));
         m_window->show();
@@ -50,10 +47,7 @@ private:
     }
 
 private slots:
-    void cleanup() {
-        m_window.reset();
-        m_reader.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void startsWithTheDesignedDefaults() {
         frmMain& w = open();

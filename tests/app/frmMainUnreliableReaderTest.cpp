@@ -48,23 +48,17 @@ bool onlyTheReadersValues(const ReaderConfig& got, const ReaderConfig& truth) {
 }
 } // namespace
 
-class frmMainUnreliableReaderTest : public QObject {
+class frmMainUnreliableReaderTest : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Reader> m_reader;
-    std::unique_ptr<frmMain> m_window;
-
     frmMain* openFound(QStringList arguments = {}) {
         return openWithReaderFound(m_reader, m_window, std::move(arguments));
     }
     bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
 
 private slots:
-    void cleanup() {
-        m_window.reset();
-        m_reader.reset();
-    }
+    void cleanup() { closeAll(); }
 
     // Register by register and from the dump, with one reply or every reply later than the
     // reply window: a Read fails or shows exactly what the reader holds.
