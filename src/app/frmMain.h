@@ -69,7 +69,6 @@ public:
     void ButtonsEnable(bool bEnabled);
     bool SelectCombo(QComboBox* oCombo, qint32 lItemData);
     bool GetComboItemData(QComboBox* oCombo, qint32& lItemData, bool bFromList);
-    void CheckCanWrite();
     void ClearMsg(bool bNameOnly);
 
     // The log (LogView).
@@ -77,24 +76,17 @@ public:
     void showProgress(double fraction) override;
     void ShowChar(const QString& szMsg, QRgb lColor);
     void ShowCharEx(qint16 iChar);
-    void InitASCIIChars(QComboBox* oComboBox, qint16 iChar);
     LogView& logView() const { return *m_log; }
 
-    // Identity and the settings <-> controls mapping.
-    void ShowInfo();
+    // The settings <-> controls mapping.
     bool ShowTKL482();
     bool SaveTKL482();
 
-    // Settings files.
-    bool GetFileName(QString& szFileName, bool bShowSave, const QString& szFilter);
-    // Asks for a file name; the window's own file dialog unless replaced (tests replace it so
-    // that no modal dialog opens). Returns false when cancelled.
+    // Settings files: asks for a file name; the window's own file dialog unless replaced (tests
+    // replace it so that no modal dialog opens). Returns false when cancelled.
     using FileDialog =
         std::function<bool(QString& szFileName, bool bShowSave, const QString& szFilter)>;
     FileDialog fileDialog;
-    // Where the program's own settings file is read at start and written at close.
-    QString lastSettingsReadPath() const;
-    QString lastSettingsWritePath() const;
 
     // True while a reader operation runs (AutoScan, Read, Write, Default, the card read, the
     // self-test) or the link waits for the reader: nothing else may talk to the reader or
@@ -113,16 +105,11 @@ public:
     void CheckCanAdd();
     void CheckCanModify();
 
-    // Window state.
-    int ShowUpdating = 0;
-
     ReaderConfig& config() { return m_config; }
     ucCOMM& link() { return m_comm; }
     bool testMode() const { return m_testMode; }
     // How often the close was accepted and hook D ran.
     int closesAccepted() const { return m_closesAccepted; }
-    // The status bar's bar that follows Read, Write and Default.
-    QProgressBar* progressBar() const { return m_progress; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -130,6 +117,23 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Shared routines of the window (frmMainLifetime.cpp).
+    void CheckCanWrite();
+    // Raised while the record is being shown, so that the controls' change handlers hold off.
+    int ShowUpdating = 0;
+
+    // The control-character lists (frmMainEcho.cpp).
+    void InitASCIIChars(QComboBox* oComboBox, qint16 iChar);
+
+    // Identity of the connected reader (frmMainMapping.cpp).
+    void ShowInfo();
+
+    // Settings files (frmMainFiles.cpp).
+    bool GetFileName(QString& szFileName, bool bShowSave, const QString& szFilter);
+    // Where the program's own settings file is read at start and written at close.
+    QString lastSettingsReadPath() const;
+    QString lastSettingsWritePath() const;
+
     // Construction and layout (frmMainLayout.cpp).
     void buildWindow();
     QWidget* buildIdentity();
