@@ -12,7 +12,6 @@
 #include "StringTableLine.h"
 #include "modTKL482.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,14 +87,6 @@ bool openRecord(const CommonOptions& options, const QByteArray& settingsName,
     return true;
 }
 
-// The bytes of a file Qt can name, as SHA-256 in hex.
-QByteArray sha256Of(const QString& path) {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return {};
-    return hash.result().toHex();
-}
 } // namespace
 
 int runRead(const CommonOptions& options) {

@@ -37,6 +37,8 @@ bool takeStandardInput(QTemporaryFile& copy, QByteArray& reason) {
     return true;
 }
 
+} // namespace
+
 QByteArray sha256Of(const QString& path) {
     QFile file(path);
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -44,7 +46,6 @@ QByteArray sha256Of(const QString& path) {
         return {};
     return hash.result().toHex();
 }
-} // namespace
 
 bool loadSettingsForReader(const QByteArray& name, ReaderConfig& cfg, const QByteArray& leftUndone,
                            QByteArray* sha256) {

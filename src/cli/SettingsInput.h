@@ -3,6 +3,7 @@
 #include "ReaderConfig.h"
 
 #include <QByteArray>
+#include <QString>
 
 // A settings file bound for a reader, checked whole before any reader is touched: it must be
 // readable, at most a settings file's size, hold every setting (nothing is made up for a
@@ -14,3 +15,6 @@
 bool loadSettingsForReader(const QByteArray& name, ReaderConfig& cfg,
                            const QByteArray& leftUndone = "nothing written",
                            QByteArray* sha256 = nullptr);
+
+// The bytes of a file Qt can name, as SHA-256 in hex; empty when it cannot be read.
+QByteArray sha256Of(const QString& path);
