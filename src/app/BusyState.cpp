@@ -1,9 +1,9 @@
 #include "BusyState.h"
 
 BusyState::CloseStep BusyState::decideClose(bool busy, bool finishes, bool closePutOff,
-                                            bool stopAsked) {
+                                            bool stopAsked, bool waitedForFailed) {
     if (!busy)
-        return {Close::Accept, false};
+        return waitedForFailed ? CloseStep{Close::Refuse, true} : CloseStep{Close::Accept, false};
     if (finishes)
         return {Close::Wait, !closePutOff};
     return {Close::Stop, !stopAsked};

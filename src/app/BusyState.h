@@ -10,6 +10,7 @@ public:
         Accept, // nothing runs: the window closes
         Wait,   // writes that must not be cut: the window closes at the operation's end
         Stop,   // the operation is stopped and the window stays open
+        Refuse, // the operation a close waited for ended NG: the window stays open, once
     };
     struct CloseStep {
         Close action = Close::Accept;
@@ -17,8 +18,10 @@ public:
         bool announce = false;
     };
     // The close decision from the facts alone: whether an operation or a wait of the link runs,
-    // whether its writes must finish, and whether a close or a stop was asked for already.
-    static CloseStep decideClose(bool busy, bool finishes, bool closePutOff, bool stopAsked);
+    // whether its writes must finish, whether a close or a stop was asked for already, and
+    // whether the operation a put-off close waited for ended NG.
+    static CloseStep decideClose(bool busy, bool finishes, bool closePutOff, bool stopAsked,
+                                 bool waitedForFailed = false);
 
     // Entering and leaving an operation; nested ones restore the outer one's name and finishes.
     struct Saved {
@@ -40,6 +43,11 @@ public:
     void putOffClose() { m_closeWhenDone = true; }
     // True once, when a put-off close is due: nothing runs any more.
     bool takeDueClose(bool linkBusy);
+    // The operation a put-off close waited for ended NG: the close it asked for is refused once,
+    // so that the failure is seen. Null when there is none.
+    void noteWaitedForFailed(const char* operation) { m_waitedForFailed = operation; }
+    const char* waitedForFailed() const { return m_waitedForFailed; }
+    void clearWaitedForFailed() { m_waitedForFailed = nullptr; }
 
     // The self-test runs until a stop is asked and the block in progress has ended.
     bool testRunning() const { return m_testRunning; }
@@ -56,6 +64,7 @@ private:
     bool m_finishes = false;
     int m_depth = 0;
     bool m_closeWhenDone = false;
+    const char* m_waitedForFailed = nullptr;
     bool m_testRunning = false;
     bool m_testCancel = false;
 };

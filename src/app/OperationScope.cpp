@@ -11,6 +11,8 @@ OperationScope::OperationScope(frmMain& window, const char* command, Options opt
     // A stop asked for by a refused close belongs to the operation it ended.
     window.link().clearStop();
     window.ButtonsEnable(false);
+    if (!options.settingsLive)
+        window.holdSettings(true);
     if (options.progress)
         window.progressBegin();
 }
@@ -26,10 +28,14 @@ OperationScope::~OperationScope() {
     const bool stopped = w.link().stopRequested();
     w.link().clearStop();
     buttonsBack();
+    if (!m_options.settingsLive)
+        w.holdSettings(false);
     w.busy().leave(m_outer);
     if (stopped)
         w.ShowMsg(WindowTexts::Stopped(m_command));
     if (w.busy().takeDueClose(w.link().Busy())) {
+        if (m_failed)
+            w.busy().noteWaitedForFailed(m_command);
         // Once this handler has returned: the close then finds nothing running.
         QTimer::singleShot(0, &w, [window = m_window] {
             if (window)
@@ -46,6 +52,9 @@ void OperationScope::buttonsBack() {
 }
 
 void OperationScope::fail(const QByteArray& reason) {
+    m_failed = true;
+    if (m_window && onFailure)
+        onFailure();
     if (m_window)
         m_window->ShowMsg(QByteArray(m_command) + " NG - " + reason);
 }

@@ -22,6 +22,9 @@ public:
         bool progress = false;
         // Writes to the reader that must not be cut: a close waits for the end.
         bool finishes = false;
+        // The settings stay editable: the card read, which only fills the table editor's
+        // fields.
+        bool settingsLive = false;
     };
 
     OperationScope(frmMain& window, const char* command, Options options);
@@ -33,8 +36,13 @@ public:
     bool alive() const { return !m_window.isNull(); }
     // The commands back before the end, for an operation that then sets a button of its own.
     void buttonsBack();
+    // The operation ended NG: a close put off until its end is refused once, so that the NG
+    // stays in view. A failure escaping the operation counts as NG too.
+    void markFailed() { m_failed = true; }
     // Run at the end, before the commands come back, while the window still exists.
     std::function<void()> onEnd;
+    // Run when a failure escapes the operation, before its NG line, while the window exists.
+    std::function<void()> onFailure;
 
     // Runs body(scope) inside a scope of its own.
     template <typename Body>
@@ -57,4 +65,5 @@ private:
     Options m_options;
     BusyState::Saved m_outer;
     bool m_buttonsBack = false;
+    bool m_failed = false;
 };

@@ -2,6 +2,7 @@
 
 #include "FilterRange.h"
 #include "RegisterMap.h"
+#include "SettingsFile.h"
 
 namespace WindowRules {
 
@@ -142,6 +143,27 @@ QList<QByteArray> RemoveOutputCarriageReturns(ReaderConfig& cfg) {
         notes.append("Convert(" + QByteArray::number(static_cast<int>(n) + 1) +
                      ") output: a CR, which a settings file cannot hold, is left out "
                      "(Write stores the output without it)");
+    }
+    return notes;
+}
+
+int RemoveLineFeedsBeforeKeys(QByteArray& text) {
+    int removed = 0;
+    for (qsizetype lf = LineFeedBeforeKey(text); lf >= 0; lf = LineFeedBeforeKey(text, lf)) {
+        text.remove(lf, 1);
+        ++removed;
+    }
+    return removed;
+}
+
+QList<QByteArray> RemoveOutputLineFeedsBeforeKeys(ReaderConfig& cfg) {
+    QList<QByteArray> notes;
+    for (std::size_t n = 0; n < cfg.Convert.size(); ++n) {
+        if (RemoveLineFeedsBeforeKeys(cfg.Convert[n].Output) == 0)
+            continue;
+        notes.append("Convert(" + QByteArray::number(static_cast<int>(n) + 1) +
+                     ") output: a LF before a setting's name, which a settings file cannot hold, "
+                     "is left out (Write stores the output without it)");
     }
     return notes;
 }

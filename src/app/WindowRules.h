@@ -65,4 +65,13 @@ CardFilter PickerFilter(CardFilter filter, qint32 maxDigits);
 // hold (the window's last configuration could not be kept). One log line per entry changed.
 QList<QByteArray> RemoveOutputCarriageReturns(ReaderConfig& cfg);
 
+// Takes out of text every LF that a settings file would read as a line end (one before a
+// setting's name and "="); any other LF stays. How many were taken out.
+int RemoveLineFeedsBeforeKeys(QByteArray& text);
+// The same for the string table's outputs. One log line per entry changed.
+QList<QByteArray> RemoveOutputLineFeedsBeforeKeys(ReaderConfig& cfg);
+// The log line of the output field when it has taken such a LF out.
+inline constexpr char kOutputLineFeedLeftOut[] =
+    "Output: a LF before a setting's name, which a settings file cannot hold, is left out";
+
 } // namespace WindowRules

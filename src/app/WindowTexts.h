@@ -94,6 +94,14 @@ inline QByteArray CloseStops(const char* operation) {
     return "Closing stops " + QByteArray(operation) + "; close the window again once it has ended";
 }
 
+// A close put off until a Write or Default ended NG: "Write NG - the window stays open; ..."
+inline QByteArray StaysOpenAfterNg(const char* operation) {
+    return QByteArray(operation) + " NG - the window stays open; close it again to leave";
+}
+// Ends the line of a close refused because the last configuration could not be kept.
+inline constexpr char kNotKeptCloseAgain[] =
+    " - the window stays open; close it again to leave without keeping it";
+
 inline constexpr char kLanguageNotFound[] = "Language not found!";
 inline constexpr char kBaudRateNotFound[] = "BaudRate not found!";
 inline constexpr char kDelimiterNotFound[] = "Delimiter not found!";

@@ -95,6 +95,9 @@ public:
     // The operation in progress, kept by OperationScope.
     BusyState& busy() { return m_busy; }
     const BusyState& busy() const { return m_busy; }
+    // During an operation the settings pages and the table editor take no edits (the operation
+    // would replace them unseen); the log and its echo stay live. Nested holds count.
+    void holdSettings(bool bHold);
     // The status bar's bar around Read, Write and Default.
     void progressBegin();
     void progressEnd();
@@ -151,7 +154,9 @@ private:
     void Form_Load();
     void hookControlCharLists();    // B
     void hookRestoreLastSettings(); // C
-    void hookKeepLastSettings();    // D
+    bool hookKeepLastSettings(QByteArray& problem); // D; false with the line saying why
+    // The reader holds the window's record now (a Read, Write or Default ended OK).
+    void readerNowHolds();
     void cmdExit_Click();
     // Logs the refusal and returns true while an operation runs.
     bool refusedWhileBusy(const char* szEntry);
@@ -186,9 +191,11 @@ private:
     void InsertControlChar(QComboBox* oCombo, TextBoxEx* box);
     void ucCOMM_OnPacket(const QByteArray& szData, qint16 iEndChar);
 
+    // The output field's guard against line breaks a file cannot hold (frmMainTable.cpp).
+    void connectOutputFieldGuard();
+
     // Mapping (frmMainMapping.cpp).
-    void connectSettingLists();
-    QList<QComboBox*> settingLists() const;
+    bool showListValue(QComboBox* list, qint32 value);
 
     // A failed file command: its line, then the reason.
     void showFileFailure(const char* szNg, const QString& szFileName, const QString& reason);
@@ -197,17 +204,22 @@ private:
     bool m_testMode = false;
     // Set while a key typed into an open drop-down list is echoed: the focus stays in the list.
     bool m_echoKeepsFocus = false;
-    // Setting lists that could not show the record's value: until the user picks an entry, the
-    // record keeps its value for them and SaveTKL482 leaves it as it is.
-    QList<QComboBox*> m_unshownLists;
     // Why the last configuration kept at close could not be restored at start, if it could not.
     QString m_restoreProblem;
     int m_closesAccepted = 0;
+    // What the reader was last read or written to hold, while the window knows it; and whether
+    // the close keeps that instead of the window's settings (a Write or Default the close
+    // waited for ended NG, so the reader may hold neither).
+    std::optional<ReaderConfig> m_readerHolds;
+    bool m_keepReaderHolds = false;
+    // A close was refused because the last configuration could not be kept; the next one closes.
+    bool m_unkeptCloseRefused = false;
     QString m_lastDialogFolder;
 
     BusyState m_busy;
 
     QProgressBar* m_progress = nullptr;
+    int m_settingsHeld = 0;
     // The card-read button's state while an operation holds it disabled.
     std::optional<bool> m_cardButtonHeld;
     KeyPreview* m_keyPreview = nullptr;

@@ -23,7 +23,8 @@ using WindowTexts::kCardReadCommand;
 void frmMain::holdCardReadButton(bool bEnabled) {
     if (!bEnabled) {
         if (!m_cardButtonHeld)
-            m_cardButtonHeld = cmdReadCardInfo->isEnabled();
+            // Its own state: its page may be held disabled too.
+            m_cardButtonHeld = !cmdReadCardInfo->testAttribute(Qt::WA_ForceDisabled);
         cmdReadCardInfo->setEnabled(false);
     } else if (m_cardButtonHeld) {
         cmdReadCardInfo->setEnabled(*m_cardButtonHeld && m_comm.PortOpen());
@@ -35,11 +36,12 @@ void frmMain::cmdReadCardInfo_Click() {
     // Held disabled during other operations; a click that still arrives sends nothing.
     if (refusedWhileBusy(kCardReadCommand))
         return;
-    OperationScope::run(*this, kCardReadCommand, {}, [this](OperationScope& scope) {
-        const bool ok = ReadCardInfo(true);
-        if (scope.alive() && !ok)
-            ShowMsg(kCantGetCardInfo);
-    });
+    OperationScope::run(*this, kCardReadCommand, {.settingsLive = true},
+                        [this](OperationScope& scope) {
+                            const bool ok = ReadCardInfo(true);
+                            if (scope.alive() && !ok)
+                                ShowMsg(kCantGetCardInfo);
+                        });
 }
 
 void frmMain::TimerAutoRead_Timer() {
@@ -53,7 +55,7 @@ void frmMain::TimerAutoRead_Timer() {
         TimerAutoRead.start();
         return;
     }
-    OperationScope::run(*this, kCardReadCommand, {},
+    OperationScope::run(*this, kCardReadCommand, {.settingsLive = true},
                         [this](OperationScope&) { ReadCardInfo(false); });
 }
 

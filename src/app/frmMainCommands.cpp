@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
@@ -27,8 +28,24 @@ void frmMain::cmdAutoScan_Click() {
     if (refusedWhileBusy(kAutoScanCommand))
         return;
     OperationScope::run(*this, kAutoScanCommand, {}, [this](OperationScope& scope) {
+        // A failure escaping the scan leaves the window as a scan that found nothing: port
+        // closed, no reader named, no reader command enabled.
+        scope.onFailure = [this] {
+            m_comm.setPortOpen(false);
+            m_config.ProductName.clear();
+            m_config.ROMSN.clear();
+            m_config.ROMVersion.clear();
+            for (QLabel* l : {labPort, labROMSN, labROMVersion, labProduct})
+                l->clear();
+            m_cardButtonHeld = false;
+            for (QPushButton* b :
+                 {cmdInitialize, cmdShowTKL482, cmdApply, cmdTest, cmdReadCardInfo})
+                b->setEnabled(false);
+        };
         ClearMsg(true);
-        // Whoever answers now is the reader the window names.
+        // Whoever answers now is the reader the window names, and what another reader held is
+        // no longer known.
+        m_readerHolds.reset();
         m_config.ProductName.clear();
         m_config.ROMSN.clear();
         m_config.ROMVersion.clear();
@@ -65,7 +82,10 @@ void frmMain::cmdShowTKL482_Click() {
             return;
         for (const QByteArray& note : WindowRules::RemoveOutputCarriageReturns(m_config))
             ShowMsg(note);
+        for (const QByteArray& note : WindowRules::RemoveOutputLineFeedsBeforeKeys(m_config))
+            ShowMsg(note);
         ShowTKL482();
+        readerNowHolds();
     });
 }
 
@@ -74,16 +94,24 @@ void frmMain::cmdApply_Click() {
         return;
     OperationScope::run(*this, kWriteCommand, {.progress = true, .finishes = true},
                         [this](OperationScope& scope) {
-                            m_session.write(
+                            const bool ok = m_session.write(
                                 m_module, m_config, chkQuickMode->isChecked(),
                                 [this] { return SaveTKL482() && writable(); },
                                 [this] {
                                     noteSpeedChange();
-                                    // The record as written, filters clamped.
-                                    return ShowTKL482();
+                                    // The record as written, filters clamped. The verdict is
+                                    // the read-back's: a value the lists show as one of their
+                                    // own is reported by its line, not made a failure.
+                                    ShowTKL482();
+                                    return true;
                                 });
-                            if (scope.alive())
-                                txtView->setFocus();
+                            if (!scope.alive())
+                                return;
+                            if (ok)
+                                readerNowHolds();
+                            else
+                                scope.markFailed();
+                            txtView->setFocus();
                         });
 }
 
@@ -105,8 +133,8 @@ void frmMain::cmdInitialize_Click() {
     }
     chkAutoRead->setChecked(autoRead);
     OperationScope::run(*this, kDefaultCommand, {.progress = true, .finishes = true},
-                        [this](OperationScope&) {
-                            m_session.writeDefault(
+                        [this](OperationScope& scope) {
+                            const bool ok = m_session.writeDefault(
                                 m_module, m_config, chkQuickMode->isChecked(),
                                 // A value the window cannot show is reported, and written all
                                 // the same.
@@ -115,6 +143,12 @@ void frmMain::cmdInitialize_Click() {
                                     noteSpeedChange();
                                     return true;
                                 });
+                            if (!scope.alive())
+                                return;
+                            if (ok)
+                                readerNowHolds();
+                            else
+                                scope.markFailed();
                         });
 }
 

@@ -2,6 +2,7 @@
 // that keeps the last configuration from one run to the next.
 #include "Cp1252.h"
 #include "SettingsFile.h"
+#include "StringTableLine.h"
 #include "StringTablePage.h"
 #include "WindowTexts.h"
 #include "frmMain.h"
@@ -123,20 +124,39 @@ void frmMain::hookRestoreLastSettings() {
 
 // Hook D: the window as it stands, kept for the next start. The save replaces the previous
 // file only once complete, so a failed save leaves the last good one; the reason goes to the
-// log and, as the window is closing, to standard error.
-void frmMain::hookKeepLastSettings() {
+// log and, as the window is closing, to standard error. After a Write or Default the close
+// waited for ended NG, what the reader was last read or written to hold is kept instead, or,
+// when the window never knew it, the previous file stays.
+bool frmMain::hookKeepLastSettings(QByteArray& problem) {
     const QString path = lastSettingsWritePath();
     if (path.isEmpty())
-        return;
-    SaveTKL482();
+        return true;
+    ReaderConfig kept;
+    QList<StringTableEntryLine> lines;
+    if (m_keepReaderHolds) {
+        if (!m_readerHolds)
+            return true;
+        kept = *m_readerHolds;
+        lines = StringTable::LinesFromConfig(kept);
+    } else {
+        SaveTKL482();
+        kept = m_config;
+        lines = m_table->lines();
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString reason;
-    if (!SaveInfoFile(path, m_config, m_table->lines(), chkAutoRead->isChecked(), &reason,
-                      InfoFileKind::RegularOnly)) {
-        const QString message = QStringLiteral("%1 not kept: %2").arg(path, reason);
-        ShowMsg(Cp1252::encode(message));
-        qWarning("%s", qPrintable(message));
-    }
+    if (SaveInfoFile(path, kept, lines, chkAutoRead->isChecked(), &reason,
+                     InfoFileKind::RegularOnly))
+        return true;
+    const QString message = QStringLiteral("%1 not kept: %2").arg(path, reason);
+    qWarning("%s", qPrintable(message));
+    problem = Cp1252::encode(message);
+    return false;
+}
+
+void frmMain::readerNowHolds() {
+    m_readerHolds = m_config;
+    m_keepReaderHolds = false;
 }
 
 void frmMain::showFileFailure(const char* szNg, const QString& szFileName, const QString& reason) {

@@ -101,7 +101,7 @@ void frmMain::connectHandlers() {
     connect(cmdReadCardInfo, &QPushButton::clicked, this, &frmMain::cmdReadCardInfo_Click);
     connect(&TimerAutoRead, &QTimer::timeout, this, &frmMain::TimerAutoRead_Timer);
     connect(cmdTest, &QPushButton::clicked, this, &frmMain::cmdTest_Click);
-    connectSettingLists();
+    connectOutputFieldGuard();
 
     // Edits that may make Write worth pressing. Number system, byte orders, the right keypad
     // and AutoRead are left out on purpose.
@@ -165,19 +165,38 @@ void frmMain::Form_Load() {
 }
 
 // A close in the middle of an operation never cuts a write: Write and Default run to their end
-// and the window closes then; the self-test stops after the block in progress; AutoScan, Read
-// and the card read stop at once. Those three and the self-test leave the window open.
+// and the window closes then, unless they ended NG; the self-test stops after the block in
+// progress; AutoScan, Read and the card read stop at once. Those three and the self-test leave
+// the window open.
 void frmMain::closeEvent(QCloseEvent* event) {
     const bool stopAsked = m_busy.testRunning() ? m_busy.testCancelled() : m_comm.stopRequested();
     const BusyState::CloseStep step =
-        BusyState::decideClose(readerBusy(), m_busy.finishes(), m_busy.closePutOff(), stopAsked);
+        BusyState::decideClose(readerBusy(), m_busy.finishes(), m_busy.closePutOff(), stopAsked,
+                               m_busy.waitedForFailed() != nullptr);
     if (step.action == BusyState::Close::Accept) {
-        hookKeepLastSettings();
+        QByteArray problem;
+        if (!hookKeepLastSettings(problem)) {
+            // Said once, in a window that stays open to show it; the next close leaves.
+            if (!m_unkeptCloseRefused) {
+                m_unkeptCloseRefused = true;
+                ShowMsg(problem + WindowTexts::kNotKeptCloseAgain);
+                event->ignore();
+                return;
+            }
+        }
         ++m_closesAccepted;
         event->accept();
         return;
     }
     event->ignore();
+    if (step.action == BusyState::Close::Refuse) {
+        // The reader may hold a part of the new settings: the close keeps only what it was last
+        // read or written to hold.
+        ShowMsg(WindowTexts::StaysOpenAfterNg(m_busy.waitedForFailed()));
+        m_busy.clearWaitedForFailed();
+        m_keepReaderHolds = true;
+        return;
+    }
     const char* operation = m_busy.running() ? m_busy.operation() : WindowTexts::kReaderCommand;
     if (step.announce)
         ShowMsg(step.action == BusyState::Close::Wait ? WindowTexts::ClosesAfter(operation)
@@ -219,6 +238,19 @@ void frmMain::ButtonsEnable(bool bEnabled) {
     cmdApply->setEnabled(bEnabled);
     cmdTest->setEnabled(bEnabled);
     holdCardReadButton(bEnabled);
+}
+
+void frmMain::holdSettings(bool bHold) {
+    m_settingsHeld += bHold ? 1 : -1;
+    const bool editable = m_settingsHeld == 0;
+    if (editable == SSTab1->widget(0)->isEnabled())
+        return;
+    // A key typed meanwhile goes to the log's echo, never to a button.
+    if (!editable && SSTab1->isAncestorOf(focusWidget()))
+        txtView->setFocus();
+    // The pages, not the tab bar: the user may still look at every page.
+    for (int i = 0; i < SSTab1->count(); ++i)
+        SSTab1->widget(i)->setEnabled(editable);
 }
 
 bool frmMain::SelectCombo(QComboBox* oCombo, qint32 lItemData) {

@@ -18,24 +18,43 @@ using namespace WindowTexts;
 
 namespace {
 constexpr int kDelimitersWithNone = 5;
+// Marks the entry a list adds for a value that none of its own entries stands for.
+constexpr int kOutsideRole = Qt::UserRole + 1;
 
 QString text(const QByteArray& bytes) {
     return Cp1252::decode(bytes);
 }
-} // namespace
 
-QList<QComboBox*> frmMain::settingLists() const {
-    return {cboLanguage,       cboBaudRate,       cboDelimiter,
-            cboCardNumericSys, cboCardIDSequence, cboEMCardIDSequence};
+bool isOutside(const QComboBox* list, int index) {
+    return index >= 0 && list->itemData(index, kOutsideRole).toBool();
 }
 
-// An entry chosen other than by filling the window replaces a value the list could not show.
-void frmMain::connectSettingLists() {
-    for (QComboBox* list : settingLists())
-        connect(list, &QComboBox::currentIndexChanged, this, [this, list] {
-            if (ShowUpdating == 0)
-                m_unshownLists.removeAll(list);
-        });
+// The list's own entries, without one added for a value outside it.
+int ownEntries(const QComboBox* list) {
+    int n = 0;
+    for (int i = 0; i < list->count(); ++i)
+        n += isOutside(list, i) ? 0 : 1;
+    return n;
+}
+
+void removeOutsideEntries(QComboBox* list) {
+    for (int i = list->count() - 1; i >= 0; --i)
+        if (isOutside(list, i))
+            list->removeItem(i);
+}
+} // namespace
+
+// A value none of the list's entries stands for gets an entry of its own that says so, selected:
+// what the list shows is what Write sends, and the user can choose it again after choosing
+// another. The entry goes when the list shows the next record.
+bool frmMain::showListValue(QComboBox* list, qint32 value) {
+    removeOutsideEntries(list);
+    if (SelectCombo(list, value))
+        return true;
+    list->addItem(QStringLiteral("%1 (not in the list)").arg(value), value);
+    list->setItemData(list->count() - 1, true, kOutsideRole);
+    list->setCurrentIndex(list->count() - 1);
+    return false;
 }
 
 void frmMain::ShowInfo() {
@@ -61,17 +80,19 @@ void frmMain::ShowInfo() {
     const double number = WindowRules::FirmwareVersionNumber(version->ROMVersion);
     if (WindowRules::LeadingZerosOffered(number))
         chkWithoutLeadingZeros->setEnabled(true);
-    if (WindowRules::NoneDelimiterOffered(version->ROMSN, number) &&
-        cboDelimiter->count() < kDelimitersWithNone) {
-        cboDelimiter->addItem(QString::fromLatin1(kNoneDelimiter.text), kNoneDelimiter.itemData);
-        // A delimiter the list could not show until now is shown; nothing else is touched, so
-        // edits not yet written stay.
-        if (m_unshownLists.contains(cboDelimiter)) {
-            ++ShowUpdating;
-            if (SelectCombo(cboDelimiter, m_config.Delimiter))
-                m_unshownLists.removeAll(cboDelimiter);
-            --ShowUpdating;
+    const int own = ownEntries(cboDelimiter);
+    if (WindowRules::NoneDelimiterOffered(version->ROMSN, number) && own < kDelimitersWithNone) {
+        ++ShowUpdating;
+        const bool shownOutside = isOutside(cboDelimiter, cboDelimiter->currentIndex());
+        cboDelimiter->insertItem(own, QString::fromLatin1(kNoneDelimiter.text),
+                                 kNoneDelimiter.itemData);
+        // A delimiter 3 the list showed as a value of its own is shown by its entry now; nothing
+        // else is touched, so edits not yet written stay.
+        if (shownOutside && cboDelimiter->currentData().toInt() == kNoneDelimiter.itemData) {
+            cboDelimiter->setCurrentIndex(own);
+            removeOutsideEntries(cboDelimiter);
         }
+        --ShowUpdating;
     }
 }
 
@@ -97,14 +118,12 @@ bool frmMain::ShowTKL482() {
         {cboCardIDSequence, c.CardIDNumericSequence, kSequenceNotFound},
         {cboEMCardIDSequence, c.EMCardIDNumericSequence, kSequenceNotFound},
     };
-    // A value no entry stands for is reported and kept in the record, to be written back as it
-    // is; every other control is filled all the same, so none keeps a stale value.
-    m_unshownLists.clear();
+    // A value no entry stands for is reported and shown as an entry of its own, to be written
+    // back as it is; every other control is filled all the same, so none keeps a stale value.
     bool allShown = true;
     for (const auto& l : lists) {
-        if (!SelectCombo(l.list, l.value)) {
+        if (!showListValue(l.list, l.value)) {
             ShowMsg(l.notFound);
-            m_unshownLists.append(l.list);
             allShown = false;
         }
     }
@@ -143,8 +162,6 @@ bool frmMain::SaveTKL482() {
         {cboEMCardIDSequence, &c.EMCardIDNumericSequence, false, kSequenceNotFound},
     };
     for (const auto& l : lists) {
-        if (m_unshownLists.contains(l.list))
-            continue; // the record's value, which the list cannot show, stays
         if (!GetComboItemData(l.list, *l.field, l.fromList)) {
             ShowMsg(l.notFound);
             return false;

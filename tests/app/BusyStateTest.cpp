@@ -14,29 +14,47 @@ private slots:
         QTest::addColumn<bool>("finishes");
         QTest::addColumn<bool>("closePutOff");
         QTest::addColumn<bool>("stopAsked");
+        QTest::addColumn<bool>("waitedForFailed");
         QTest::addColumn<BusyState::Close>("action");
         QTest::addColumn<bool>("announce");
         using C = BusyState::Close;
-        QTest::newRow("idle") << false << false << false << false << C::Accept << false;
+        QTest::newRow("idle") << false << false << false << false << false << C::Accept << false;
         // A put-off close left from before does not keep an idle window open.
-        QTest::newRow("idle, close put off") << false << true << true << true << C::Accept << false;
-        QTest::newRow("write, first close") << true << true << false << false << C::Wait << true;
-        QTest::newRow("write, second close") << true << true << true << false << C::Wait << false;
+        QTest::newRow("idle, close put off")
+            << false << true << true << true << false << C::Accept << false;
+        QTest::newRow("write, first close")
+            << true << true << false << false << false << C::Wait << true;
+        QTest::newRow("write, second close")
+            << true << true << true << false << false << C::Wait << false;
         // A stop asked by the user earlier does not turn a write into a cut one.
-        QTest::newRow("write, stop asked") << true << true << false << true << C::Wait << true;
-        QTest::newRow("read, first close") << true << false << false << false << C::Stop << true;
-        QTest::newRow("read, second close") << true << false << false << true << C::Stop << false;
-        QTest::newRow("read, close put off") << true << false << true << false << C::Stop << true;
+        QTest::newRow("write, stop asked")
+            << true << true << false << true << false << C::Wait << true;
+        QTest::newRow("read, first close")
+            << true << false << false << false << false << C::Stop << true;
+        QTest::newRow("read, second close")
+            << true << false << false << true << false << C::Stop << false;
+        QTest::newRow("read, close put off")
+            << true << false << true << false << false << C::Stop << true;
+        // The write a close waited for ended NG: that close is refused and says so; the NG is
+        // not hidden behind a closing window.
+        QTest::newRow("write ended NG, the close it waited for")
+            << false << false << false << false << true << C::Refuse << true;
+        // A new operation runs meanwhile: its own rule holds.
+        QTest::newRow("write ended NG, a read runs")
+            << true << false << false << false << true << C::Stop << true;
+        QTest::newRow("write ended NG, a write runs")
+            << true << true << false << false << true << C::Wait << true;
     }
     void closeDecision() {
         QFETCH(bool, busy);
         QFETCH(bool, finishes);
         QFETCH(bool, closePutOff);
         QFETCH(bool, stopAsked);
+        QFETCH(bool, waitedForFailed);
         QFETCH(BusyState::Close, action);
         QFETCH(bool, announce);
         const BusyState::CloseStep step =
-            BusyState::decideClose(busy, finishes, closePutOff, stopAsked);
+            BusyState::decideClose(busy, finishes, closePutOff, stopAsked, waitedForFailed);
         QCOMPARE(step.action, action);
         QCOMPARE(step.announce, announce);
     }

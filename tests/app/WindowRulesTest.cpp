@@ -233,6 +233,42 @@ private slots:
         QVERIFY(RemoveOutputCarriageReturns(cfg).isEmpty());
     }
 
+    // Only a LF that a settings file would read as a line end (before a setting's name and
+    // "=") leaves; every other LF is kept as it is.
+    void lineFeedsBeforeSettingsLeaveTheText_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::addColumn<int>("removed");
+        QTest::newRow("before a key") << QByteArray("A\nPrefix=") << QByteArray("APrefix=") << 1;
+        QTest::newRow("blanks before the key")
+            << QByteArray("Gu\n  Language=1") << QByteArray("Gu  Language=1") << 1;
+        QTest::newRow("two") << QByteArray("\nLanguage=1\nDelimiter=0")
+                             << QByteArray("Language=1Delimiter=0") << 2;
+        QTest::newRow("no key") << QByteArray("Do\nor") << QByteArray("Do\nor") << 0;
+        QTest::newRow("a key without =") << QByteArray("A\nPrefix") << QByteArray("A\nPrefix") << 0;
+        QTest::newRow("trailing LF") << QByteArray("AB\n") << QByteArray("AB\n") << 0;
+    }
+    void lineFeedsBeforeSettingsLeaveTheText() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, kept);
+        QFETCH(int, removed);
+        QCOMPARE(RemoveLineFeedsBeforeKeys(text), removed);
+        QCOMPARE(text, kept);
+    }
+
+    void lineFeedsBeforeSettingsLeaveTheOutputs() {
+        ReaderConfig cfg;
+        cfg.Convert[2] = {1, "1A2B3C4D", "Gu\nLanguage=1"};
+        cfg.Convert[3] = {5, "0011223344", "C\nD"};
+        const QList<QByteArray> notes = RemoveOutputLineFeedsBeforeKeys(cfg);
+        QCOMPARE(notes, QList<QByteArray>{"Convert(3) output: a LF before a setting's name, which "
+                                          "a settings file cannot hold, is left out (Write "
+                                          "stores the output without it)"});
+        QCOMPARE(cfg.Convert[2].Output, QByteArray("GuLanguage=1"));
+        QCOMPARE(cfg.Convert[3].Output, QByteArray("C\nD"));
+        QVERIFY(RemoveOutputLineFeedsBeforeKeys(cfg).isEmpty());
+    }
+
     void portLabel() {
         QCOMPARE(ReaderSession::PortLabel(3, "19200,N,8,1"), QByteArray("COM3 with 19200,N,8,1"));
     }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 
 using namespace WindowTexts;
 using namespace tkl482::test::window;
@@ -302,6 +303,37 @@ private slots:
             QVERIFY(scanFindsReader(w));
         QVERIFY(clickAndWaitFor(w, child<QPushButton>(w, "cmdShowTKL482"), {kReadOk, kReadNg}));
         QCOMPARE(settingsShown(w), held);
+    }
+
+    // A failure that escapes AutoScan (here from a handler of its own progress, once the reader
+    // has answered) leaves the window as a scan that found nothing: port closed, no reader
+    // named, Read, Write and Default disabled, and the NG line. The next AutoScan finds the
+    // reader again.
+    void aFailureEscapingAutoScanLeavesNoHalfOpenConnection() {
+        TKL482_OPEN_FOUND(w, openFound());
+        QVERIFY(w.link().PortOpen());
+        const QMetaObject::Connection thrower =
+            connect(&w.link(), &ucCOMM::OnScan, this, [](const QByteArray& message) {
+                if (message == "Found a reader")
+                    throw std::runtime_error("probe failed");
+            });
+        BoxDismisser boxes;
+        child<QPushButton>(w, "cmdAutoScan")->click();
+        disconnect(thrower);
+        QVERIFY2(logged(w, "AutoScan NG - probe failed"), qPrintable(messages(w).join('\n')));
+        QVERIFY(!w.link().PortOpen());
+        for (const char* name : {"cmdShowTKL482", "cmdApply", "cmdInitialize", "cmdReadCardInfo"})
+            QVERIFY2(!child<QPushButton>(w, name)->isEnabled(), name);
+        for (const char* name : {"cmdAutoScan", "cmdExit", "cmdOpen", "cmdSave"})
+            QVERIFY2(child<QPushButton>(w, name)->isEnabled(), name);
+        for (const char* name : {"labPort", "labProduct", "labROMSN", "labROMVersion"})
+            QVERIFY2(child<QLabel>(w, name)->text().isEmpty(), name);
+        QCOMPARE(w.busy().depth(), 0);
+        QVERIFY(!w.readerBusy());
+
+        QVERIFY(scanFindsReader(w));
+        QVERIFY(w.link().PortOpen());
+        QVERIFY(child<QPushButton>(w, "cmdReadCardInfo")->isEnabled());
     }
 };
 

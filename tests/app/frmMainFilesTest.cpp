@@ -3,6 +3,7 @@
 #include "FileSizeLimit.h"
 #include "StopSignals.h"
 #include "TextBoxEx.h"
+#include "WindowRules.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
 #include "WindowTexts.h"
@@ -369,13 +370,18 @@ private slots:
             ->item(0)
             ->setText(QStringLiteral("[1K ] 1A2B3C4D       A\nDelimiter=1"));
         child<QTextEdit>(w, "txtView")->clear();
-        QVERIFY(w.close());
+        // The first close is refused, naming the value; the second leaves.
+        QVERIFY(!w.close());
         QCOMPARE(readAll(kept), kWorkedExample);
         const QStringList log = messages(w);
         QCOMPARE(log.size(), 1);
         QVERIFY2(
             log[0].startsWith(kept + QStringLiteral(" not kept: Convert(1) holds a line break")),
             qPrintable(log[0]));
+        QVERIFY2(log[0].endsWith(QString::fromLatin1(kNotKeptCloseAgain)), qPrintable(log[0]));
+        QVERIFY(w.isVisible());
+        QVERIFY(w.close());
+        QCOMPARE(readAll(kept), kWorkedExample);
     }
 
     // When the kept configuration cannot be written, the reason is logged.
@@ -384,12 +390,62 @@ private slots:
         QVERIFY(QDir(program.path()).mkdir(QStringLiteral("TKL482.ini")));
         frmMain& w = open(keptIn(program.path(), QString()));
         child<QTextEdit>(w, "txtView")->clear();
-        QVERIFY(w.close());
+        QVERIFY(!w.close());
         const QStringList log = messages(w);
         QCOMPARE(log.size(), 1);
         QVERIFY2(log[0].startsWith(program.filePath(QStringLiteral("TKL482.ini")) +
                                    QStringLiteral(" not kept: ")),
                  qPrintable(log[0]));
+        QVERIFY(w.close());
+    }
+
+    // A LF before a setting's name could not be kept at close: pasted into the output text it
+    // is taken out as it arrives, and the log says so; what Add takes is kept at close.
+    void aLineFeedBeforeASettingIsTakenOutOfThePastedOutput() {
+        QTemporaryDir program;
+        const QString kept = program.filePath(QStringLiteral("TKL482.ini"));
+        {
+            frmMain& w = open(keptIn(program.path(), QString()));
+            child<QComboBox>(w, "cboCardType")->setCurrentIndex(0);
+            child<QLineEdit>(w, "txtOutputID")->setText(QStringLiteral("1A2B3C4D"));
+            QLineEdit* output = child<QLineEdit>(w, "txtOutputString");
+            QApplication::clipboard()->setText(QStringLiteral("A\nPrefix=\nB"));
+            output->setFocus();
+            output->paste();
+            // Only the LF a file would split at goes; the other stays.
+            QCOMPARE(output->text(), QStringLiteral("APrefix=\nB"));
+            QCOMPARE(messages(w).last(), QString::fromLatin1(WindowRules::kOutputLineFeedLeftOut));
+            QCOMPARE(count(w, WindowRules::kOutputLineFeedLeftOut), 1);
+            QVERIFY(child<QPushButton>(w, "cmdAddOutput")->isEnabled());
+            child<QPushButton>(w, "cmdAddOutput")->click();
+            QCOMPARE(child<QListWidget>(w, "lstTable")->count(), 1);
+            QVERIFY(w.close());
+            m_window.reset();
+        }
+        QVERIFY2(readAll(kept).contains("\r\nConvert(1)=-[1K ],1A2B3C4D      ,APrefix=\nB\r\n"),
+                 readAll(kept).constData());
+    }
+
+    // A reader whose output text holds a LF before a setting's name: Read takes it out, one
+    // line says so, and the configuration is kept at close.
+    void aLineFeedBeforeASettingIsTakenOutOfAReadOutput() {
+        QTemporaryDir program;
+        const QString kept = program.filePath(QStringLiteral("TKL482.ini"));
+        // Card 1: Mifare 1K 1A2B3C4D, output "Gu<LF>Language=1".
+        TKL482_OPEN_FOUND(w, openWithReaderFound(m_reader, m_window, keptIn(program.path(), {}),
+                                                 {"--do", "set 0 011A2B3C4D000000", "--do",
+                                                  "set 256 47750A4C616E67756167653D3100"}));
+        child<QPushButton>(w, "cmdShowTKL482")->click();
+        QVERIFY(logged(w, "Get TKL482 Information OK"));
+        QVERIFY(logged(w, "Convert(1) output: a LF before a setting's name, which a settings "
+                          "file cannot hold, is left out (Write stores the output without it)"));
+        QCOMPARE(child<QListWidget>(w, "lstTable")->item(0)->text(),
+                 QStringLiteral("[1K ] 1A2B3C4D       GuLanguage=1"));
+        QVERIFY(w.close());
+        const QByteArray file = readAll(kept);
+        QVERIFY2(file.contains("\r\nConvert(1)=+[1K ],1A2B3C4D      ,GuLanguage=1\r\n"),
+                 file.constData());
+        QVERIFY(file.contains("\r\nLanguage=255\r\n"));
     }
 
     // Values the window cannot show are kept as they are and written back at close; every
@@ -405,8 +461,10 @@ private slots:
         QVERIFY(writeAll(kept, text));
         {
             frmMain& w = open(keptIn(program.path(), QString()));
-            QCOMPARE(child<QComboBox>(w, "cboDelimiter")->count(),
-                     4); // no "None" before a newer reader is met
+            // No "None" before a newer reader is met: the value shows as itself.
+            QCOMPARE(child<QComboBox>(w, "cboDelimiter")->findText(QStringLiteral("None")), -1);
+            QCOMPARE(child<QComboBox>(w, "cboDelimiter")->currentText(),
+                     QStringLiteral("3 (not in the list)"));
             QCOMPARE(child<QComboBox>(w, "cboCardNumericSys")->currentText(),
                      QStringLiteral("Dec"));
             QCOMPARE(child<TextBoxEx>(w, "txtPrefix")->Text(), QByteArray("ab"));

@@ -280,6 +280,112 @@ private slots:
         QCOMPARE(toStrings(reader.sim.writes()), QStringList{});
         QCOMPARE(eeprom(reader), before);
     }
+
+    // A close put off until a Write or Default that then ends NG (the reader unplugged part
+    // way) is refused once: the window stays open and says so. The configuration kept at the
+    // next close is what the reader was last read to hold, not what the failed write meant it
+    // to hold.
+    void aCloseDuringAWriteThatEndsNgLeavesTheWindowOpen_data() {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("write") << Operation::Write
+                               << QStringLiteral("Write NG - the window stays open; close it "
+                                                 "again to leave");
+        QTest::newRow("default") << Operation::Default
+                                 << QStringLiteral("Default NG - the window stays open; close it "
+                                                   "again to leave");
+    }
+    void aCloseDuringAWriteThatEndsNgLeavesTheWindowOpen() {
+        QFETCH(Operation, operation);
+        QFETCH(QString, line);
+        QTemporaryDir program;
+        frmMain::StartInfo kept = start({});
+        kept.programFolder = program.path();
+        // Germany on the reader; the Write means France, Default the factory's USA.
+        TKL482_OPEN_FOUND(
+            w, openWithReaderFound(m_reader, m_window, kept,
+                                   {"--pace", "--write-ms", "20", "--do", "set 210 02"}));
+        Reader& reader = *m_reader;
+        child<QPushButton>(w, "cmdShowTKL482")->click();
+        QVERIFY(logged(w, kReadOk));
+        QCOMPARE(child<QComboBox>(w, "cboLanguage")->currentText(), QStringLiteral("Germany"));
+        child<QComboBox>(w, "cboLanguage")->setCurrentIndex(1); // France
+        child<TextBoxEx>(w, "txtPrefix")->setText("NEWPREFIX\r");
+        child<TextBoxEx>(w, "txtPostfix")->setText("POST");
+
+        bool closed = true;
+        bool unplugged = false;
+        ActWhileBusy closer([&] { return w.link().Busy() && !reader.sim.writes().isEmpty(); },
+                            [&] {
+                                closed = w.close();
+                                unplugged = reader.sim.ok(QStringLiteral("unplug")).has_value();
+                            });
+        child<QPushButton>(w, operation == Operation::Write ? "cmdApply" : "cmdInitialize")
+            ->click();
+        closer.stop();
+        QCOMPARE(closer.acted(), 1);
+        QVERIFY(!closed);
+        QVERIFY(unplugged);
+        const char* command = operation == Operation::Write ? kWriteCommand : kDefaultCommand;
+        QVERIFY(logged(w, ClosesAfter(command)));
+        QVERIFY(logged(w, operation == Operation::Write ? kWriteNg : kDefaultWriteNg));
+
+        // The close that waited comes, and is refused with its line.
+        QTRY_VERIFY_WITH_TIMEOUT(messages(w).contains(line), kEventWaitMs);
+        QCOMPARE(messages(w).count(line), 1);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.closesAccepted(), 0);
+
+        // The next close leaves, keeping what the reader was read to hold.
+        QVERIFY(w.close());
+        QCOMPARE(w.closesAccepted(), 1);
+        const QByteArray file = readAll(program.filePath(QStringLiteral("TKL482.ini")));
+        QVERIFY2(file.contains("\r\nLanguage=2\r\n"), file.constData());
+        QVERIFY(!file.contains("NEWPREFIX"));
+    }
+
+    // During an operation the settings and the table editor take no edit (the end of the
+    // operation would replace it unseen), and the focus leaves them for the log; afterwards
+    // they are all editable again.
+    void anEditDuringAReadIsImpossible() {
+        TKL482_OPEN_FOUND(w, openFound({"--pace", "--do", "set 160 414200"}));
+        const QList<QWidget*> editors{
+            child<QWidget>(w, "cboLanguage"),   child<QWidget>(w, "cboBaudRate"),
+            child<QWidget>(w, "cboDelimiter"),  child<QWidget>(w, "cboCardNumericSys"),
+            child<QWidget>(w, "txtPrefix"),     child<QWidget>(w, "cboPrefix"),
+            child<QWidget>(w, "chkCardType"),   child<QWidget>(w, "chkUseRightKeypad"),
+            child<QWidget>(w, "oCardSNLen", 0), child<QWidget>(w, "oCardSNLen", 9),
+            child<QWidget>(w, "lstTable"),      child<QWidget>(w, "cboCardType"),
+            child<QWidget>(w, "txtOutputID"),   child<QWidget>(w, "txtOutputString"),
+            child<QWidget>(w, "chkAutoRead")};
+        TextBoxEx* prefix = child<TextBoxEx>(w, "txtPrefix");
+        QCheckBox* cardType = child<QCheckBox>(w, "chkCardType");
+        prefix->setFocus();
+        QStringList editableDuring;
+        bool focusInSettings = true;
+        ActWhileBusy during(
+            [&] { return w.busy().depth() > 0 && w.link().Busy(); },
+            [&] {
+                for (QWidget* e : editors)
+                    if (e->isEnabled())
+                        editableDuring << e->objectName();
+                focusInSettings =
+                    child<QWidget>(w, "SSTab1")->isAncestorOf(QApplication::focusWidget());
+                // What a user does meanwhile reaches nothing.
+                QTest::keyClicks(prefix, QStringLiteral("ZZ"));
+                QTest::mouseClick(cardType, Qt::LeftButton);
+            });
+        child<QPushButton>(w, "cmdShowTKL482")->click();
+        during.stop();
+        QCOMPARE(during.acted(), 1);
+        QVERIFY(logged(w, kReadOk));
+        QCOMPARE(editableDuring, QStringList{});
+        QVERIFY(!focusInSettings);
+        QCOMPARE(prefix->Text(), QByteArray("AB"));
+        QCOMPARE(cardType->isChecked(), w.config().DisplayCardType);
+        for (QWidget* e : editors)
+            QVERIFY2(e->isEnabled(), qPrintable(e->objectName()));
+    }
 };
 
 TKL482_WINDOW_TEST_MAIN(frmMainOperationsTest)
