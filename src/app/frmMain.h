@@ -8,19 +8,16 @@
 #include "ucCOMM.h"
 
 #include <QMainWindow>
-#include <QRgb>
 #include <QStringList>
 #include <QTimer>
 #include <array>
 #include <functional>
 #include <optional>
 
-class KeyPreview;
 class LogView;
 class StringTablePage;
 class QCheckBox;
 class QComboBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -28,7 +25,6 @@ class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-class QTextEdit;
 class TextBoxEx;
 class clsTextFMT;
 class ucTextScroll;
@@ -74,9 +70,6 @@ public:
     // The log (LogView).
     void ShowMsg(const QByteArray& szMsg) override;
     void showProgress(double fraction) override;
-    void ShowChar(const QString& szMsg, QRgb lColor);
-    void ShowCharEx(qint16 iChar);
-    LogView& logView() const { return *m_log; }
 
     // The settings <-> controls mapping.
     bool ShowTKL482();
@@ -122,7 +115,7 @@ private:
     // Raised while the record is being shown, so that the controls' change handlers hold off.
     int ShowUpdating = 0;
 
-    // The control-character lists (frmMainEcho.cpp).
+    // The control-character lists (frmMainControlChars.cpp).
     void InitASCIIChars(QComboBox* oComboBox, qint16 iChar);
 
     // Identity of the connected reader (frmMainMapping.cpp).
@@ -174,17 +167,16 @@ private:
     void TimerAutoRead_Timer();
     bool ReadCardInfo(bool bManual);
     void holdCardReadButton(bool bEnabled);
+    // A line from the reader: echoed in the log, and the card read a moment later.
+    void ucCOMM_OnPacket(const QByteArray& szData, qint16 iEndChar);
 
     // The EEPROM self-test's button and lamp (frmMainEepromCheck.cpp; its protocol is EepromCheck).
     void cmdTest_Click();
     bool runSelfTest();
 
-    // The echo of typed and received characters (frmMainEcho.cpp).
-    void connectEchoHandlers();
-    bool previewKey(QKeyEvent* event, QWidget* focused);
-    void echoTyped(const QString& szText);
+    // The control-character lists beside the key-sequence boxes (frmMainControlChars.cpp).
+    void connectControlCharLists();
     void InsertControlChar(QComboBox* oCombo, TextBoxEx* box);
-    void ucCOMM_OnPacket(const QByteArray& szData, qint16 iEndChar);
 
     // Mapping (frmMainMapping.cpp).
     void connectSettingLists();
@@ -195,8 +187,6 @@ private:
 
     StartInfo m_start;
     bool m_testMode = false;
-    // Set while a key typed into an open drop-down list is echoed: the focus stays in the list.
-    bool m_echoKeepsFocus = false;
     // Setting lists that could not show the record's value: until the user picks an entry, the
     // record keeps its value for them and SaveTKL482 leaves it as it is.
     QList<QComboBox*> m_unshownLists;
@@ -210,8 +200,6 @@ private:
     QProgressBar* m_progress = nullptr;
     // The card-read button's state while an operation holds it disabled.
     std::optional<bool> m_cardButtonHeld;
-    KeyPreview* m_keyPreview = nullptr;
-    LogView* m_log = nullptr;
     StringTablePage* m_table = nullptr;
 
     ucCOMM m_comm;
@@ -235,7 +223,8 @@ private:
     QPushButton* cmdTest = nullptr;
     QPushButton* cmdExit = nullptr;
 
-    QTextEdit* txtView = nullptr;
+    // The log, which owns the echo of typed and received characters.
+    LogView* txtView = nullptr;
 
     QTabWidget* SSTab1 = nullptr;
     QTabWidget* SSTab2 = nullptr;

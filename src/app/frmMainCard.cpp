@@ -1,9 +1,10 @@
 // frmMain: the card-information read of the "Convert Table" page, by button and by itself
-// after the reader has typed a card.
+// after the reader has typed a card; the lines the reader types.
 #include "CardInfo.h"
 #include "CardTestTexts.h"
 #include "CardTypes.h"
 #include "Cp1252.h"
+#include "LogView.h"
 #include "OperationScope.h"
 #include "StringTablePage.h"
 #include "WindowTexts.h"
@@ -29,6 +30,12 @@ void frmMain::holdCardReadButton(bool bEnabled) {
         cmdReadCardInfo->setEnabled(*m_cardButtonHeld && m_comm.PortOpen());
         m_cardButtonHeld.reset();
     }
+}
+
+void frmMain::ucCOMM_OnPacket(const QByteArray& szData, qint16 iEndChar) {
+    txtView->ShowPacket(szData, iEndChar);
+    if ((iEndChar == 9 || iEndChar == 10 || iEndChar == 13) && !TimerAutoRead.isActive())
+        TimerAutoRead.start();
 }
 
 void frmMain::cmdReadCardInfo_Click() {

@@ -1,6 +1,7 @@
 // frmMain: the controls and how they are laid out.
 #include "CardTestTexts.h"
 #include "LampWidget.h"
+#include "LogView.h"
 #include "SettingTips.h"
 #include "TextBoxEx.h"
 #include "ValueLimits.h"
@@ -23,7 +24,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
@@ -349,12 +349,7 @@ QLayout* frmMain::buildCommandColumn() {
 }
 
 void frmMain::buildLog() {
-    txtView = named(new QTextEdit, "txtView");
-    // The log is written by the program only; the user may select and copy.
-    txtView->setReadOnly(true);
-    txtView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    txtView->setAcceptRichText(false);
-    txtView->setLineWrapMode(QTextEdit::NoWrap);
+    txtView = new LogView;
     txtView->setFont(fixedFont(10));
     const QFontMetrics fm(txtView->font());
     txtView->setMinimumHeight(fm.lineSpacing() * kLogLines + 2 * txtView->frameWidth() + 8);

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTextEdit>
 
 #ifndef TKL482_VERSION_MAJOR
 #define TKL482_VERSION_MAJOR 0
@@ -60,7 +59,6 @@ frmMain::frmMain(StartInfo start, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     buildWindow();
-    m_log = new LogView(txtView, this);
     m_table = new StringTablePage(
         {lstTable, chkEnabled, txtOutputID, cboCardType, txtOutputString, cmdAddOutput,
          cmdEditOutput, cmdRemove},
@@ -86,9 +84,14 @@ void frmMain::connectHandlers() {
     connect(&m_comm, &ucCOMM::OnScan, this, [this](const QByteArray& m) { ShowMsg(m); });
     // Ports that come and go; the buttons follow the port when they are next recomputed.
     connect(&m_comm, &ucCOMM::OnPort, this, [this](qint16, QByteArray& m) { ShowMsg(m); });
-    connect(&m_comm, &ucCOMM::OnChar, this, [this](quint8 bChar) { ShowCharEx(bChar); });
+    connect(&m_comm, &ucCOMM::OnChar, txtView,
+            [this](quint8 bChar) { txtView->ShowCharEx(bChar); });
     connect(&m_comm, &ucCOMM::OnPacket, this, &frmMain::ucCOMM_OnPacket);
-    connectEchoHandlers();
+    txtView->echoKeysOf(this);
+    txtView->askSaveFileName = [this](QString& szFileName) {
+        return GetFileName(szFileName, true, QString::fromLatin1(LogView::kLogFilter));
+    };
+    connectControlCharLists();
 
     connect(cmdAutoScan, &QPushButton::clicked, this, &frmMain::cmdAutoScan_Click);
     connect(cmdShowTKL482, &QPushButton::clicked, this, &frmMain::cmdShowTKL482_Click);
@@ -250,5 +253,5 @@ void frmMain::ClearMsg(bool bNameOnly) {
     }
     for (QLabel* l : {labPort, labROMSN, labROMVersion, labProduct})
         l->clear();
-    m_log->clear();
+    txtView->clear();
 }
