@@ -19,14 +19,10 @@ class StringTablePage;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class TextBoxEx;
-class clsTextFMT;
 class ucTextScroll;
 
 // The configuration window: identity of the connected reader along the top, the settings on
@@ -91,12 +87,6 @@ public:
     // The status bar's bar around Read, Write and Default.
     void progressBegin();
     void progressEnd();
-
-    // String-table editing (StringTablePage).
-    qint32 GetSamdIDIndex(bool& bError);
-    bool CheckSamdID(bool& bError, bool& bIsWithout, qint32 lWithoutIndex);
-    void CheckCanAdd();
-    void CheckCanModify();
 
     ReaderConfig& config() { return m_config; }
     ucCOMM& link() { return m_comm; }
@@ -251,14 +241,6 @@ private:
     QCheckBox* chkCardType = nullptr;
     QCheckBox* chkOutputByTable = nullptr;
 
-    QListWidget* lstTable = nullptr;
-    QCheckBox* chkEnabled = nullptr;
-    QLineEdit* txtOutputID = nullptr;
-    QComboBox* cboCardType = nullptr;
-    QLineEdit* txtOutputString = nullptr;
-    QPushButton* cmdAddOutput = nullptr;
-    QPushButton* cmdEditOutput = nullptr;
-    QPushButton* cmdRemove = nullptr;
     QPushButton* cmdReadCardInfo = nullptr;
     QCheckBox* chkAutoRead = nullptr;
     // A child of the window, so that it is found by its name as the controls are.

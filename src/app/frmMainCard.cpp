@@ -11,8 +11,6 @@
 #include "frmMain.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 
@@ -67,7 +65,7 @@ void frmMain::TimerAutoRead_Timer() {
 // Runs inside the card read's operation scope.
 bool frmMain::ReadCardInfo(bool bManual) {
     const QPointer<frmMain> self(this);
-    if (lstTable->count() > 0)
+    if (m_table->lineCount() > 0)
         m_table->selectLine(-1);
     const CardInfo info = CardInfo::Read(m_comm);
     if (!self)
@@ -79,7 +77,7 @@ bool frmMain::ReadCardInfo(bool bManual) {
         if (bManual)
             ShowMsg(kEmpty);
         else
-            txtOutputID->clear();
+            m_table->setCardID({});
         break;
     case CardInfo::Result::UnknownType:
         ShowMsg(kErrorType);
@@ -92,13 +90,13 @@ bool frmMain::ReadCardInfo(bool bManual) {
         }
         // Choosing the type prepares the S/N box for it, even when the type stays the same.
         m_table->chooseCardType(info.type - CardTypes::kFirst);
-        txtOutputID->setText(Cp1252::decode(info.serial));
+        m_table->setCardID(Cp1252::decode(info.serial));
         break;
     }
     }
-    if (lstTable->count() > 0) {
+    if (m_table->lineCount() > 0) {
         bool bError = false;
-        const qint32 line = GetSamdIDIndex(bError);
+        const qint32 line = m_table->GetSamdIDIndex(bError);
         if (!bError)
             m_table->selectLine(line);
     }

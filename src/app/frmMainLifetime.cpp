@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -59,10 +58,6 @@ frmMain::frmMain(StartInfo start, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     buildWindow();
-    m_table = new StringTablePage(
-        {lstTable, chkEnabled, txtOutputID, cboCardType, txtOutputString, cmdAddOutput,
-         cmdEditOutput, cmdRemove},
-        ShowUpdating, [this] { CheckCanWrite(); }, this);
     connectHandlers();
     Form_Load();
     adjustSize();
@@ -105,6 +100,7 @@ void frmMain::connectHandlers() {
     connect(&TimerAutoRead, &QTimer::timeout, this, &frmMain::TimerAutoRead_Timer);
     connect(cmdTest, &QPushButton::clicked, this, &frmMain::cmdTest_Click);
     connectSettingLists();
+    connect(m_table, &StringTablePage::edited, this, [this] { CheckCanWrite(); });
 
     // Edits that may make Write worth pressing. Number system, byte orders, the right keypad
     // and AutoRead are left out on purpose.
@@ -131,12 +127,10 @@ void frmMain::Form_Load() {
     // The reader session has set the link's intervals (CommandInterval 8, ByteInterval 0).
     for (TextBoxEx* t : {txtPrefix, txtPostfix, txtOnRemove})
         t->setText({});
-    txtOutputID->clear();
-    txtOutputString->clear();
+    m_table->clearFields();
     m_module.InitTKL482(this, &m_comm);
     m_table->createBinders(); // hook A
-    cboCardType->setCurrentIndex(0);
-    m_table->cboCardType_Click();
+    m_table->chooseCardType(0);
     cboBaudRate->setCurrentIndex(4);
     cboLanguage->setCurrentIndex(5);
     cboDelimiter->setCurrentIndex(0);
