@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabBar>
@@ -92,10 +93,15 @@ LogView::~LogView() = default;
 void LogView::echoKeysOf(QWidget* window) {
     m_window = window;
     m_keyPreview = new KeyPreview(window);
-    m_keyPreview->keyHandler = [this](QKeyEvent* event, QWidget* focused) {
-        return previewKey(event, focused);
+    // The preview belongs to the window, which may outlive the log while it is taken apart.
+    const QPointer<LogView> self(this);
+    m_keyPreview->keyHandler = [self](QKeyEvent* event, QWidget* focused) {
+        return self && self->previewKey(event, focused);
     };
-    m_keyPreview->commitHandler = [this](const QString& commit) { echoTyped(commit); };
+    m_keyPreview->commitHandler = [self](const QString& commit) {
+        if (self)
+            self->echoTyped(commit);
+    };
 }
 
 QRgb LogView::textColour() const {
