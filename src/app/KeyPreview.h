@@ -16,7 +16,7 @@ class QWidget;
 // typed into an open drop-down list, whose popup is a window of its own.
 class KeyPreview : public QObject {
 public:
-    // Installs itself on the application; the window owns it.
+    // Installs itself on the application; the window owns it (the log sets it up).
     explicit KeyPreview(QWidget* window);
     ~KeyPreview() override;
 

@@ -3,15 +3,24 @@
 #include "CardTypes.h"
 #include "Cp1252.h"
 #include "RegisterMap.h"
+#include "SettingsFile.h"
 #include "ValueLimits.h"
+#include "WindowRules.h"
+#include "WindowTexts.h"
 #include "clsTextFMT.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -26,39 +35,110 @@ StringTableEntryLine lineOf(const QListWidgetItem* item) {
     return {Cp1252::encode(item->text()), item->checkState() == Qt::Checked};
 }
 
+template <typename T> T* named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QFont fixedFont(int points) {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSize(points);
+    return f;
+}
+
 // The S/N field holds as many hex digits as the card type's S/N has.
 constexpr int kOutputIDMax = ValueLimits::kMaxCardSNDigits;
 constexpr int kOutputTextBytes = RegisterMap::kTextRun;
 
 } // namespace
 
-StringTablePage::StringTablePage(const Controls& controls, int& showUpdating,
-                                 std::function<void()> checkCanWrite, QObject* parent)
-    : QObject(parent), m_c(controls), m_showUpdating(showUpdating),
-      m_checkCanWrite(std::move(checkCanWrite)) {
-    m_c.lstTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(m_c.lstTable, &QListWidget::itemSelectionChanged, this,
-            &StringTablePage::lstTable_Click);
-    connect(m_c.lstTable, &QListWidget::itemChanged, this, &StringTablePage::lstTable_ItemTicked);
-    connect(m_c.cmdAddOutput, &QPushButton::clicked, this, &StringTablePage::cmdAddOutput_Click);
-    connect(m_c.cmdEditOutput, &QPushButton::clicked, this, &StringTablePage::cmdEditOutput_Click);
-    connect(m_c.cmdRemove, &QPushButton::clicked, this, &StringTablePage::cmdRemove_Click);
-    connect(m_c.chkEnabled, &QCheckBox::clicked, this, &StringTablePage::chkEnabled_Click);
-    connect(m_c.cboCardType, &QComboBox::currentIndexChanged, this,
+StringTablePage::StringTablePage(QWidget* parent) : QWidget(parent) {
+    buildPage();
+    lstTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(lstTable, &QListWidget::itemSelectionChanged, this, &StringTablePage::lstTable_Click);
+    connect(lstTable, &QListWidget::itemChanged, this, &StringTablePage::lstTable_ItemTicked);
+    connect(cmdAddOutput, &QPushButton::clicked, this, &StringTablePage::cmdAddOutput_Click);
+    connect(cmdEditOutput, &QPushButton::clicked, this, &StringTablePage::cmdEditOutput_Click);
+    connect(cmdRemove, &QPushButton::clicked, this, &StringTablePage::cmdRemove_Click);
+    connect(chkEnabled, &QCheckBox::clicked, this, &StringTablePage::chkEnabled_Click);
+    connect(cboCardType, &QComboBox::currentIndexChanged, this,
             &StringTablePage::cboCardType_Click);
-    connect(m_c.txtOutputID, &QLineEdit::textChanged, this, &StringTablePage::txtOutput_Change);
-    connect(m_c.txtOutputString, &QLineEdit::textChanged, this, &StringTablePage::txtOutput_Change);
+    connect(txtOutputID, &QLineEdit::textChanged, this, &StringTablePage::txtOutput_Change);
+    connect(txtOutputString, &QLineEdit::textChanged, this, &StringTablePage::txtOutput_Change);
     // A CR, pasted or dropped in, could be neither saved nor kept at close: it never enters.
-    // A LF reads back from a settings file and stays.
-    connect(m_c.txtOutputString, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!text.contains(QLatin1Char('\r')))
+    // Nor does a LF a settings file would read as a line end (a pasted "A<LF>Prefix="): it is
+    // taken out as it arrives and the log says so. Any other LF reads back and stays.
+    connect(txtOutputString, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
             return;
-        QLineEdit* box = m_c.txtOutputString;
-        const int caret = box->cursorPosition();
-        const int before = static_cast<int>(text.left(caret).count(QLatin1Char('\r')));
-        box->setText(QString(text).remove(QLatin1Char('\r')));
-        box->setCursorPosition(caret - before);
+        QString mended = text;
+        const int caret = txtOutputString->cursorPosition();
+        int before = 0;
+        bool lineFeedLeftOut = false;
+        for (qsizetype i = mended.size() - 1; i >= 0; --i) {
+            const QChar c = mended.at(i);
+            const bool drop =
+                c == QLatin1Char('\r') ||
+                (c == QLatin1Char('\n') && LineFeedBeforeKey(Cp1252::encode(mended.mid(i))) == 0);
+            if (!drop)
+                continue;
+            lineFeedLeftOut = lineFeedLeftOut || c == QLatin1Char('\n');
+            mended.remove(i, 1);
+            before += i < caret ? 1 : 0;
+        }
+        if (mended == text)
+            return;
+        txtOutputString->setText(mended);
+        txtOutputString->setCursorPosition(caret - before);
+        if (lineFeedLeftOut)
+            emit message(WindowRules::kOutputLineFeedLeftOut);
     });
+}
+
+void StringTablePage::buildPage() {
+    auto* layout = new QVBoxLayout(this);
+    const QFont listFont = fixedFont(font().pointSize());
+
+    auto* heading = new QLabel(QStringLiteral("Type  Card S/N       Output"));
+    heading->setFont(listFont);
+    layout->addWidget(heading);
+    lstTable = named(new QListWidget, "lstTable");
+    // The heading's columns stand over the lines' text, past each line's check box.
+    heading->setIndent(lstTable->frameWidth() +
+                       lstTable->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                       2 * lstTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 2);
+    lstTable->setFont(listFont);
+    lstTable->setMinimumHeight(QFontMetrics(listFont).lineSpacing() * 6);
+    layout->addWidget(lstTable, 1);
+
+    auto* grid = new QGridLayout;
+    chkEnabled = named(new QCheckBox(QStringLiteral("  Card ID")), "chkEnabled");
+    txtOutputID = named(new QLineEdit, "txtOutputID");
+    txtOutputID->setMaxLength(kOutputIDMax);
+    txtOutputID->setFont(listFont);
+    cboCardType = named(new QComboBox, "cboCardType");
+    for (const WindowTexts::ListEntry& e : WindowTexts::kCardTypes)
+        cboCardType->addItem(QString::fromLatin1(e.text), e.itemData);
+    txtOutputString = named(new QLineEdit, "txtOutputString");
+    grid->addWidget(chkEnabled, 0, 0);
+    grid->addWidget(txtOutputID, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Card Type")), 0, 2);
+    grid->addWidget(cboCardType, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Output")), 1, 0);
+    grid->addWidget(txtOutputString, 1, 1, 1, 3);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+
+    m_buttons = new QHBoxLayout;
+    cmdAddOutput = named(new QPushButton(QStringLiteral("Add")), "cmdAddOutput");
+    cmdEditOutput = named(new QPushButton(QStringLiteral("Modify")), "cmdEditOutput");
+    cmdRemove = named(new QPushButton(QStringLiteral("Remove")), "cmdRemove");
+    for (QPushButton* b : {cmdAddOutput, cmdEditOutput, cmdRemove}) {
+        b->setEnabled(false);
+        m_buttons->addWidget(b);
+    }
+    m_buttons->addStretch(1);
+    layout->addLayout(m_buttons);
 }
 
 void StringTablePage::createBinders() {
@@ -66,8 +146,8 @@ void StringTablePage::createBinders() {
         QLineEdit* box;
         int type;
         int byteLen;
-    } binders[] = {{m_c.txtOutputID, clsTextFMT::Hexadecimal, kOutputIDMax},
-                   {m_c.txtOutputString, clsTextFMT::FreeText, kOutputTextBytes}};
+    } binders[] = {{txtOutputID, clsTextFMT::Hexadecimal, kOutputIDMax},
+                   {txtOutputString, clsTextFMT::FreeText, kOutputTextBytes}};
     for (std::size_t i = 0; i < TextFMT.size(); ++i) {
         TextFMT[i] = new clsTextFMT(this);
         TextFMT[i]->setFMTTextBox(binders[i].box);
@@ -77,68 +157,81 @@ void StringTablePage::createBinders() {
     }
 }
 
+void StringTablePage::clearFields() {
+    txtOutputID->clear();
+    txtOutputString->clear();
+}
+
+int StringTablePage::lineCount() const {
+    return lstTable->count();
+}
+
+void StringTablePage::setCardID(const QString& serial) {
+    txtOutputID->setText(serial);
+}
+
 QList<StringTableEntryLine> StringTablePage::lines() const {
     QList<StringTableEntryLine> out;
-    for (int n = 0; n < m_c.lstTable->count(); ++n)
-        out.append(lineOf(m_c.lstTable->item(n)));
+    for (int n = 0; n < lstTable->count(); ++n)
+        out.append(lineOf(lstTable->item(n)));
     return out;
 }
 
 // The edits that fill the list are not the user's ticks.
 void StringTablePage::fill(const QList<StringTableEntryLine>& lines) {
     {
-        const QSignalBlocker quiet(m_c.lstTable);
-        m_c.lstTable->clear();
+        const QSignalBlocker quiet(lstTable);
+        lstTable->clear();
         for (const StringTableEntryLine& line : lines)
-            newLine(m_c.lstTable, Cp1252::decode(line.Text), line.Ticked);
+            newLine(lstTable, Cp1252::decode(line.Text), line.Ticked);
     }
-    m_c.cmdEditOutput->setEnabled(false);
-    m_c.cmdRemove->setEnabled(false);
+    cmdEditOutput->setEnabled(false);
+    cmdRemove->setEnabled(false);
 }
 
 int StringTablePage::selectedLine() const {
-    const QList<QListWidgetItem*> selected = m_c.lstTable->selectedItems();
-    return selected.isEmpty() ? -1 : m_c.lstTable->row(selected.first());
+    const QList<QListWidgetItem*> selected = lstTable->selectedItems();
+    return selected.isEmpty() ? -1 : lstTable->row(selected.first());
 }
 
 void StringTablePage::selectLine(int index) {
     if (index < 0) {
-        m_c.lstTable->clearSelection();
-        m_c.lstTable->setCurrentRow(-1);
+        lstTable->clearSelection();
+        lstTable->setCurrentRow(-1);
     } else {
-        m_c.lstTable->setCurrentRow(index);
+        lstTable->setCurrentRow(index);
     }
 }
 
 void StringTablePage::chooseCardType(int index) {
-    if (m_c.cboCardType->currentIndex() != index)
-        m_c.cboCardType->setCurrentIndex(index);
+    if (cboCardType->currentIndex() != index)
+        cboCardType->setCurrentIndex(index);
     else
         cboCardType_Click();
 }
 
 bool StringTablePage::outputIDComplete() const {
-    return m_c.txtOutputID->text().size() == m_c.txtOutputID->maxLength();
+    return txtOutputID->text().size() == txtOutputID->maxLength();
 }
 
 // The card-type list holds the types in code order.
 qint32 StringTablePage::chosenType() const {
-    return m_c.cboCardType->currentIndex() + CardTypes::kFirst;
+    return cboCardType->currentIndex() + CardTypes::kFirst;
 }
 
 QByteArray StringTablePage::entryKey() const {
-    return StringTable::EntryKey(chosenType(), Cp1252::encode(m_c.txtOutputID->text()));
+    return StringTable::EntryKey(chosenType(), Cp1252::encode(txtOutputID->text()));
 }
 
 qint32 StringTablePage::GetSamdIDIndex(bool& bError) {
     bError = false;
-    if (!outputIDComplete() || m_c.cboCardType->currentIndex() < 0) {
+    if (!outputIDComplete() || cboCardType->currentIndex() < 0) {
         bError = true;
         return -1;
     }
     const QString search = Cp1252::decode(entryKey());
-    for (int n = 0; n < m_c.lstTable->count(); ++n) {
-        if (m_c.lstTable->item(n)->text().startsWith(search, Qt::CaseInsensitive))
+    for (int n = 0; n < lstTable->count(); ++n) {
+        if (lstTable->item(n)->text().startsWith(search, Qt::CaseInsensitive))
             return n;
     }
     return -1;
@@ -157,104 +250,104 @@ bool StringTablePage::CheckSamdID(bool& bError, bool& bIsWithout, qint32 lWithou
 }
 
 void StringTablePage::CheckCanAdd() {
-    if (m_showUpdating != 0)
+    if (m_updating != 0)
         return;
     bool bError = false;
     bool bIsWithout = false;
-    const bool fieldsComplete = outputIDComplete() && m_c.cboCardType->currentIndex() >= 0 &&
-                                !m_c.txtOutputString->text().isEmpty();
-    m_c.cmdAddOutput->setEnabled(m_c.lstTable->count() < kTableLimit && fieldsComplete &&
-                                 !CheckSamdID(bError, bIsWithout, -1) && !bError);
+    const bool fieldsComplete = outputIDComplete() && cboCardType->currentIndex() >= 0 &&
+                                !txtOutputString->text().isEmpty();
+    cmdAddOutput->setEnabled(lstTable->count() < kTableLimit && fieldsComplete &&
+                             !CheckSamdID(bError, bIsWithout, -1) && !bError);
 }
 
 void StringTablePage::CheckCanModify() {
-    if (m_showUpdating != 0)
+    if (m_updating != 0)
         return;
     const int selected = selectedLine();
     bool bError = false;
     bool bIsWithout = false;
-    bool can = selected >= 0 && outputIDComplete() && m_c.cboCardType->currentIndex() >= 0 &&
-               !m_c.txtOutputString->text().isEmpty() && !CheckSamdID(bError, bIsWithout, selected);
+    bool can = selected >= 0 && outputIDComplete() && cboCardType->currentIndex() >= 0 &&
+               !txtOutputString->text().isEmpty() && !CheckSamdID(bError, bIsWithout, selected);
     if (can && bIsWithout) {
-        const QListWidgetItem* item = m_c.lstTable->item(selected);
+        const QListWidgetItem* item = lstTable->item(selected);
         const CardConvert entry = StringTable::ConvertFromLine(lineOf(item));
-        can = m_c.txtOutputString->text() != Cp1252::decode(entry.Output) ||
-              m_c.chkEnabled->isChecked() != (item->checkState() == Qt::Checked);
+        can = txtOutputString->text() != Cp1252::decode(entry.Output) ||
+              chkEnabled->isChecked() != (item->checkState() == Qt::Checked);
     }
-    m_c.cmdEditOutput->setEnabled(can);
+    cmdEditOutput->setEnabled(can);
 }
 
 void StringTablePage::cmdAddOutput_Click() {
-    m_c.cmdAddOutput->setEnabled(false);
-    if (m_c.lstTable->count() >= kTableLimit || m_c.cboCardType->currentIndex() < 0)
+    cmdAddOutput->setEnabled(false);
+    if (lstTable->count() >= kTableLimit || cboCardType->currentIndex() < 0)
         return;
     {
-        const QSignalBlocker quiet(m_c.lstTable);
+        const QSignalBlocker quiet(lstTable);
         const StringTableEntryLine line =
-            StringTable::LineFromConvert({chosenType(), Cp1252::encode(m_c.txtOutputID->text()),
-                                          Cp1252::encode(m_c.txtOutputString->text())});
-        newLine(m_c.lstTable, Cp1252::decode(line.Text), m_c.chkEnabled->isChecked());
+            StringTable::LineFromConvert({chosenType(), Cp1252::encode(txtOutputID->text()),
+                                          Cp1252::encode(txtOutputString->text())});
+        newLine(lstTable, Cp1252::decode(line.Text), chkEnabled->isChecked());
     }
-    m_checkCanWrite();
+    emit edited();
 }
 
 void StringTablePage::cmdEditOutput_Click() {
     const int selected = selectedLine();
-    if (selected < 0 || m_c.cboCardType->currentIndex() < 0)
+    if (selected < 0 || cboCardType->currentIndex() < 0)
         return;
     {
-        const QSignalBlocker quiet(m_c.lstTable);
-        QListWidgetItem* item = m_c.lstTable->item(selected);
+        const QSignalBlocker quiet(lstTable);
+        QListWidgetItem* item = lstTable->item(selected);
         const StringTableEntryLine line =
-            StringTable::LineFromConvert({chosenType(), Cp1252::encode(m_c.txtOutputID->text()),
-                                          Cp1252::encode(m_c.txtOutputString->text())});
+            StringTable::LineFromConvert({chosenType(), Cp1252::encode(txtOutputID->text()),
+                                          Cp1252::encode(txtOutputString->text())});
         item->setText(Cp1252::decode(line.Text));
-        item->setCheckState(m_c.chkEnabled->isChecked() ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(chkEnabled->isChecked() ? Qt::Checked : Qt::Unchecked);
     }
-    m_checkCanWrite();
+    emit edited();
     // The fields now equal the line.
     CheckCanAdd();
     CheckCanModify();
 }
 
 void StringTablePage::cmdRemove_Click() {
-    m_c.cmdRemove->setEnabled(false);
+    cmdRemove->setEnabled(false);
     const int selected = selectedLine();
     if (selected >= 0) {
         {
-            const QSignalBlocker quiet(m_c.lstTable);
-            delete m_c.lstTable->takeItem(selected);
-            selectLine(selected < m_c.lstTable->count() ? selected : -1);
+            const QSignalBlocker quiet(lstTable);
+            delete lstTable->takeItem(selected);
+            selectLine(selected < lstTable->count() ? selected : -1);
         }
-        m_checkCanWrite();
+        emit edited();
         lstTable_Click();
     }
-    if (m_c.lstTable->count() == 0)
-        m_c.cmdEditOutput->setEnabled(false);
+    if (lstTable->count() == 0)
+        cmdEditOutput->setEnabled(false);
     CheckCanAdd();
 }
 
 void StringTablePage::lstTable_Click() {
     const int selected = selectedLine();
     if (selected < 0) {
-        m_c.cmdEditOutput->setEnabled(false);
-        m_c.cmdRemove->setEnabled(false);
+        cmdEditOutput->setEnabled(false);
+        cmdRemove->setEnabled(false);
     } else {
-        ++m_showUpdating;
-        const QListWidgetItem* item = m_c.lstTable->item(selected);
+        ++m_updating;
+        const QListWidgetItem* item = lstTable->item(selected);
         // Read as the line shows it: a known tag gives its type whether ticked or not.
         const CardConvert entry = StringTable::ConvertFromLine({lineOf(item).Text, true});
-        m_c.chkEnabled->setChecked(item->checkState() == Qt::Checked);
-        m_c.cmdEditOutput->setEnabled(true);
-        m_c.cmdRemove->setEnabled(true);
-        m_c.cboCardType->setCurrentIndex(
-            CardTypes::IsKnown(entry.Type) ? entry.Type - CardTypes::kFirst : -1);
+        chkEnabled->setChecked(item->checkState() == Qt::Checked);
+        cmdEditOutput->setEnabled(true);
+        cmdRemove->setEnabled(true);
+        cboCardType->setCurrentIndex(CardTypes::IsKnown(entry.Type) ? entry.Type - CardTypes::kFirst
+                                                                    : -1);
         cboCardType_Click();
         // The S/N field keeps as many characters as the card type's S/N has, so the filler
         // blanks fall away.
-        m_c.txtOutputID->setText(Cp1252::decode(entry.CardSN).left(m_c.txtOutputID->maxLength()));
-        m_c.txtOutputString->setText(Cp1252::decode(entry.Output));
-        --m_showUpdating;
+        txtOutputID->setText(Cp1252::decode(entry.CardSN).left(txtOutputID->maxLength()));
+        txtOutputString->setText(Cp1252::decode(entry.Output));
+        --m_updating;
     }
     CheckCanAdd();
     CheckCanModify();
@@ -262,9 +355,9 @@ void StringTablePage::lstTable_Click() {
 
 // Ticking a line is a click on that line: the fields follow it; Write is left alone.
 void StringTablePage::lstTable_ItemTicked(QListWidgetItem* item) {
-    if (m_showUpdating != 0 || !item)
+    if (m_updating != 0 || !item)
         return;
-    const int row = m_c.lstTable->row(item);
+    const int row = lstTable->row(item);
     if (row != selectedLine()) {
         selectLine(row); // the selection change runs the click
     } else {
@@ -275,14 +368,14 @@ void StringTablePage::lstTable_ItemTicked(QListWidgetItem* item) {
 void StringTablePage::chkEnabled_Click() {
     CheckCanAdd();
     CheckCanModify();
-    m_checkCanWrite();
+    emit edited();
 }
 
 void StringTablePage::cboCardType_Click() {
     const int length = CardTypes::SerialDigits(chosenType());
     if (TextFMT[0])
         TextFMT[0]->setByteLen(length);
-    m_c.txtOutputID->setMaxLength(length);
+    txtOutputID->setMaxLength(length);
     CheckCanAdd();
     CheckCanModify();
 }

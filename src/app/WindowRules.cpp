@@ -4,6 +4,9 @@
 #include "RegisterMap.h"
 #include "SettingsFile.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace WindowRules {
 
 namespace {
@@ -97,6 +100,41 @@ QRgb ColourValue(LogColour colour) {
         break;
     }
     return qRgb(0, 0, 0);
+}
+
+double Luminance(QRgb colour) {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) +
+           0.0722 * linear(qBlue(colour));
+}
+
+double ContrastRatio(QRgb a, QRgb b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QRgb ColourOn(LogColour colour, QRgb text, QRgb base) {
+    if (colour == LogColour::Black)
+        return text;
+    // The classic colour on a light background where it reads (3:1 and more, as on white);
+    // else the shade that stands out most, a lighter one on a dark background.
+    constexpr double kReadable = 3.0;
+    constexpr double kLightFrom = 0.179; // black stands out better than white from here on
+    const QRgb classic = ColourValue(colour);
+    if (Luminance(base) >= kLightFrom && ContrastRatio(classic, base) >= kReadable)
+        return classic;
+    const QRgb blues[] = {classic, qRgb(0x80, 0xB0, 0xFF), qRgb(0x00, 0x00, 0xA0)};
+    const QRgb reds[] = {classic, qRgb(0xFF, 0x80, 0x80), qRgb(0xB0, 0x00, 0x00)};
+    QRgb best = classic;
+    for (const QRgb shade : colour == LogColour::Blue ? blues : reds) {
+        if (ContrastRatio(shade, base) > ContrastRatio(best, base))
+            best = shade;
+    }
+    return best;
 }
 
 QString TimeStamp(const QTime& time) {

@@ -34,6 +34,13 @@ bool NoneDelimiterOffered(const QByteArray& romSN, double version);
 enum class LogColour { Black, Blue, Red };
 LogColour MessageColour(const QByteArray& szMsg);
 QRgb ColourValue(LogColour colour);
+// The colour a log line is drawn in on a background of base, text being the palette's text
+// colour: black is the text colour; blue and red are the classic colours above where they stand
+// out from base (on white), shades that do elsewhere (lighter ones on a dark background).
+QRgb ColourOn(LogColour colour, QRgb text, QRgb base);
+// Relative luminance of a colour, 0 (black) to 1 (white), and the contrast of two colours, 1 to 21.
+double Luminance(QRgb colour);
+double ContrastRatio(QRgb a, QRgb b);
 QString TimeStamp(const QTime& time);
 
 // One entry of a drop-down list: its text and its code.

@@ -8,29 +8,21 @@
 #include "ucCOMM.h"
 
 #include <QMainWindow>
-#include <QRgb>
 #include <QStringList>
 #include <QTimer>
 #include <array>
 #include <functional>
 #include <optional>
 
-class KeyPreview;
 class LogView;
 class StringTablePage;
 class QCheckBox;
 class QComboBox;
-class QKeyEvent;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-class QTextEdit;
 class TextBoxEx;
-class clsTextFMT;
 class ucTextScroll;
 
 // The configuration window: identity of the connected reader along the top, the settings on
@@ -74,9 +66,6 @@ public:
     // The log (LogView).
     void ShowMsg(const QByteArray& szMsg) override;
     void showProgress(double fraction) override;
-    void ShowChar(const QString& szMsg, QRgb lColor);
-    void ShowCharEx(qint16 iChar);
-    LogView& logView() const { return *m_log; }
 
     // The settings <-> controls mapping.
     bool ShowTKL482();
@@ -102,12 +91,6 @@ public:
     void progressBegin();
     void progressEnd();
 
-    // String-table editing (StringTablePage).
-    qint32 GetSamdIDIndex(bool& bError);
-    bool CheckSamdID(bool& bError, bool& bIsWithout, qint32 lWithoutIndex);
-    void CheckCanAdd();
-    void CheckCanModify();
-
     ReaderConfig& config() { return m_config; }
     ucCOMM& link() { return m_comm; }
     bool testMode() const { return m_testMode; }
@@ -125,7 +108,7 @@ private:
     // Raised while the record is being shown, so that the controls' change handlers hold off.
     int ShowUpdating = 0;
 
-    // The control-character lists (frmMainEcho.cpp).
+    // The control-character lists (frmMainControlChars.cpp).
     void InitASCIIChars(QComboBox* oComboBox, qint16 iChar);
 
     // Identity of the connected reader (frmMainMapping.cpp).
@@ -179,20 +162,16 @@ private:
     void TimerAutoRead_Timer();
     bool ReadCardInfo(bool bManual);
     void holdCardReadButton(bool bEnabled);
+    // A line from the reader: echoed in the log, and the card read a moment later.
+    void ucCOMM_OnPacket(const QByteArray& szData, qint16 iEndChar);
 
     // The EEPROM self-test's button and lamp (frmMainEepromCheck.cpp; its protocol is EepromCheck).
     void cmdTest_Click();
     bool runSelfTest();
 
-    // The echo of typed and received characters (frmMainEcho.cpp).
-    void connectEchoHandlers();
-    bool previewKey(QKeyEvent* event, QWidget* focused);
-    void echoTyped(const QString& szText);
+    // The control-character lists beside the key-sequence boxes (frmMainControlChars.cpp).
+    void connectControlCharLists();
     void InsertControlChar(QComboBox* oCombo, TextBoxEx* box);
-    void ucCOMM_OnPacket(const QByteArray& szData, qint16 iEndChar);
-
-    // The output field's guard against line breaks a file cannot hold (frmMainTable.cpp).
-    void connectOutputFieldGuard();
 
     // Mapping (frmMainMapping.cpp).
     bool showListValue(QComboBox* list, qint32 value);
@@ -202,8 +181,6 @@ private:
 
     StartInfo m_start;
     bool m_testMode = false;
-    // Set while a key typed into an open drop-down list is echoed: the focus stays in the list.
-    bool m_echoKeepsFocus = false;
     // Why the last configuration kept at close could not be restored at start, if it could not.
     QString m_restoreProblem;
     int m_closesAccepted = 0;
@@ -222,8 +199,6 @@ private:
     int m_settingsHeld = 0;
     // The card-read button's state while an operation holds it disabled.
     std::optional<bool> m_cardButtonHeld;
-    KeyPreview* m_keyPreview = nullptr;
-    LogView* m_log = nullptr;
     StringTablePage* m_table = nullptr;
 
     ucCOMM m_comm;
@@ -247,7 +222,8 @@ private:
     QPushButton* cmdTest = nullptr;
     QPushButton* cmdExit = nullptr;
 
-    QTextEdit* txtView = nullptr;
+    // The log, which owns the echo of typed and received characters.
+    LogView* txtView = nullptr;
 
     QTabWidget* SSTab1 = nullptr;
     QTabWidget* SSTab2 = nullptr;
@@ -274,14 +250,6 @@ private:
     QCheckBox* chkCardType = nullptr;
     QCheckBox* chkOutputByTable = nullptr;
 
-    QListWidget* lstTable = nullptr;
-    QCheckBox* chkEnabled = nullptr;
-    QLineEdit* txtOutputID = nullptr;
-    QComboBox* cboCardType = nullptr;
-    QLineEdit* txtOutputString = nullptr;
-    QPushButton* cmdAddOutput = nullptr;
-    QPushButton* cmdEditOutput = nullptr;
-    QPushButton* cmdRemove = nullptr;
     QPushButton* cmdReadCardInfo = nullptr;
     QCheckBox* chkAutoRead = nullptr;
     // A child of the window, so that it is found by its name as the controls are.

@@ -1,17 +1,16 @@
 // frmMain: the card-information read of the "Convert Table" page, by button and by itself
-// after the reader has typed a card.
+// after the reader has typed a card; the lines the reader types.
 #include "CardInfo.h"
 #include "CardTestTexts.h"
 #include "CardTypes.h"
 #include "Cp1252.h"
+#include "LogView.h"
 #include "OperationScope.h"
 #include "StringTablePage.h"
 #include "WindowTexts.h"
 #include "frmMain.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 
@@ -30,6 +29,12 @@ void frmMain::holdCardReadButton(bool bEnabled) {
         cmdReadCardInfo->setEnabled(*m_cardButtonHeld && m_comm.PortOpen());
         m_cardButtonHeld.reset();
     }
+}
+
+void frmMain::ucCOMM_OnPacket(const QByteArray& szData, qint16 iEndChar) {
+    txtView->ShowPacket(szData, iEndChar);
+    if ((iEndChar == 9 || iEndChar == 10 || iEndChar == 13) && !TimerAutoRead.isActive())
+        TimerAutoRead.start();
 }
 
 void frmMain::cmdReadCardInfo_Click() {
@@ -62,7 +67,7 @@ void frmMain::TimerAutoRead_Timer() {
 // Runs inside the card read's operation scope.
 bool frmMain::ReadCardInfo(bool bManual) {
     const QPointer<frmMain> self(this);
-    if (lstTable->count() > 0)
+    if (m_table->lineCount() > 0)
         m_table->selectLine(-1);
     const CardInfo info = CardInfo::Read(m_comm);
     if (!self)
@@ -74,7 +79,7 @@ bool frmMain::ReadCardInfo(bool bManual) {
         if (bManual)
             ShowMsg(kEmpty);
         else
-            txtOutputID->clear();
+            m_table->setCardID({});
         break;
     case CardInfo::Result::UnknownType:
         ShowMsg(kErrorType);
@@ -87,13 +92,13 @@ bool frmMain::ReadCardInfo(bool bManual) {
         }
         // Choosing the type prepares the S/N box for it, even when the type stays the same.
         m_table->chooseCardType(info.type - CardTypes::kFirst);
-        txtOutputID->setText(Cp1252::decode(info.serial));
+        m_table->setCardID(Cp1252::decode(info.serial));
         break;
     }
     }
-    if (lstTable->count() > 0) {
+    if (m_table->lineCount() > 0) {
         bool bError = false;
-        const qint32 line = GetSamdIDIndex(bError);
+        const qint32 line = m_table->GetSamdIDIndex(bError);
         if (!bError)
             m_table->selectLine(line);
     }

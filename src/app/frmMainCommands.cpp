@@ -1,5 +1,6 @@
 // frmMain: the reader commands AutoScan, Read, Write and Default.
 #include "FactoryDefaults.h"
+#include "LogView.h"
 #include "OperationScope.h"
 #include "ReaderConfigCheck.h"
 #include "WindowRules.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTextEdit>
 
 using namespace WindowTexts;
 

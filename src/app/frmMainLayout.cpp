@@ -1,9 +1,10 @@
 // frmMain: the controls and how they are laid out.
 #include "CardTestTexts.h"
 #include "LampWidget.h"
+#include "LogView.h"
 #include "SettingTips.h"
+#include "StringTablePage.h"
 #include "TextBoxEx.h"
-#include "ValueLimits.h"
 #include "WindowTexts.h"
 #include "frmMain.h"
 #include "ucTextScroll.h"
@@ -16,14 +17,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
@@ -32,7 +29,6 @@ using namespace WindowTexts;
 
 namespace {
 constexpr int kKeySequenceBytes = RegisterMap::kTextRun;
-constexpr int kOutputIDLength = ValueLimits::kMaxCardSNDigits;
 constexpr int kLogLines = 9;
 constexpr int kLogColumns = 96;
 
@@ -261,56 +257,16 @@ QWidget* frmMain::buildFormatPage() {
     return page;
 }
 
+// The string-table editor with the card read's button and AutoRead at the end of its row.
 QWidget* frmMain::buildConvertPage() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    const QFont listFont = fixedFont(font().pointSize());
-
-    auto* heading = caption("Type  Card S/N       Output");
-    heading->setFont(listFont);
-    layout->addWidget(heading);
-    lstTable = named(new QListWidget, "lstTable");
-    // The heading's columns stand over the lines' text, past each line's check box.
-    heading->setIndent(lstTable->frameWidth() +
-                       lstTable->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
-                       2 * lstTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 2);
-    lstTable->setFont(listFont);
-    lstTable->setMinimumHeight(QFontMetrics(listFont).lineSpacing() * 6);
-    layout->addWidget(lstTable, 1);
-
-    auto* grid = new QGridLayout;
-    chkEnabled = named(new QCheckBox(QStringLiteral("  Card ID")), "chkEnabled");
-    txtOutputID = named(new QLineEdit, "txtOutputID");
-    txtOutputID->setMaxLength(kOutputIDLength);
-    txtOutputID->setFont(listFont);
-    cboCardType = listOf("cboCardType", kCardTypes);
-    txtOutputString = named(new QLineEdit, "txtOutputString");
-    grid->addWidget(chkEnabled, 0, 0);
-    grid->addWidget(txtOutputID, 0, 1);
-    grid->addWidget(caption("Card Type"), 0, 2);
-    grid->addWidget(cboCardType, 0, 3);
-    grid->addWidget(caption("Output"), 1, 0);
-    grid->addWidget(txtOutputString, 1, 1, 1, 3);
-    grid->setColumnStretch(1, 1);
-    layout->addLayout(grid);
-
-    auto* buttons = new QHBoxLayout;
-    cmdAddOutput = named(new QPushButton(QStringLiteral("Add")), "cmdAddOutput");
-    cmdEditOutput = named(new QPushButton(QStringLiteral("Modify")), "cmdEditOutput");
-    cmdRemove = named(new QPushButton(QStringLiteral("Remove")), "cmdRemove");
+    m_table = new StringTablePage;
     cmdReadCardInfo = named(new QPushButton(QStringLiteral("Read")), "cmdReadCardInfo");
     chkAutoRead = named(new QCheckBox(QStringLiteral("AutoRead")), "chkAutoRead");
-    for (QPushButton* b : {cmdAddOutput, cmdEditOutput, cmdRemove, cmdReadCardInfo})
-        b->setEnabled(false);
+    cmdReadCardInfo->setEnabled(false);
     chkAutoRead->setChecked(true);
-    buttons->addWidget(cmdAddOutput);
-    buttons->addWidget(cmdEditOutput);
-    buttons->addWidget(cmdRemove);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdReadCardInfo);
-    buttons->addWidget(chkAutoRead);
-    layout->addLayout(buttons);
-    return page;
+    m_table->buttonRow()->addWidget(cmdReadCardInfo);
+    m_table->buttonRow()->addWidget(chkAutoRead);
+    return m_table;
 }
 
 QLayout* frmMain::buildCommandColumn() {
@@ -349,12 +305,7 @@ QLayout* frmMain::buildCommandColumn() {
 }
 
 void frmMain::buildLog() {
-    txtView = named(new QTextEdit, "txtView");
-    // The log is written by the program only; the user may select and copy.
-    txtView->setReadOnly(true);
-    txtView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    txtView->setAcceptRichText(false);
-    txtView->setLineWrapMode(QTextEdit::NoWrap);
+    txtView = new LogView;
     txtView->setFont(fixedFont(10));
     const QFontMetrics fm(txtView->font());
     txtView->setMinimumHeight(fm.lineSpacing() * kLogLines + 2 * txtView->frameWidth() + 8);

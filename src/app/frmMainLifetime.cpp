@@ -17,10 +17,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTextEdit>
 
 #ifndef TKL482_VERSION_MAJOR
 #define TKL482_VERSION_MAJOR 0
@@ -60,11 +58,6 @@ frmMain::frmMain(StartInfo start, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     buildWindow();
-    m_log = new LogView(txtView, this);
-    m_table = new StringTablePage(
-        {lstTable, chkEnabled, txtOutputID, cboCardType, txtOutputString, cmdAddOutput,
-         cmdEditOutput, cmdRemove},
-        ShowUpdating, [this] { CheckCanWrite(); }, this);
     connectHandlers();
     Form_Load();
     adjustSize();
@@ -86,9 +79,14 @@ void frmMain::connectHandlers() {
     connect(&m_comm, &ucCOMM::OnScan, this, [this](const QByteArray& m) { ShowMsg(m); });
     // Ports that come and go; the buttons follow the port when they are next recomputed.
     connect(&m_comm, &ucCOMM::OnPort, this, [this](qint16, QByteArray& m) { ShowMsg(m); });
-    connect(&m_comm, &ucCOMM::OnChar, this, [this](quint8 bChar) { ShowCharEx(bChar); });
+    connect(&m_comm, &ucCOMM::OnChar, txtView,
+            [this](quint8 bChar) { txtView->ShowCharEx(bChar); });
     connect(&m_comm, &ucCOMM::OnPacket, this, &frmMain::ucCOMM_OnPacket);
-    connectEchoHandlers();
+    txtView->echoKeysOf(this);
+    txtView->askSaveFileName = [this](QString& szFileName) {
+        return GetFileName(szFileName, true, QString::fromLatin1(LogView::kLogFilter));
+    };
+    connectControlCharLists();
 
     connect(cmdAutoScan, &QPushButton::clicked, this, &frmMain::cmdAutoScan_Click);
     connect(cmdShowTKL482, &QPushButton::clicked, this, &frmMain::cmdShowTKL482_Click);
@@ -101,7 +99,8 @@ void frmMain::connectHandlers() {
     connect(cmdReadCardInfo, &QPushButton::clicked, this, &frmMain::cmdReadCardInfo_Click);
     connect(&TimerAutoRead, &QTimer::timeout, this, &frmMain::TimerAutoRead_Timer);
     connect(cmdTest, &QPushButton::clicked, this, &frmMain::cmdTest_Click);
-    connectOutputFieldGuard();
+    connect(m_table, &StringTablePage::edited, this, [this] { CheckCanWrite(); });
+    connect(m_table, &StringTablePage::message, this, [this](const QString& line) { ShowMsg(line); });
 
     // Edits that may make Write worth pressing. Number system, byte orders, the right keypad
     // and AutoRead are left out on purpose.
@@ -128,12 +127,10 @@ void frmMain::Form_Load() {
     // The reader session has set the link's intervals (CommandInterval 8, ByteInterval 0).
     for (TextBoxEx* t : {txtPrefix, txtPostfix, txtOnRemove})
         t->setText({});
-    txtOutputID->clear();
-    txtOutputString->clear();
+    m_table->clearFields();
     m_module.InitTKL482(this, &m_comm);
     m_table->createBinders(); // hook A
-    cboCardType->setCurrentIndex(0);
-    m_table->cboCardType_Click();
+    m_table->chooseCardType(0);
     cboBaudRate->setCurrentIndex(4);
     cboLanguage->setCurrentIndex(5);
     cboDelimiter->setCurrentIndex(0);
@@ -282,5 +279,5 @@ void frmMain::ClearMsg(bool bNameOnly) {
     }
     for (QLabel* l : {labPort, labROMSN, labROMVersion, labProduct})
         l->clear();
-    m_log->clear();
+    txtView->clear();
 }

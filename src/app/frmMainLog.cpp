@@ -5,7 +5,7 @@
 #include <QProgressBar>
 
 void frmMain::ShowMsg(const QByteArray& szMsg) {
-    m_log->ShowMsg(szMsg);
+    txtView->ShowMsg(szMsg);
 }
 
 void frmMain::showProgress(double fraction) {

@@ -141,8 +141,8 @@ bool frmMain::ShowTKL482() {
     m_table->fill(StringTable::LinesFromConfig(c));
     chkWithoutLeadingZeros->setChecked(c.IDWithoutLeadingZeros);
     --ShowUpdating;
-    CheckCanAdd();
-    CheckCanModify();
+    m_table->CheckCanAdd();
+    m_table->CheckCanModify();
     return allShown;
 }
 

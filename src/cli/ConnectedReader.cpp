@@ -1,5 +1,6 @@
 #include "ConnectedReader.h"
 
+#include "CommandPort.h"
 #include "IdentityAnswers.h"
 #include "ParallelScan.h"
 #include "PrintableText.h"
@@ -48,16 +49,12 @@ bool ConnectedReader::connect(const CommonOptions& options) {
             printError(line);
         return false;
     }
-    link.setMSCommMode(false);
-    link.setCommPort(static_cast<short>(found.port));
-    link.setBaudRate(found.baud);
-    link.setPortOpen(true);
-    const QByteArray name = "COM" + QByteArray::number(found.port);
-    if (!link.PortOpen()) {
-        printError("cannot open " + ReaderSession::OpenFailureLine(name, {}, link.PortOpenError()));
+    QByteArray reason;
+    if (!openCommandPort(link, found.port, found.baud, reason)) {
+        printError(reason);
         return false;
     }
-    link.StartClean();
+    const QByteArray name = "COM" + QByteArray::number(found.port);
     if (!session.identify(id, found.polled)) {
         printError(name + ": the reader did not answer at " + QByteArray::number(found.baud) +
                    " bit/s");

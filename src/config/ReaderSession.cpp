@@ -1,6 +1,7 @@
 #include "ReaderSession.h"
 
 #include "CommDeviceMap.h"
+#include "CommandPort.h"
 #include "IdentityAnswers.h"
 #include "SettingsForReader.h"
 #include "Wildcard.h"
@@ -68,20 +69,7 @@ bool ReaderSession::connect(const ConnectOptions& options, QByteArray& reason) {
         reason = "no port COM" + QByteArray::number(options.port);
         return false;
     }
-    m_link.setMSCommMode(false);
-    m_link.setCommPort(static_cast<short>(options.port));
-    m_link.setBaudRate(options.baud > 0 ? options.baud : 19200);
-    m_link.setPortOpen(true);
-    if (!m_link.PortOpen()) {
-        reason = "cannot open " + OpenFailureLine("COM" + QByteArray::number(options.port), {},
-                                                  m_link.PortOpenError());
-        return false;
-    }
-    if (!m_link.StartClean()) {
-        reason = "cannot open COM" + QByteArray::number(options.port) + ": the port closed at once";
-        return false;
-    }
-    return true;
+    return openCommandPort(m_link, options.port, options.baud > 0 ? options.baud : 19200, reason);
 }
 
 ReaderSession::Answer ReaderSession::connectPort(int port, qint32 baud, QByteArray& reason) {
@@ -97,18 +85,8 @@ ReaderSession::Answer ReaderSession::connectPort(int port, qint32 baud, QByteArr
                 speeds.append(speed.toInt());
         }
     }
-    m_link.setMSCommMode(false);
-    m_link.setCommPort(static_cast<short>(port));
-    m_link.setBaudRate(speeds.first());
-    m_link.setPortOpen(true);
-    if (!m_link.PortOpen()) {
-        reason = "cannot open " + OpenFailureLine(name, {}, m_link.PortOpenError());
+    if (!openCommandPort(m_link, port, speeds.first(), reason))
         return Answer::CannotOpen;
-    }
-    if (!m_link.StartClean()) {
-        reason = "cannot open " + name + ": the port closed at once";
-        return Answer::CannotOpen;
-    }
     for (const qint32 speed : speeds) {
         m_link.setBaudRate(speed);
         if (m_sink)

@@ -3,6 +3,7 @@
 
 #include "ReaderSession.h"
 
+#include <QColor>
 #include <QTest>
 
 using namespace WindowRules;
@@ -128,6 +129,40 @@ private slots:
         QCOMPARE(ColourValue(LogColour::Black), qRgb(0, 0, 0));
         QCOMPARE(ColourValue(LogColour::Blue), qRgb(0, 0, 255));
         QCOMPARE(ColourValue(LogColour::Red), qRgb(255, 0, 0));
+    }
+
+    void contrastOfColours() {
+        QCOMPARE(ContrastRatio(qRgb(0, 0, 0), qRgb(255, 255, 255)), 21.0);
+        QCOMPARE(ContrastRatio(qRgb(80, 80, 80), qRgb(80, 80, 80)), 1.0);
+        QVERIFY(qAbs(ContrastRatio(qRgb(0, 0, 255), qRgb(255, 255, 255)) - 8.59) < 0.01);
+    }
+
+    // OK and NG lines stand out from the log's background in light and dark palettes; on white
+    // they keep their classic colours, and plain lines take the palette's text colour.
+    void logColoursReadOnEveryBackground_data() {
+        QTest::addColumn<QRgb>("text");
+        QTest::addColumn<QRgb>("base");
+        QTest::newRow("white") << qRgb(0, 0, 0) << qRgb(255, 255, 255);
+        QTest::newRow("light grey") << qRgb(0, 0, 0) << qRgb(0xE0, 0xE0, 0xE0);
+        QTest::newRow("silver") << qRgb(0, 0, 0) << qRgb(0xC0, 0xC0, 0xC0);
+        QTest::newRow("Fusion dark") << qRgb(255, 255, 255) << qRgb(0x2A, 0x2A, 0x2A);
+        QTest::newRow("dark grey") << qRgb(0xE0, 0xE0, 0xE0) << qRgb(0x35, 0x35, 0x35);
+        QTest::newRow("black") << qRgb(255, 255, 255) << qRgb(0, 0, 0);
+        QTest::newRow("dark blue") << qRgb(255, 255, 255) << qRgb(0x10, 0x18, 0x40);
+    }
+    void logColoursReadOnEveryBackground() {
+        QFETCH(QRgb, text);
+        QFETCH(QRgb, base);
+        QCOMPARE(ColourOn(LogColour::Black, text, base), text);
+        for (const LogColour mark : {LogColour::Blue, LogColour::Red}) {
+            const QRgb shown = ColourOn(mark, text, base);
+            QVERIFY2(ContrastRatio(shown, base) >= 3.0, qPrintable(QColor(shown).name()));
+            if (base == qRgb(255, 255, 255))
+                QCOMPARE(shown, ColourValue(mark));
+            if (Luminance(base) < 0.05) // dark: a lighter shade than the classic one
+                QVERIFY(Luminance(shown) > Luminance(ColourValue(mark)));
+        }
+        QVERIFY(ColourOn(LogColour::Blue, text, base) != ColourOn(LogColour::Red, text, base));
     }
 
     void timeStampIsTwentyFourHour() {

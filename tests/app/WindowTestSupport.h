@@ -4,6 +4,7 @@
 // closed as they open, and the start of a window.
 #include "ControlLookup.h"
 #include "FactoryDefaults.h"
+#include "LogView.h"
 #include "SimProcess.h"
 #include "frmMain.h"
 
@@ -55,6 +56,11 @@ inline int cardReads(const Reader& reader) {
     const QString counters = reader.sim.ok(QStringLiteral("counters")).value_or(QString());
     const qsizetype at = counters.indexOf(QStringLiteral("card-reads="));
     return at < 0 ? -1 : counters.mid(at + 11).section(QLatin1Char(' '), 0, 0).toInt();
+}
+
+// The log, with the echo's state.
+inline LogView& logView(const frmMain& w) {
+    return *child<LogView>(w, "txtView");
 }
 
 inline QStringList logLines(const frmMain& w) {

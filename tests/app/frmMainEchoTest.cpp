@@ -8,6 +8,7 @@
 #include "frmMain.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -69,7 +70,7 @@ void commit(const QString& text) {
 }
 
 bool timersIdle(const frmMain& w) {
-    return !w.logView().TimerAutoEnter.isActive() && !child<QTimer>(w, "TimerAutoRead")->isActive();
+    return !logView(w).TimerAutoEnter.isActive() && !child<QTimer>(w, "TimerAutoRead")->isActive();
 }
 
 } // namespace
@@ -143,9 +144,9 @@ private slots:
         QVERIFY(child<QTextEdit>(w, "txtView")->hasFocus());
         type(keys.mid(1));
         QCOMPARE(colouredLog(w), echo);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.logView().TimerAutoEnter.isActive(), kTimerWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!logView(w).TimerAutoEnter.isActive(), kTimerWait);
         QCOMPARE(colouredLog(w), settled);
-        QVERIFY(!w.logView().LineBreakPending);
+        QVERIFY(!logView(w).LineBreakPending);
         QCOMPARE(child<QCheckBox>(w, "chkUseRightKeypad")->isChecked(), ticked);
     }
 
@@ -186,11 +187,11 @@ private slots:
         frmMain& w = open();
         focusOn(w, child<QCheckBox>(w, "chkUseRightKeypad"));
         type(QStringLiteral("12\r"));
-        QVERIFY(w.logView().LineBreakPending);
-        QVERIFY(w.logView().TimerAutoEnter.isActive());
+        QVERIFY(logView(w).LineBreakPending);
+        QVERIFY(logView(w).TimerAutoEnter.isActive());
         // A message after echoed characters starts on a line of its own.
         w.ShowMsg("Write OK");
-        QVERIFY(!w.logView().LogLineOpen);
+        QVERIFY(!logView(w).LogLineOpen);
         const QStringList lines = logLines(w);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("12<CR>"));
@@ -219,7 +220,7 @@ private slots:
             type(QStringLiteral("7"));
             QCOMPARE(colouredLog(w), QStringLiteral("7"));
             QVERIFY(child<QTextEdit>(w, "txtView")->hasFocus());
-            QVERIFY(!w.logView().SkipNextKey);
+            QVERIFY(!logView(w).SkipNextKey);
             // The next key is not swallowed.
             type(QStringLiteral("8"));
             QCOMPARE(colouredLog(w), QStringLiteral("78"));
@@ -257,13 +258,77 @@ private slots:
         QVERIFY(child<QLineEdit>(w, "txtOutputString")->hasFocus());
     }
 
+    // Ctrl+C after selecting with the mouse copies exactly the selection and adds nothing to the
+    // log, wherever the key would otherwise have been echoed.
+    void ctrlCCopiesTheLogsSelection_data() {
+        QTest::addColumn<QString>("focus"); // where the focus is when Ctrl+C is pressed
+        QTest::newRow("the log") << QStringLiteral("txtView");
+        QTest::newRow("a button") << QStringLiteral("cmdOpen");
+    }
+    void ctrlCCopiesTheLogsSelection() {
+        QFETCH(QString, focus);
+        frmMain& w = open();
+        auto* log = child<LogView>(w, "txtView");
+        w.ShowMsg("Write TKL482 OK");
+        w.ShowMsg("the second line");
+        const QString before = log->toPlainText();
+        QApplication::clipboard()->setText(QStringLiteral("unchanged"));
+        // Drag from inside the first message to inside the second.
+        const QTextBlock second = log->document()->findBlockByNumber(1);
+        QTextCursor at(log->document());
+        at.setPosition(17);
+        const QPoint from = log->cursorRect(at).center();
+        at.setPosition(second.position() + 15);
+        const QPoint to = log->cursorRect(at).center();
+        QTest::mousePress(log->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(log->viewport(), to);
+        QTest::mouseRelease(log->viewport(), Qt::LeftButton, {}, to);
+        const QTextCursor selection = log->textCursor();
+        QVERIFY(selection.hasSelection());
+        const QString selected = before.mid(selection.selectionStart(),
+                                            selection.selectionEnd() - selection.selectionStart());
+        QVERIFY2(selected.contains(QLatin1Char('\n')), qPrintable(selected));
+
+        QWidget* target = w.findChild<QWidget*>(focus);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), selected);
+        QCOMPARE(log->toPlainText(), before);
+        QTest::qWait(300); // past the line-break timer: still nothing added
+        QCOMPARE(log->toPlainText(), before);
+    }
+
+    // Without a selection Ctrl+C is a key a reader may type: echoed as ever, nothing copied. In
+    // a field the user types into, the field has the key as well.
+    void ctrlCWithoutASelectionIsEchoed() {
+        frmMain& w = open();
+        auto* log = child<LogView>(w, "txtView");
+        QApplication::clipboard()->setText(QStringLiteral("unchanged"));
+        focusOn(w, log);
+        type(QStringLiteral("\x03"));
+        QCOMPARE(colouredLog(w), QStringLiteral("{<ETX>}"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("unchanged"));
+
+        // A selection in the log does not take the key from a field that has the focus.
+        log->selectAll();
+        auto* field = child<QLineEdit>(w, "txtOutputString");
+        focusOn(w, field);
+        field->setText(QStringLiteral("abc"));
+        field->selectAll();
+        type(QStringLiteral("\x03"));
+        QCOMPARE(colouredLog(w), QStringLiteral("{<ETX><ETX>}"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("abc"));
+        QVERIFY(field->hasFocus());
+    }
+
     void doubleClickEmptiesTheLogOnly() {
         frmMain& w = open();
         focusOn(w, child<QTextEdit>(w, "txtView"));
         type(QStringLiteral("9\r"));
         QTest::mouseDClick(child<QTextEdit>(w, "txtView")->viewport(), Qt::LeftButton);
         QVERIFY(child<QTextEdit>(w, "txtView")->toPlainText().isEmpty());
-        QVERIFY(w.logView().LineBreakPending); // the owed break is still written
+        QVERIFY(logView(w).LineBreakPending); // the owed break is still written
         QTRY_COMPARE_WITH_TIMEOUT(colouredLog(w), QStringLiteral("\n"), kTimerWait);
     }
 
@@ -296,8 +361,8 @@ private slots:
         emit w.link().OnPacket(data, static_cast<qint16>(endChar));
         QCOMPARE(colouredLog(w), echo);
         QCOMPARE(child<QTimer>(w, "TimerAutoRead")->isActive(), autoRead);
-        QCOMPARE(w.logView().LineBreakPending, breakOwed);
-        QCOMPARE(w.logView().TimerAutoEnter.isActive(), breakOwed);
+        QCOMPARE(logView(w).LineBreakPending, breakOwed);
+        QCOMPARE(logView(w).TimerAutoEnter.isActive(), breakOwed);
         QTRY_VERIFY_WITH_TIMEOUT(timersIdle(w), kTimerWait);
         QCOMPARE(colouredLog(w), settled);
     }
@@ -308,12 +373,12 @@ private slots:
         frmMain& w = open();
         emit w.link().OnChar('A');
         emit w.link().OnPacket(QByteArray(), 13);
-        QVERIFY(w.logView().ReaderLineEnded);
+        QVERIFY(logView(w).ReaderLineEnded);
         emit w.link().OnPacket(QByteArray(), 10);
         QCOMPARE(colouredLog(w), QStringLiteral("A{<CR><LF>}"));
         QTRY_VERIFY_WITH_TIMEOUT(timersIdle(w), kTimerWait);
         QCOMPARE(colouredLog(w), QStringLiteral("A{<CR><LF>}\n"));
-        QVERIFY(!w.logView().ReaderLineEnded);
+        QVERIFY(!logView(w).ReaderLineEnded);
     }
 
     void aKeyLineEndLetsReaderCharactersContinue() {
@@ -322,7 +387,7 @@ private slots:
         type(QStringLiteral("\r"));
         emit w.link().OnChar('X');
         QCOMPARE(colouredLog(w), QStringLiteral("{<CR>}X"));
-        QTRY_VERIFY_WITH_TIMEOUT(!w.logView().TimerAutoEnter.isActive(), kTimerWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!logView(w).TimerAutoEnter.isActive(), kTimerWait);
         QCOMPARE(colouredLog(w), QStringLiteral("{<CR>}X\n"));
     }
 
@@ -341,7 +406,7 @@ private slots:
         TKL482_OPEN_FOUND(w, openFound());
         Reader& reader = *m_reader;
         child<QTextEdit>(w, "txtView")->clear();
-        w.logView().LogLineOpen = false;
+        logView(w).LogLineOpen = false;
         QVERIFY(reader.sim.ok(QStringLiteral("send ") + bytes));
         QTRY_COMPARE_WITH_TIMEOUT(colouredLog(w), settled, kTimerWait);
         QTRY_VERIFY_WITH_TIMEOUT(timersIdle(w), kTimerWait);

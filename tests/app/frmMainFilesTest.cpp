@@ -9,6 +9,7 @@
 #include "WindowTexts.h"
 #include "frmMain.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <chrono>
@@ -164,6 +166,25 @@ private:
 private slots:
     void init() { m_dialog = {}; }
     void cleanup() { closeAll(); }
+
+    // Save Log from the log's menu asks through the window's file dialog and writes the log.
+    void saveLogWritesTheLogThroughTheWindowsDialog() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.txt"));
+        frmMain& w = open();
+        w.ShowMsg("Write TKL482 OK");
+        const QString shown = child<QTextEdit>(w, "txtView")->toPlainText();
+        m_dialog.answers = {path};
+        const std::unique_ptr<QMenu> menu = logView(w).makeContextMenu({});
+        QAction* save = menu->findChild<QAction*>(QStringLiteral("mnuSaveLog"));
+        QVERIFY(save && save->isEnabled());
+        save->trigger();
+        QCOMPARE(m_dialog.requests.size(), 1);
+        QVERIFY(m_dialog.requests[0].save);
+        QCOMPARE(m_dialog.requests[0].filter, QStringLiteral("Text|*.txt"));
+        QCOMPARE(readAll(path), shown.toUtf8());
+        QCOMPARE(messages(w).last(), QString::fromLatin1(LogView::kSaveLogOk));
+    }
 
     void openThenSaveGivesTheFileBackByteForByte() {
         QTemporaryDir dir;

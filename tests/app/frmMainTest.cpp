@@ -764,11 +764,11 @@ private slots:
         QTextCursor cursor(child<QTextEdit>(w, "txtView")->document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QStringLiteral("1234"));
-        w.logView().LogLineOpen = true;
+        logView(w).LogLineOpen = true;
         w.ShowMsg("Write OK");
         QCOMPARE(logLines(w).size(), 2);
         QCOMPARE(logLines(w)[0], QStringLiteral("1234"));
-        QVERIFY(!w.logView().LogLineOpen);
+        QVERIFY(!logView(w).LogLineOpen);
         for (int i = 0; i < 200; ++i)
             w.ShowMsg("line " + QByteArray::number(i));
         QCoreApplication::processEvents();
