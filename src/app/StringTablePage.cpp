@@ -91,7 +91,7 @@ StringTablePage::StringTablePage(QWidget* parent) : QWidget(parent) {
         txtOutputString->setText(mended);
         txtOutputString->setCursorPosition(caret - before);
         if (lineFeedLeftOut)
-            emit message(WindowRules::kOutputLineFeedLeftOut);
+            emit message(QByteArray(WindowRules::kOutputLineFeedLeftOut));
     });
 }
 

@@ -59,7 +59,7 @@ signals:
     // Write may be worth pressing.
     void edited();
     // A line for the log: something the page changed on its own and the user should know.
-    void message(const QString& line);
+    void message(const QByteArray& line);
 
 private:
     void buildPage();
