@@ -190,6 +190,19 @@ private:
     void connectSettingLists();
     QList<QComboBox*> settingLists() const;
 
+    // Progress and stop of AutoScan and the self-test (frmMainStop.cpp).
+    void buildStopButton();
+    void offerStop(bool bOffered);
+    void cmdStop_Click();
+    void showStepProgress(const QString& szText, double fraction);
+
+    // The reader's port removed (frmMainUnplug.cpp).
+    void noteRemovedPort(qint16 iPort);
+    // "COM1 with 19200,N,8,1", or "COM1 — removed" once the reader's port has gone.
+    QString portHeader() const;
+    // Logs why and returns true when no port is open for szCommand.
+    bool refusedWithoutReader(const char* szCommand);
+
     // A failed file command: its line, then the reason.
     void showFileFailure(const char* szNg, const QString& szFileName, const QString& reason);
 
@@ -206,6 +219,8 @@ private:
     QString m_lastDialogFolder;
 
     BusyState m_busy;
+    // The reader's port was removed since the last AutoScan.
+    bool m_readerGone = false;
 
     QProgressBar* m_progress = nullptr;
     // The card-read button's state while an operation holds it disabled.
@@ -234,6 +249,7 @@ private:
     QPushButton* cmdApply = nullptr;
     QPushButton* cmdTest = nullptr;
     QPushButton* cmdExit = nullptr;
+    QPushButton* cmdStop = nullptr;
 
     QTextEdit* txtView = nullptr;
 

@@ -39,7 +39,7 @@ void frmMain::connectSettingLists() {
 }
 
 void frmMain::ShowInfo() {
-    labPort->setText(text(m_session.portLabel()));
+    labPort->setText(portHeader());
     const auto product = IdentityAnswers::ProductName(m_comm.Polling(0, true));
     chkWithoutLeadingZeros->setEnabled(false);
     if (!product)
@@ -78,7 +78,7 @@ void frmMain::ShowInfo() {
 bool frmMain::ShowTKL482() {
     const ReaderConfig& c = m_config;
     if (!c.ProductName.isEmpty())
-        labPort->setText(text(m_session.portLabel()));
+        labPort->setText(portHeader());
     ++ShowUpdating;
     if (!c.ProductName.isEmpty()) {
         labProduct->setText(text(c.ProductName));

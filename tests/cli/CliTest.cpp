@@ -42,7 +42,9 @@ TEST_F(CliTest, ScanWithoutAReaderFails) {
     SimProcess silent({"--silent"});
     const CtlResult r = ctl({"scan", "--quiet", "--json"}, "COM1=" + silent.linkPath());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "tkl482ctl: not found TKL-482\n");
+    // Each port and why no reader was there.
+    EXPECT_EQ(r.err, "tkl482ctl: not found TKL-482\ntkl482ctl: COM1 (" +
+                         silent.linkPath().toLocal8Bit() + "): opened, but nothing answered\n");
     EXPECT_TRUE(r.out.isEmpty());
 }
 
