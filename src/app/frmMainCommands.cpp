@@ -114,19 +114,24 @@ void frmMain::cmdApply_Click() {
 // Default.ini must carry a whole configuration: a file that lacks a setting or holds a value
 // the reader cannot take is refused, naming what is wrong, before the reader is touched.
 void frmMain::cmdInitialize_Click() {
-    if (refusedWhileBusy(kDefaultCommand) || refusedWithoutReader(kDefaultCommand))
+    if (refusedWhileBusy(kDefaultCommand))
         return;
     const QString path = FactoryDefaults::path(m_start.defaultIniFolders);
     bool autoRead = chkAutoRead->isChecked();
     QList<QByteArray> problems;
+    // Taken into the record only once there is a reader to write it to.
+    ReaderConfig loaded = m_config;
     // A FIFO or device named Default.ini would hold the window until a writer came.
-    if (!ReaderSession::openDefault(path, m_config, autoRead, problems, this,
+    if (!ReaderSession::openDefault(path, loaded, autoRead, problems, this,
                                     InfoFileKind::RegularOnly)) {
         // The NG line, then the file and what is wrong with it.
         for (const QByteArray& problem : problems)
             ShowMsg(problem);
         return;
     }
+    if (refusedWithoutReader(kDefaultCommand))
+        return;
+    m_config = loaded;
     chkAutoRead->setChecked(autoRead);
     OperationScope::run(*this, kDefaultCommand, {.progress = true, .finishes = true},
                         [this](OperationScope&) {
