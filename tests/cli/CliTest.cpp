@@ -48,6 +48,25 @@ TEST_F(CliTest, ScanWithoutAReaderFails) {
     EXPECT_TRUE(r.out.isEmpty());
 }
 
+// Each port and why no reader was there, in the map's order: one that cannot be opened, one
+// where nothing answers, one where another device answers.
+TEST_F(CliTest, ScanWithoutAReaderNamesEachPortAndWhy) {
+    SimProcess silent({"--silent"});
+    SimProcess other({"--product", "ABC-100,Barcode Scanner"});
+    ASSERT_TRUE(silent.isRunning() && other.isRunning());
+    const CtlResult r =
+        ctl({"scan", "-q"}, "COM1=/nonexistent/tkl482-reader;COM2=" + silent.linkPath() +
+                                ";COM3=" + other.linkPath());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "tkl482ctl: not found TKL-482\n"
+                     "tkl482ctl: COM1: /nonexistent/tkl482-reader: no such device\n"
+                     "tkl482ctl: COM2 (" +
+                         silent.linkPath().toLocal8Bit() +
+                         "): opened, but nothing answered\n"
+                         "tkl482ctl: COM3: ABC-100 is not a TKL482\n");
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
 TEST_F(CliTest, ScanJson) {
     SimProcess sim({"--baud", "4800"});
     const CtlResult r = ctl({"scan", "--json", "-q"}, "COM2=" + sim.linkPath());
