@@ -56,22 +56,12 @@ void probePort(PortProbe& probe, const QList<QByteArray>& speeds, bool quiet, Sh
     shared.changed.notify_all();
 }
 
-// Why no reader was on the port; empty when one was, or the probe was cut short.
+// Why no reader was on the port; empty when one was, or the probe was cut short. What another
+// device calls itself is shown as the command line shows every text a device sends.
 QByteArray reasonFor(const PortProbe& probe) {
-    const ReaderSearch::PortResult& r = probe.result;
-    switch (r.outcome) {
-    case ReaderSearch::Outcome::CannotOpen:
-        return ReaderSession::OpenFailureLine(probe.port.name, probe.port.device, r.openError);
-    case ReaderSearch::Outcome::OtherProduct:
-        return notTkl482(probe.port.name, r.polled);
-    case ReaderSearch::Outcome::Silent:
-        return ReaderSession::OpenFailureLine(probe.port.name, probe.port.device,
-                                              QString::fromLatin1(ReaderSession::kNothingAnswered));
-    case ReaderSearch::Outcome::Found:
-    case ReaderSearch::Outcome::Stopped:
-        break;
-    }
-    return {};
+    if (probe.result.outcome == ReaderSearch::Outcome::OtherProduct)
+        return notTkl482(probe.port.name, probe.result.polled);
+    return ReaderSession::ReasonLine(probe.result);
 }
 } // namespace
 
