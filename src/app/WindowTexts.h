@@ -85,6 +85,13 @@ inline QByteArray Refused(const char* entry, const char* operation) {
 inline QByteArray Stopped(const char* operation) {
     return QByteArray(operation) + " stopped";
 }
+// Read, Write or Default with no reader on the line.
+inline QByteArray NoReader(const char* command, bool removed, int port) {
+    const QByteArray where = "COM" + QByteArray::number(port);
+    return QByteArray(command) + ": " +
+           (removed ? "the reader on " + where + " was removed" : QByteArray("no reader")) +
+           "; press AutoScan to find the reader";
+}
 // A close during an operation whose writes must not be cut.
 inline QByteArray ClosesAfter(const char* operation) {
     return "The window closes once " + QByteArray(operation) + " has ended";

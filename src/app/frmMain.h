@@ -176,6 +176,19 @@ private:
     // Mapping (frmMainMapping.cpp).
     bool showListValue(QComboBox* list, qint32 value);
 
+    // Progress and stop of AutoScan and the self-test (frmMainStop.cpp).
+    void buildStopButton();
+    void offerStop(bool bOffered);
+    void cmdStop_Click();
+    void showStepProgress(const QString& szText, double fraction);
+
+    // The reader's port removed (frmMainUnplug.cpp).
+    void noteRemovedPort(qint16 iPort);
+    // "COM1 with 19200,N,8,1", or "COM1 — removed" once the reader's port has gone.
+    QString portHeader() const;
+    // Logs why and returns true when no port is open for szCommand.
+    bool refusedWithoutReader(const char* szCommand);
+
     // A failed file command: its line, then the reason.
     void showFileFailure(const char* szNg, const QString& szFileName, const QString& reason);
 
@@ -194,6 +207,8 @@ private:
     QString m_lastDialogFolder;
 
     BusyState m_busy;
+    // The reader's port was removed since the last AutoScan.
+    bool m_readerGone = false;
 
     QProgressBar* m_progress = nullptr;
     int m_settingsHeld = 0;
@@ -221,6 +236,7 @@ private:
     QPushButton* cmdApply = nullptr;
     QPushButton* cmdTest = nullptr;
     QPushButton* cmdExit = nullptr;
+    QPushButton* cmdStop = nullptr;
 
     // The log, which owns the echo of typed and received characters.
     LogView* txtView = nullptr;

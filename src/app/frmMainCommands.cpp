@@ -1,4 +1,6 @@
 // frmMain: the reader commands AutoScan, Read, Write and Default.
+#include "CommDeviceMap.h"
+#include "Cp1252.h"
 #include "FactoryDefaults.h"
 #include "LogView.h"
 #include "OperationScope.h"
@@ -16,18 +18,28 @@
 using namespace WindowTexts;
 
 namespace {
-void showNotFound(QWidget* parent) {
+// "not found TKL-482", with each port looked at and why no reader was there.
+void showNotFound(QWidget* parent, const QList<QByteArray>& reasons) {
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(frmMain::kApplicationTitle),
                     QString::fromLatin1(ReaderSession::kNotFound), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("msgNotFound"));
+    QStringList lines;
+    for (const QByteArray& line : reasons)
+        lines << Cp1252::decode(line);
+    box.setInformativeText(lines.join(QLatin1Char('\n')));
     box.exec();
+}
+
+int portsInMap() {
+    return static_cast<int>(CommDeviceMap::current().size());
 }
 } // namespace
 
 void frmMain::cmdAutoScan_Click() {
     if (refusedWhileBusy(kAutoScanCommand))
         return;
-    OperationScope::run(*this, kAutoScanCommand, {}, [this](OperationScope& scope) {
+    OperationScope::run(*this, kAutoScanCommand, {.progress = true}, [this](OperationScope& scope) {
+        scope.onEnd = [this] { offerStop(false); };
         // A failure escaping the scan leaves the window as a scan that found nothing: port
         // closed, no reader named, no reader command enabled.
         scope.onFailure = [this] {
@@ -43,6 +55,7 @@ void frmMain::cmdAutoScan_Click() {
                 b->setEnabled(false);
         };
         ClearMsg(true);
+        m_readerGone = false;
         // Whoever answers now is the reader the window names, and what another reader held is
         // no longer known.
         m_readerHolds.reset();
@@ -52,29 +65,40 @@ void frmMain::cmdAutoScan_Click() {
         cmdShowTKL482->setEnabled(false);
         cmdAutoScan->setEnabled(false);
         cmdReadCardInfo->setEnabled(false);
-        const bool found = m_session.scan();
+        offerStop(true);
+        // The share of the candidates tried: every port of the map (and the remembered one) at
+        // every speed.
+        const double candidates =
+            (portsInMap() + 1.0) * (QByteArray(ReaderSession::kSpeeds).count(',') + 1);
+        int tried = 0;
+        ReaderSearch::Hooks hooks;
+        hooks.trying = [this, &tried, candidates](int port, qint32 speed) {
+            showStepProgress(QStringLiteral("COM%1 at %2 bit/s").arg(port).arg(speed),
+                             ++tried / candidates);
+        };
+        const ReaderSearch::Report report = m_session.scan(hooks);
         if (!scope.alive())
             return;
-        if (found)
+        if (report.found) {
             ShowInfo();
-        else if (!m_comm.stopRequested()) { // a scan stopped by a close found nothing to report
-            showNotFound(this);
-            if (!scope.alive())
-                return;
-            // What the user can act on: ports that would not open, and why.
-            for (const QByteArray& line : m_session.scanFailures())
+        } else if (!m_comm.stopRequested()) { // a stopped scan found nothing to report
+            // What the user can act on, in the log first and then in the box: each port and
+            // why no reader was there.
+            const QList<QByteArray> reasons = ReaderSession::ReasonLines(report);
+            for (const QByteArray& line : reasons)
                 ShowMsg(line);
+            showNotFound(this, reasons);
         }
         if (!scope.alive())
             return;
         scope.buttonsBack();
-        cmdReadCardInfo->setEnabled(found);
+        cmdReadCardInfo->setEnabled(report.found);
         txtView->setFocus();
     });
 }
 
 void frmMain::cmdShowTKL482_Click() {
-    if (refusedWhileBusy(kReadCommand))
+    if (refusedWhileBusy(kReadCommand) || refusedWithoutReader(kReadCommand))
         return;
     OperationScope::run(*this, kReadCommand, {.progress = true}, [this](OperationScope& scope) {
         const bool ok = m_session.read(m_module, m_config, chkQuickMode->isChecked());
@@ -90,7 +114,7 @@ void frmMain::cmdShowTKL482_Click() {
 }
 
 void frmMain::cmdApply_Click() {
-    if (refusedWhileBusy(kWriteCommand))
+    if (refusedWhileBusy(kWriteCommand) || refusedWithoutReader(kWriteCommand))
         return;
     OperationScope::run(*this, kWriteCommand, {.progress = true, .finishes = true},
                         [this](OperationScope& scope) {
@@ -123,14 +147,19 @@ void frmMain::cmdInitialize_Click() {
     const QString path = FactoryDefaults::path(m_start.defaultIniFolders);
     bool autoRead = chkAutoRead->isChecked();
     QList<QByteArray> problems;
+    // Taken into the record only once there is a reader to write it to.
+    ReaderConfig loaded = m_config;
     // A FIFO or device named Default.ini would hold the window until a writer came.
-    if (!ReaderSession::openDefault(path, m_config, autoRead, problems, this,
+    if (!ReaderSession::openDefault(path, loaded, autoRead, problems, this,
                                     InfoFileKind::RegularOnly)) {
         // The NG line, then the file and what is wrong with it.
         for (const QByteArray& problem : problems)
             ShowMsg(problem);
         return;
     }
+    if (refusedWithoutReader(kDefaultCommand))
+        return;
+    m_config = loaded;
     chkAutoRead->setChecked(autoRead);
     OperationScope::run(*this, kDefaultCommand, {.progress = true, .finishes = true},
                         [this](OperationScope& scope) {

@@ -33,8 +33,10 @@ void frmMain::cmdTest_Click() {
     // Whatever ends the test, the window comes back as after any operation; the lamp stays red
     // unless the test passed.
     bool passed = false;
-    OperationScope::run(*this, WindowTexts::kTestCommand, {}, [&](OperationScope& scope) {
+    const OperationScope::Options options{.progress = true};
+    OperationScope::run(*this, WindowTexts::kTestCommand, options, [&](OperationScope& scope) {
         scope.onEnd = [this, &passed, caption = cmdTest->text()] {
+            offerStop(false);
             setLamp(Shape1, passed ? kLampPassed : kLampFailed);
             m_busy.endTest();
             cmdTest->setText(caption);
@@ -43,6 +45,7 @@ void frmMain::cmdTest_Click() {
         cmdTest->setEnabled(true);
         cmdTest->setText(QString::fromLatin1(kCancelCaption));
         setLamp(Shape1, kLampRunning);
+        offerStop(true);
         if (m_comm.PortOpen())
             passed = runSelfTest();
     });
@@ -51,5 +54,9 @@ void frmMain::cmdTest_Click() {
 // The protocol lives below the window; the window lends it the link, the log and the stop.
 bool frmMain::runSelfTest() {
     EepromCheck check(m_comm, *this, [this] { return m_busy.testCancelled(); });
+    check.onBlock = [this](int block, int blocks) {
+        showStepProgress(QStringLiteral("Block %1 of %2").arg(block).arg(blocks),
+                         static_cast<double>(block) / blocks);
+    };
     return check.run();
 }

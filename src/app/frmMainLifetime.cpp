@@ -58,6 +58,7 @@ frmMain::frmMain(StartInfo start, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     buildWindow();
+    buildStopButton();
     connectHandlers();
     Form_Load();
     adjustSize();
@@ -78,7 +79,10 @@ void frmMain::connectHandlers() {
     });
     connect(&m_comm, &ucCOMM::OnScan, this, [this](const QByteArray& m) { ShowMsg(m); });
     // Ports that come and go; the buttons follow the port when they are next recomputed.
-    connect(&m_comm, &ucCOMM::OnPort, this, [this](qint16, QByteArray& m) { ShowMsg(m); });
+    connect(&m_comm, &ucCOMM::OnPort, this, [this](qint16 iPort, QByteArray& m) {
+        ShowMsg(m);
+        noteRemovedPort(iPort);
+    });
     connect(&m_comm, &ucCOMM::OnChar, txtView,
             [this](quint8 bChar) { txtView->ShowCharEx(bChar); });
     connect(&m_comm, &ucCOMM::OnPacket, this, &frmMain::ucCOMM_OnPacket);

@@ -15,6 +15,7 @@ void frmMain::showProgress(double fraction) {
 }
 
 void frmMain::progressBegin() {
+    m_progress->setFormat(QStringLiteral("%p%"));
     m_progress->setValue(0);
     m_progress->show();
 }

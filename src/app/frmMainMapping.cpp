@@ -58,7 +58,7 @@ bool frmMain::showListValue(QComboBox* list, qint32 value) {
 }
 
 void frmMain::ShowInfo() {
-    labPort->setText(text(m_session.portLabel()));
+    labPort->setText(portHeader());
     const auto product = IdentityAnswers::ProductName(m_comm.Polling(0, true));
     chkWithoutLeadingZeros->setEnabled(false);
     if (!product)
@@ -99,7 +99,7 @@ void frmMain::ShowInfo() {
 bool frmMain::ShowTKL482() {
     const ReaderConfig& c = m_config;
     if (!c.ProductName.isEmpty())
-        labPort->setText(text(m_session.portLabel()));
+        labPort->setText(portHeader());
     ++ShowUpdating;
     if (!c.ProductName.isEmpty()) {
         labProduct->setText(text(c.ProductName));

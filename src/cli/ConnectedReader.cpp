@@ -45,7 +45,7 @@ bool ConnectedReader::connect(const CommonOptions& options) {
     portFailures = found.portFailures;
     if (!found.found) {
         printError(ReaderSession::kNotFound);
-        for (const QByteArray& line : found.portFailures)
+        for (const QByteArray& line : explainEveryPort ? found.reasons : found.portFailures)
             printError(line);
         return false;
     }

@@ -28,6 +28,9 @@ struct ConnectedReader {
     ReaderSession session;
     modTKL482 mod;
     ReaderIdentity id;
+    // A scan that found nothing names every port and why (nothing answered there as well),
+    // not only the ports that could not be opened or where another device answered.
+    bool explainEveryPort = false;
     // After a scan: the ports that could not be opened, and why, or where another device
     // answered (one line each).
     QList<QByteArray> portFailures;

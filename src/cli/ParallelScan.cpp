@@ -2,10 +2,7 @@
 
 #include "CliLog.h"
 #include "ConnectedReader.h"
-#include "IdentityAnswers.h"
-#include "NumberText.h"
 #include "ReaderSession.h"
-#include "SettingsStore.h"
 #include "ucCOMM.h"
 
 #include <QThread>
@@ -17,13 +14,8 @@
 #include <vector>
 
 namespace {
-constexpr char kLastPort[] = "LastPort";
-constexpr char kLastBaudRate[] = "LastBaudRate";
-constexpr char kFound[] = "Found a reader";
 // How soon a probe that is no longer needed notices it, while it waits for an answer.
 constexpr int kStopCheckMs = 20;
-
-enum class Probe { Running, Answered, Silent };
 
 struct Shared {
     std::mutex mutex;
@@ -33,30 +25,12 @@ struct Shared {
 
 struct PortProbe {
     ReaderPort port;
-    Probe state = Probe::Running;
-    qint32 baud = 0;
-    QByteArray polled;
-    QByteArray failure; // why the port gave no reader, when it is more than silence
+    bool running = true;
+    ReaderSearch::PortResult result;
 };
 
-qint32 leadingLong(const QByteArray& text) {
-    return NumberText::RoundToLong(NumberText::Val(text));
-}
-
-// The remembered speed first, then the reader's list without it.
-QList<qint32> candidateSpeeds(qint32 speed, qint32 lastSpeed) {
-    if (speed > 0)
-        return {speed};
-    QList<qint32> speeds{lastSpeed};
-    for (const QByteArray& entry : QByteArray(ReaderSession::kSpeeds).split(',')) {
-        if (entry.toInt() != lastSpeed)
-            speeds.append(entry.toInt());
-    }
-    return speeds;
-}
-
-// On the probe's own thread: the link lives and dies there.
-void probePort(PortProbe& probe, const QList<qint32>& speeds, bool quiet, Shared& shared) {
+// On the probe's own thread: the link lives and dies there, and the port closes with it.
+void probePort(PortProbe& probe, const QList<QByteArray>& speeds, bool quiet, Shared& shared) {
     ucCOMM link;
     ReaderSession session(link);
     CliLog log(quiet);
@@ -68,58 +42,42 @@ void probePort(PortProbe& probe, const QList<qint32>& speeds, bool quiet, Shared
     });
     stopCheck.start(kStopCheckMs);
 
-    Probe result = Probe::Silent;
     link.setMSCommMode(false);
-    link.setCommPort(static_cast<short>(probe.port.port));
-    link.setBaudRate(speeds.first());
-    link.setPortOpen(true);
-    QByteArray failure;
-    if (!link.PortOpen()) {
-        failure = ReaderSession::OpenFailureLine(probe.port.name, probe.port.device,
-                                                 link.PortOpenError());
-    } else if (link.StartClean()) {
-        for (const qint32 speed : speeds) {
-            if (shared.stop.load())
-                break;
-            link.setBaudRate(speed);
-            log.line("Scan " + probe.port.name + ", BaudRate=" + QByteArray::number(speed));
-            const QByteArray reply = link.Polling(0, true);
-            if (ReaderSession::IsTkl482(reply)) {
-                probe.baud = speed;
-                probe.polled = reply;
-                result = Probe::Answered;
-                break;
-            }
-            // A device that names itself is no reader at another speed either.
-            if (IdentityAnswers::ProductName(reply)) {
-                failure = notTkl482(probe.port.name, reply);
-                break;
-            }
-        }
-    }
-    // The port closes with the link, without the pause a reopening needs.
+    ReaderSearch::Hooks hooks;
+    hooks.ask = ReaderSession::AskIdentity;
+    hooks.stopped = [&shared] { return shared.stop.load(); };
+    ReaderSearch::PortResult result = ReaderSearch::probe(link, probe.port.port, speeds, hooks);
+    result.device = probe.port.device;
     {
         const std::lock_guard lock(shared.mutex);
-        probe.state = result;
-        probe.failure = failure;
+        probe.result = result;
+        probe.running = false;
     }
     shared.changed.notify_all();
+}
+
+// Why no reader was on the port; empty when one was, or the probe was cut short. What another
+// device calls itself is shown as the command line shows every text a device sends.
+QByteArray reasonFor(const PortProbe& probe) {
+    if (probe.result.outcome == ReaderSearch::Outcome::OtherProduct)
+        return notTkl482(probe.port.name, probe.result.polled);
+    return ReaderSession::ReasonLine(probe.result);
 }
 } // namespace
 
 ScanFound scanEveryPort(const QList<ReaderPort>& ports, qint32 speed, bool quiet) {
-    const QByteArray pattern = QByteArray(ReaderSession::kPattern).toUpper();
-    const qint32 lastPort = leadingLong(SettingsStore::GetSetting(pattern, kLastPort, "1"));
-    const qint32 lastSpeed =
-        leadingLong(SettingsStore::GetSetting(pattern, kLastBaudRate, "19200"));
-    const QList<qint32> speeds = candidateSpeeds(speed, lastSpeed);
+    const QByteArray section = QByteArray(ReaderSession::kPattern).toUpper();
+    const ReaderSearch::Remembered last = ReaderSearch::remembered(section);
+    const QList<QByteArray> speeds =
+        speed > 0 ? QList<QByteArray>{QByteArray::number(speed)}
+                  : ReaderSearch::speedOrder(ReaderSession::kSpeeds, last.speed);
 
     // The order a scan port by port would take: the remembered port, then the map's.
     std::vector<PortProbe> probes;
     for (const ReaderPort& p : ports) {
         PortProbe probe;
         probe.port = p;
-        if (p.port == lastPort)
+        if (p.port == last.port)
             probes.insert(probes.begin(), probe);
         else
             probes.push_back(probe);
@@ -138,10 +96,13 @@ ScanFound scanEveryPort(const QList<ReaderPort>& ports, qint32 speed, bool quiet
         std::unique_lock lock(shared.mutex);
         shared.changed.wait(lock, [&] {
             for (const PortProbe& probe : probes) {
-                if (probe.state == Probe::Running)
+                if (probe.running)
                     return false;
-                if (probe.state == Probe::Answered) {
-                    found = {true, probe.port.port, probe.baud, probe.polled, {}};
+                if (probe.result.outcome == ReaderSearch::Outcome::Found) {
+                    found.found = true;
+                    found.port = probe.port.port;
+                    found.baud = probe.result.speed;
+                    found.polled = probe.result.polled;
                     return true;
                 }
             }
@@ -153,15 +114,20 @@ ScanFound scanEveryPort(const QList<ReaderPort>& ports, qint32 speed, bool quiet
         thread->wait();
     for (const ReaderPort& p : ports) {
         for (const PortProbe& probe : probes) {
-            if (probe.port.port == p.port && !probe.failure.isEmpty())
-                found.portFailures.append(probe.failure);
+            if (probe.port.port != p.port)
+                continue;
+            const QByteArray reason = reasonFor(probe);
+            if (reason.isEmpty())
+                continue;
+            found.reasons.append(reason);
+            if (probe.result.outcome != ReaderSearch::Outcome::Silent)
+                found.portFailures.append(reason);
         }
     }
 
     if (found.found) {
-        SettingsStore::SaveSetting(pattern, kLastPort, QByteArray::number(found.port));
-        SettingsStore::SaveSetting(pattern, kLastBaudRate, QByteArray::number(found.baud));
-        CliLog(quiet).line(kFound);
+        ReaderSearch::remember(section, found.port, found.baud);
+        CliLog(quiet).line(ReaderSearch::kFound);
     }
     return found;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReaderPorts.h"
+#include "ReaderSearch.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,6 +20,9 @@ struct ScanFound {
     // In the map's order, a line for each port that could not be opened (and why) or where a
     // device that is not a TKL482 answered.
     QList<QByteArray> portFailures;
+    // In the map's order, a line for every port where no reader was: portFailures and the
+    // ports where nothing answered.
+    QList<QByteArray> reasons;
 };
 
 // speed: only this speed when not 0. quiet: no log lines.

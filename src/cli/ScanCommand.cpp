@@ -9,6 +9,7 @@
 
 int runScan(const CommonOptions& options) {
     ConnectedReader reader(options);
+    reader.explainEveryPort = true;
     if (!reader.connect(options))
         return kExitFailed;
     // Ports that could not be looked at are worth knowing about even when a reader was found.

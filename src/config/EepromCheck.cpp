@@ -57,6 +57,8 @@ bool EepromCheck::testPattern(quint8 bPattern, bool& bCancelled) {
         if (cancelledNow(bCancelled))
             return false;
         m_sink.ShowMsg(blockLine(bPattern, start, true));
+        if (onBlock)
+            onBlock(++m_blocksDone, kBlocks);
     }
     if (cancelledNow(bCancelled))
         return false;

@@ -31,6 +31,10 @@ public:
     // gone (its owner closed in the middle of a wait) nothing more is reported.
     EepromCheck(ucCOMM& link, MessageSink& sink, std::function<bool()> cancelled);
 
+    // Told after each block written, counting through both patterns (1 to kBlocks).
+    std::function<void(int block, int blocks)> onBlock;
+    static constexpr int kBlocks = 2 * kEepromSize / kBlockSize;
+
     // True when both patterns were written, read back and found whole, and no stop was asked.
     bool run();
 
@@ -45,4 +49,5 @@ private:
     QPointer<ucCOMM> m_link;
     MessageSink& m_sink;
     std::function<bool()> m_cancelled;
+    int m_blocksDone = 0;
 };

@@ -14,10 +14,20 @@ ReaderSession::ReaderSession(ucCOMM& link, MessageSink* sink) : m_link(link), m_
     m_link.ByteInterval = kByteInterval;
 }
 
-bool ReaderSession::scan() {
+ReaderSearch::Report ReaderSession::scan(ReaderSearch::Hooks hooks) {
     // The reader is spoken to in packet mode; raw mode is only for terminal-like use.
     m_link.setMSCommMode(false);
-    return m_link.AutoScan(kPattern, true, kSpeeds);
+    hooks.ask = AskIdentity;
+    return m_link.Scan(kPattern, kSpeeds, hooks);
+}
+
+ReaderSearch::Answer ReaderSession::AskIdentity(ucCOMM& link) {
+    const QByteArray polled = link.Polling(0, true);
+    if (IsTkl482(polled))
+        return {ReaderSearch::Reply::Match, polled};
+    if (IdentityAnswers::ProductName(polled))
+        return {ReaderSearch::Reply::OtherProduct, polled};
+    return {ReaderSearch::Reply::Silent, polled};
 }
 
 bool ReaderSession::IsTkl482(const QByteArray& polledAnswer) {
@@ -42,24 +52,37 @@ QByteArray ReaderSession::OpenFailureLine(const QByteArray& portName, const QStr
     return where + ": " + text.toLocal8Bit();
 }
 
-QList<QByteArray> ReaderSession::scanFailures() const {
-    const QList<CommDeviceEntry> entries = CommDeviceMap::current();
-    if (entries.isEmpty())
+QByteArray ReaderSession::ReasonLine(const ReaderSearch::PortResult& result) {
+    const QByteArray name = "COM" + QByteArray::number(result.port);
+    switch (result.outcome) {
+    case ReaderSearch::Outcome::CannotOpen:
+        return OpenFailureLine(name, result.device, result.openError);
+    case ReaderSearch::Outcome::Silent:
+        return OpenFailureLine(name, result.device, QString::fromLatin1(kNothingAnswered));
+    case ReaderSearch::Outcome::OtherProduct:
+        return NotTkl482(name, result.polled);
+    case ReaderSearch::Outcome::Found:
+    case ReaderSearch::Outcome::Stopped:
+        break;
+    }
+    return {};
+}
+
+QList<QByteArray> ReaderSession::ReasonLines(const ReaderSearch::Report& report) {
+    if (report.noPorts)
         return {kNoPorts};
     QList<QByteArray> lines;
-    for (const ucCOMM::PortOpenFailure& failure : m_link.ScanOpenFailures()) {
-        const QByteArray name = "COM" + QByteArray::number(failure.port);
-        const QString device = CommDeviceMap::deviceFor(failure.port, entries);
-        if (device.isEmpty())
-            continue; // the remembered port, no longer in the list
-        lines.append(OpenFailureLine(name, device, failure.reason));
+    for (const ReaderSearch::PortResult& result : report.ports) {
+        const QByteArray line = ReasonLine(result);
+        if (!line.isEmpty())
+            lines.append(line);
     }
     return lines;
 }
 
 bool ReaderSession::connect(const ConnectOptions& options, QByteArray& reason) {
     if (options.port == 0) {
-        if (!scan()) {
+        if (!scan().found) {
             reason = kNotFound;
             return false;
         }
@@ -78,32 +101,25 @@ ReaderSession::Answer ReaderSession::connectPort(int port, qint32 baud, QByteArr
         reason = "no port " + name;
         return Answer::CannotOpen;
     }
-    QList<qint32> speeds{baud > 0 ? baud : 19200};
-    if (baud <= 0) {
-        for (const QByteArray& speed : QByteArray(kSpeeds).split(',')) {
-            if (speed.toInt() != 19200)
-                speeds.append(speed.toInt());
-        }
-    }
-    if (!openCommandPort(m_link, port, speeds.first(), reason))
+    const QList<QByteArray> speeds = baud > 0 ? QList<QByteArray>{QByteArray::number(baud)}
+                                              : ReaderSearch::speedOrder(kSpeeds, kFirstSpeed);
+    m_link.setMSCommMode(false);
+    ReaderSearch::Hooks hooks;
+    hooks.ask = AskIdentity;
+    const ReaderSearch::PortResult result = ReaderSearch::probe(m_link, port, speeds, hooks);
+    switch (result.outcome) {
+    case ReaderSearch::Outcome::Found:
+        return Answer::Reader;
+    case ReaderSearch::Outcome::CannotOpen:
+        reason = "cannot open " + OpenFailureLine(name, {}, result.openError);
         return Answer::CannotOpen;
-    for (const qint32 speed : speeds) {
-        m_link.setBaudRate(speed);
-        if (m_sink)
-            m_sink->ShowMsg("Scan " + name + ", BaudRate=" + QByteArray::number(speed));
-        const QByteArray reply = m_link.Polling(0, true);
-        if (IsTkl482(reply))
-            return Answer::Reader;
-        // A device that names itself is no reader at any other speed either.
-        if (IdentityAnswers::ProductName(reply)) {
-            m_link.setPortOpen(false);
-            reason = NotTkl482(name, reply);
-            return Answer::OtherProduct;
-        }
-        if (m_link.stopRequested())
-            break;
+    case ReaderSearch::Outcome::OtherProduct:
+        reason = NotTkl482(name, result.polled);
+        return Answer::OtherProduct;
+    case ReaderSearch::Outcome::Silent:
+    case ReaderSearch::Outcome::Stopped:
+        break;
     }
-    m_link.setPortOpen(false);
     reason = "the reader did not answer on " + name;
     return Answer::Silent;
 }
@@ -133,7 +149,7 @@ ReaderSession::Answer ReaderSession::identifyAnswer(ReaderIdentity& id,
         m_sink->ShowMsg("COM Port: " + portLabel());
     QByteArray polled = polledAnswer;
     if (polled.isEmpty()) {
-        polled = m_link.Polling(0, true);
+        polled = AskIdentity(m_link).polled;
         if (m_link.IsTimeout())
             return Answer::Silent;
     }

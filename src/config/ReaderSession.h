@@ -35,7 +35,10 @@ class ReaderSession {
 public:
     static constexpr char kPattern[] = "TKL*482*";
     static constexpr char kSpeeds[] = "2400,4800,9600,14400,19200";
+    // Tried first on a port named without a speed.
+    static constexpr qint32 kFirstSpeed = 19200;
     static constexpr char kNotFound[] = "not found TKL-482";
+    static constexpr char kNothingAnswered[] = "opened, but nothing answered";
     static constexpr qint32 kCommandInterval = 8;
     static constexpr qint32 kByteInterval = 0;
 
@@ -73,12 +76,19 @@ public:
         OtherProduct, // a device that is not a TKL482 answered
     };
 
-    // AutoScan over every port and speed, in packet mode; true when a reader answered.
-    bool scan();
-    // After a scan that found no reader: one line per port of the system's list that could
-    // not be opened, with the reason ("COM3: /dev/ttyS2: permission denied ..."), or
-    // kNoPorts when the list is empty.
-    QList<QByteArray> scanFailures() const;
+    // AutoScan over every port and speed, in packet mode, with the progress and stop of hooks
+    // (their identity exchange is AskIdentity's): found when a reader answered.
+    ReaderSearch::Report scan(ReaderSearch::Hooks hooks = {});
+    // The identity exchange of every probe: the polling answer, and whether it names a TKL482,
+    // another product or none.
+    static ReaderSearch::Answer AskIdentity(ucCOMM& link);
+    // After a scan that found no reader: one line per port and why no reader was there
+    // ("COM3 (/dev/ttyS2): permission denied - serial ports belong to the group dialout",
+    // "COM1 (/dev/pts/4): opened, but nothing answered", "COM2: ABC-100 is not a TKL482"),
+    // or kNoPorts when the system has no port at all.
+    static QList<QByteArray> ReasonLines(const ReaderSearch::Report& report);
+    // One port's line of those; empty for a port that was found or whose probe was stopped.
+    static QByteArray ReasonLine(const ReaderSearch::PortResult& result);
     // scan() when no port is given, else opens that port at the given speed (19200 when 0).
     // False with a one-line reason when no reader could be reached.
     // Whatever waits in a newly opened port is discarded first (ucCOMM::StartClean).

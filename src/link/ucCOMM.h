@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MSComm.h"
+#include "ReaderSearch.h"
 #include "TickSource.h"
 
 #include <QByteArray>
@@ -73,12 +74,6 @@ public:
     bool Timeout() const { return m_timedOut; }
     bool IsTimeout() const { return m_timedOut; }
     QByteArray AutoScanReceive() const { return m_autoScanReceive; }
-    // The ports the last AutoScan tried but could not open, each with the reason.
-    struct PortOpenFailure {
-        qint32 port = 0;
-        QString reason;
-    };
-    QList<PortOpenFailure> ScanOpenFailures() const { return m_scanOpenFailures; }
 
     void ClearRxBuffer() { m_rxCount = 0; }
 
@@ -106,9 +101,13 @@ public:
     bool GotoISP();
     bool Dump(QByteArray& bBuffer);
 
-    // --- AutoScan (AutoScan.cpp) ---
+    // --- AutoScan (AutoScan.cpp; the probe of one port is ReaderSearch) ---
     bool AutoScan(const QByteArray& szChkValue, bool bNoID = false,
                   const QByteArray& szBaudRateList = "19200");
+    // AutoScan with the identity exchange, progress and stop of hooks, telling what each port
+    // gave.
+    ReaderSearch::Report Scan(const QByteArray& szChkValue, const QByteArray& szBaudRateList,
+                              const ReaderSearch::Hooks& hooks);
 
     // --- Port presence (PortEvents.cpp) ---
     // The system's device notifications (PortPresence delivers them; public so that a holder
@@ -233,7 +232,6 @@ private:
     QByteArray m_lineParams;
     bool m_msCommMode = true;
     QByteArray m_autoScanReceive;
-    QList<PortOpenFailure> m_scanOpenFailures;
 
     static constexpr qint32 kMaxHeldBytes = 4096;
     QByteArray m_rxBuffer;

@@ -6,6 +6,7 @@
 #include "frmMain.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <memory>
@@ -51,9 +52,12 @@ private slots:
         QVERIFY(child<QPushButton>(w, "cmdShowTKL482")->isEnabled());
         QVERIFY(child<QPushButton>(w, "cmdApply")->isEnabled());
 
+        // The header says the reader has gone, and Read points to AutoScan instead of failing
+        // on the closed port.
+        QCOMPARE(child<QLabel>(w, "labPort")->text(), QStringLiteral("COM1 \u2014 removed"));
         child<QPushButton>(w, "cmdShowTKL482")->click();
-        QVERIFY(logged(w, kPortClosed));
-        QVERIFY(logged(w, kReadNg));
+        QVERIFY(logged(w, NoReader(kReadCommand, true, 1).constData()));
+        QVERIFY(!logged(w, kPortClosed));
         QVERIFY(!child<QPushButton>(w, "cmdShowTKL482")
                      ->isEnabled()); // recomputed by the Read: the port is closed
 

@@ -410,7 +410,7 @@ private slots:
               child<QPushButton>(w, "cmdApply"), child<QPushButton>(w, "cmdReadCardInfo")})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         QVERIFY(!w.link().PortOpen());
-        // After the box, each port that would not open and why.
+        // Each port that would not open and why, logged before the box.
         QCOMPARE(messages(w).last(),
                  QStringLiteral("COM1: /nonexistent/tkl482-reader: no such device"));
     }

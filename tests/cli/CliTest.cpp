@@ -42,7 +42,28 @@ TEST_F(CliTest, ScanWithoutAReaderFails) {
     SimProcess silent({"--silent"});
     const CtlResult r = ctl({"scan", "--quiet", "--json"}, "COM1=" + silent.linkPath());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "tkl482ctl: not found TKL-482\n");
+    // Each port and why no reader was there.
+    EXPECT_EQ(r.err, "tkl482ctl: not found TKL-482\ntkl482ctl: COM1 (" +
+                         silent.linkPath().toLocal8Bit() + "): opened, but nothing answered\n");
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
+// Each port and why no reader was there, in the map's order: one that cannot be opened, one
+// where nothing answers, one where another device answers.
+TEST_F(CliTest, ScanWithoutAReaderNamesEachPortAndWhy) {
+    SimProcess silent({"--silent"});
+    SimProcess other({"--product", "ABC-100,Barcode Scanner"});
+    ASSERT_TRUE(silent.isRunning() && other.isRunning());
+    const CtlResult r =
+        ctl({"scan", "-q"}, "COM1=/nonexistent/tkl482-reader;COM2=" + silent.linkPath() +
+                                ";COM3=" + other.linkPath());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "tkl482ctl: not found TKL-482\n"
+                     "tkl482ctl: COM1: /nonexistent/tkl482-reader: no such device\n"
+                     "tkl482ctl: COM2 (" +
+                         silent.linkPath().toLocal8Bit() +
+                         "): opened, but nothing answered\n"
+                         "tkl482ctl: COM3: ABC-100 is not a TKL482\n");
     EXPECT_TRUE(r.out.isEmpty());
 }
 

@@ -123,6 +123,64 @@ TEST_F(AutoScanTest, CancelDuringAPollEndsTheScan) {
     EXPECT_EQ(m_messages, std::vector<QByteArray>{"Scan COM1, BaudRate=19200"});
     EXPECT_FALSE(m_link.PortOpen());
 }
+
+// The scan with hooks: the identity exchange decides, each speed is told before it is tried,
+// and the report says what each port gave.
+TEST_F(AutoScanTest, TheReportNamesWhatEachPortGave) {
+    Reader other(2400, "A,ABC-100,00");
+    PtyPeer silent;
+    ScopedPorts map("COM1=/nonexistent/tkl482-reader;" + entry(2, silent) + ";" +
+                    entry(3, other.peer));
+    ReaderSearch::Hooks hooks;
+    hooks.ask = [](ucCOMM& link) {
+        const QByteArray polled = link.Polling(0, true);
+        return ReaderSearch::Answer{polled.isEmpty() ? ReaderSearch::Reply::Silent
+                                                     : ReaderSearch::Reply::OtherProduct,
+                                    polled};
+    };
+    std::vector<QByteArray> tried;
+    hooks.trying = [&](int port, qint32 speed) {
+        tried.push_back("COM" + QByteArray::number(port) + "@" + QByteArray::number(speed));
+    };
+    const ReaderSearch::Report report = m_link.Scan("TKL*482*", "2400", hooks);
+    EXPECT_FALSE(report.found);
+    EXPECT_FALSE(report.stopped);
+    ASSERT_EQ(report.ports.size(), 3);
+    EXPECT_EQ(report.ports[0].outcome, ReaderSearch::Outcome::CannotOpen);
+    EXPECT_FALSE(report.ports[0].openError.isEmpty());
+    EXPECT_EQ(report.ports[1].outcome, ReaderSearch::Outcome::Silent);
+    EXPECT_EQ(report.ports[1].device, silent.slavePath());
+    EXPECT_EQ(report.ports[2].outcome, ReaderSearch::Outcome::OtherProduct);
+    EXPECT_EQ(report.ports[2].polled, "ABC-100,00");
+    // Each port at each speed until something answered.
+    EXPECT_EQ(tried,
+              (std::vector<QByteArray>{"COM2@19200", "COM2@2400", "COM3@19200", "COM3@2400"}));
+    EXPECT_FALSE(m_link.PortOpen());
+}
+
+TEST_F(AutoScanTest, AStopAskedByTheHolderEndsTheScanAtOnce) {
+    PtyPeer a, b;
+    ScopedPorts map(entry(1, a) + ";" + entry(2, b));
+    ReaderSearch::Hooks hooks;
+    hooks.ask = [](ucCOMM& link) {
+        return ReaderSearch::Answer{ReaderSearch::Reply::Silent, link.Polling(0, true)};
+    };
+    // The holder's stop, as the window's Stop button asks it: the wait in progress ends too.
+    hooks.trying = [&](int, qint32) {
+        QTimer::singleShot(50, &m_link, [this] { m_link.requestStop(); });
+    };
+    SystemTickSource real;
+    const quint32 start = real.GetTickCount();
+    const ReaderSearch::Report report = m_link.Scan("TKL*482*", kSpeeds, hooks);
+    const quint32 took = real.GetTickCount() - start;
+    m_link.clearStop();
+    EXPECT_TRUE(report.stopped);
+    EXPECT_EQ(m_messages, std::vector<QByteArray>{"Scan COM1, BaudRate=19200"});
+    EXPECT_FALSE(m_link.PortOpen());
+    // Well inside one reply wait of 500 ms per speed, with a margin for a loaded machine.
+    EXPECT_LT(took, 1500u);
+}
+
 TEST_F(AutoScanTest, AChatteringPortDoesNotHoldTheScan) {
     // A device on COM1 sends a byte every 100 ms for 10 s; the reader is on COM2.
     PtyPeer chatty;
