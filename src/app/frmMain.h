@@ -163,6 +163,15 @@ private:
     void cmdInitialize_Click();
     bool writable();
     void noteSpeedChange();
+    // Default and Test EEPROM ask first (ConfirmBox); false when the answer is No.
+    bool confirmDestroying(const char* szObjectName, const QString& szWhat);
+
+    // Undo Write: the backup kept before the last change of this session written back
+    // (frmMainUndo.cpp).
+    void cmdUndoWrite_Click();
+    // The status bar line saying where the settings shown came from.
+    void showSource(const QString& szSource);
+    QString portNow() const;
 
     // Open and Save (frmMainFiles.cpp).
     void cmdOpen_Click();
@@ -208,6 +217,7 @@ private:
     BusyState m_busy;
 
     QProgressBar* m_progress = nullptr;
+    QLabel* m_source = nullptr;
     // The card-read button's state while an operation holds it disabled.
     std::optional<bool> m_cardButtonHeld;
     KeyPreview* m_keyPreview = nullptr;
@@ -232,6 +242,7 @@ private:
     QPushButton* cmdInitialize = nullptr;
     QPushButton* cmdShowTKL482 = nullptr;
     QPushButton* cmdApply = nullptr;
+    QPushButton* cmdUndoWrite = nullptr;
     QPushButton* cmdTest = nullptr;
     QPushButton* cmdExit = nullptr;
 

@@ -1,5 +1,8 @@
 // frmMain: the reader commands AutoScan, Read, Write and Default.
+#include "ConfirmBox.h"
+#include "Cp1252.h"
 #include "FactoryDefaults.h"
+#include "ReaderBackup.h"
 #include "OperationScope.h"
 #include "ReaderConfigCheck.h"
 #include "WindowRules.h"
@@ -7,14 +10,20 @@
 #include "frmMain.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTime>
 
 using namespace WindowTexts;
 
 namespace {
+QString now() {
+    return QTime::currentTime().toString(QStringLiteral("HH:mm"));
+}
+
 void showNotFound(QWidget* parent) {
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(frmMain::kApplicationTitle),
                     QString::fromLatin1(ReaderSession::kNotFound), QMessageBox::Ok, parent);
@@ -63,6 +72,7 @@ void frmMain::cmdShowTKL482_Click() {
         const bool ok = m_session.read(m_module, m_config, chkQuickMode->isChecked());
         if (!ok || !scope.alive())
             return;
+        showSource(SourceFromReader(portNow(), now()));
         for (const QByteArray& note : WindowRules::RemoveOutputCarriageReturns(m_config))
             ShowMsg(note);
         ShowTKL482();
@@ -74,7 +84,7 @@ void frmMain::cmdApply_Click() {
         return;
     OperationScope::run(*this, kWriteCommand, {.progress = true, .finishes = true},
                         [this](OperationScope& scope) {
-                            m_session.write(
+                            const bool ok = m_session.write(
                                 m_module, m_config, chkQuickMode->isChecked(),
                                 [this] { return SaveTKL482() && writable(); },
                                 [this] {
@@ -82,8 +92,11 @@ void frmMain::cmdApply_Click() {
                                     // The record as written, filters clamped.
                                     return ShowTKL482();
                                 });
-                            if (scope.alive())
-                                txtView->setFocus();
+                            if (!scope.alive())
+                                return;
+                            if (ok)
+                                showSource(SourceWritten(portNow(), now()));
+                            txtView->setFocus();
                         });
 }
 
@@ -95,27 +108,46 @@ void frmMain::cmdInitialize_Click() {
     const QString path = FactoryDefaults::path(m_start.defaultIniFolders);
     bool autoRead = chkAutoRead->isChecked();
     QList<QByteArray> problems;
+    // Loaded aside: a No leaves the record as it was.
+    ReaderConfig loaded = m_config;
     // A FIFO or device named Default.ini would hold the window until a writer came.
-    if (!ReaderSession::openDefault(path, m_config, autoRead, problems, this,
+    if (!ReaderSession::openDefault(path, loaded, autoRead, problems, this,
                                     InfoFileKind::RegularOnly)) {
         // The NG line, then the file and what is wrong with it.
         for (const QByteArray& problem : problems)
             ShowMsg(problem);
         return;
     }
+    if (!confirmDestroying("msgConfirmDefault",
+                           QString::fromLatin1(kConfirmDefault)
+                               .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))) ||
+        refusedWhileBusy(kDefaultCommand))
+        return;
+    m_config = loaded;
     chkAutoRead->setChecked(autoRead);
     OperationScope::run(*this, kDefaultCommand, {.progress = true, .finishes = true},
-                        [this](OperationScope&) {
+                        [this, path](OperationScope&) {
                             m_session.writeDefault(
                                 m_module, m_config, chkQuickMode->isChecked(),
                                 // A value the window cannot show is reported, and written all
                                 // the same.
-                                [this] { ShowTKL482(); },
+                                [this, path] {
+                                    ShowTKL482();
+                                    showSource(SourceDefault(QFileInfo(path).fileName()));
+                                },
                                 [this] {
                                     noteSpeedChange();
                                     return true;
                                 });
                         });
+}
+
+bool frmMain::confirmDestroying(const char* szObjectName, const QString& szWhat) {
+    const QString backups = QDir::toNativeSeparators(ReaderBackup::folder());
+    return ConfirmBox::ask(this, QString::fromLatin1(szObjectName),
+                           QString::fromLatin1(kApplicationTitle),
+                           szWhat + u' ' + QString::fromLatin1(kConfirmQuestion),
+                           QString::fromLatin1(kConfirmBackup).arg(backups));
 }
 
 // The record's values the reader's registers cannot take as they stand (a byte 00 or FF that

@@ -28,7 +28,9 @@ void frmMain::cmdTest_Click() {
         m_busy.cancelTest();
         return;
     }
-    if (refusedWhileBusy(WindowTexts::kTestCommand))
+    if (refusedWhileBusy(WindowTexts::kTestCommand) ||
+        !confirmDestroying("msgConfirmTest", QString::fromLatin1(WindowTexts::kConfirmTest)) ||
+        refusedWhileBusy(WindowTexts::kTestCommand))
         return;
     // Whatever ends the test, the window comes back as after any operation; the lamp stays red
     // unless the test passed.
@@ -50,6 +52,9 @@ void frmMain::cmdTest_Click() {
 
 // The protocol lives below the window; the window lends it the link, the log and the stop.
 bool frmMain::runSelfTest() {
+    // What the test overwrites is kept first; without a backup nothing is overwritten.
+    if (!m_module.TakeBackup())
+        return false;
     EepromCheck check(m_comm, *this, [this] { return m_busy.testCancelled(); });
     return check.run();
 }

@@ -33,7 +33,8 @@ using namespace WindowTexts;
 namespace {
 constexpr int kKeySequenceBytes = RegisterMap::kTextRun;
 constexpr int kOutputIDLength = ValueLimits::kMaxCardSNDigits;
-constexpr int kLogLines = 9;
+// The log shows this many lines at least, and takes the window's extra height.
+constexpr int kLogLines = 4;
 constexpr int kLogColumns = 96;
 
 template <typename T> T* named(T* widget, const char* name) {
@@ -43,6 +44,14 @@ template <typename T> T* named(T* widget, const char* name) {
 
 QLabel* caption(const char* text, QWidget* parent = nullptr) {
     return new QLabel(QString::fromLatin1(text), parent);
+}
+
+// A caption that names its control: a screen reader says it when the control gets the focus.
+QLabel* captionFor(const char* text, QWidget* control) {
+    auto* label = new QLabel(QString::fromLatin1(text));
+    label->setBuddy(control);
+    control->setAccessibleName(label->text());
+    return label;
 }
 
 template <std::size_t N> QComboBox* listOf(const char* name, const ListEntry (&entries)[N]) {
@@ -94,7 +103,7 @@ void frmMain::buildWindow() {
     outer->addLayout(middle);
 
     buildLog();
-    outer->addWidget(txtView);
+    outer->addWidget(txtView, 1);
     setCentralWidget(central);
 
     m_progress = named(new QProgressBar, "progressBar");
@@ -102,8 +111,10 @@ void frmMain::buildWindow() {
     m_progress->setTextVisible(true);
     m_progress->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 30);
     m_progress->hide();
-    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setSizeGripEnabled(true);
     statusBar()->addPermanentWidget(m_progress);
+    m_source = named(new QLabel, "labSource");
+    statusBar()->addWidget(m_source, 1);
 
     for (const SettingTips::Tip& tip : SettingTips::kTips) {
         if (auto* widget = findChild<QWidget*>(QString::fromLatin1(tip.objectName)))
@@ -111,6 +122,10 @@ void frmMain::buildWindow() {
     }
     for (ucTextScroll* picker : oCardSNLen)
         picker->setToolTip(QString::fromLatin1(SettingTips::kFilterTip));
+    for (const SettingTips::Tip& description : SettingTips::kCommandDescriptions) {
+        if (auto* widget = findChild<QWidget*>(QString::fromLatin1(description.objectName)))
+            widget->setAccessibleDescription(QString::fromLatin1(description.text));
+    }
 
     TimerAutoRead.setObjectName(QStringLiteral("TimerAutoRead"));
     TimerAutoRead.setInterval(100);
@@ -131,13 +146,13 @@ QWidget* frmMain::buildIdentity() {
     labROMSN->setText(QStringLiteral("ROM-T0000"));
     labROMVersion->setText(QStringLiteral("V1.0R0"));
     labPort->setText(QStringLiteral("COM1"));
-    grid->addWidget(caption("Product Name"), 0, 0);
+    grid->addWidget(captionFor("Product Name", labProduct), 0, 0);
     grid->addWidget(labProduct, 0, 1);
-    grid->addWidget(caption("Firmware Serial Number"), 0, 2);
+    grid->addWidget(captionFor("Firmware Serial Number", labROMSN), 0, 2);
     grid->addWidget(labROMSN, 0, 3);
-    grid->addWidget(caption("Firmware Version"), 1, 0);
+    grid->addWidget(captionFor("Firmware Version", labROMVersion), 1, 0);
     grid->addWidget(labROMVersion, 1, 1);
-    grid->addWidget(caption("COM Port"), 1, 2);
+    grid->addWidget(captionFor("COM Port", labPort), 1, 2);
     grid->addWidget(labPort, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -152,8 +167,8 @@ QWidget* frmMain::buildMiscPage() {
     auto* form = new QFormLayout(page);
     cboBaudRate = listOf("cboBaudRate", kBaudRates);
     cboLanguage = listOf("cboLanguage", kLanguages);
-    form->addRow(caption("BaudRate"), cboBaudRate);
-    form->addRow(caption("Language"), cboLanguage);
+    form->addRow(captionFor("BaudRate", cboBaudRate), cboBaudRate);
+    form->addRow(captionFor("Language", cboLanguage), cboLanguage);
     chkUseRightKeypad = named(
         new QCheckBox(QStringLiteral("Using code matching to right numeral part of keyboard.")),
         "chkUseRightKeypad");
@@ -176,8 +191,8 @@ QWidget* frmMain::buildFilterRows(int first) {
     for (int row = 0; row < 5; ++row) {
         const int i = first + row;
         const QByteArray index = QByteArray::number(i);
-        grid->addWidget(caption(kFilterRows[row]), row + 1, 0);
         auto* picker = new ucTextScroll;
+        grid->addWidget(captionFor(kFilterRows[row], picker), row + 1, 0);
         picker->setObjectName(QStringLiteral("oCardSNLen_") + QString::number(i));
         picker->setFont(fixedFont(font().pointSize()));
         picker->setText(QString::fromLatin1(FilterDigits(i)));
@@ -187,6 +202,8 @@ QWidget* frmMain::buildFilterRows(int first) {
         grid->addWidget(picker, row + 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
         auto* length = new QLabel(QString::number(picker->Text().size()));
         length->setObjectName(QStringLiteral("labCardLen_") + QString::number(i));
+        length->setAccessibleName(QString::fromLatin1(kFilterRows[row]) +
+                                  QStringLiteral(" length"));
         length->setMinimumWidth(length->fontMetrics().horizontalAdvance(QStringLiteral("888")));
         labCardLen[i] = length;
         grid->addWidget(length, row + 1, 2);
@@ -223,7 +240,12 @@ QWidget* frmMain::buildFormatPage() {
         box = named(new TextBoxEx, boxName);
         box->setMaxLength(kKeySequenceBytes);
         pick = pickList(pickName);
-        grid->addWidget(caption(text), row, 0);
+        // The box's editor is what takes the focus and what a screen reader names.
+        auto* label = captionFor(text, box);
+        if (auto* editor = box->focusProxy())
+            editor->setAccessibleName(label->text());
+        pick->setAccessibleName(label->text() + QStringLiteral(" control character"));
+        grid->addWidget(label, row, 0);
         auto* pair = new QHBoxLayout;
         pair->setSpacing(0);
         pair->addWidget(box, 1);
@@ -234,7 +256,7 @@ QWidget* frmMain::buildFormatPage() {
     sequenceRow(1, "Postfix", txtPostfix, "txtPostfix", cboPostfix, "cboPostfix");
     sequenceRow(2, "OnRemove", txtOnRemove, "txtOnRemove", cboOnRemove, "cboOnRemove");
     cboDelimiter = listOf("cboDelimiter", kDelimiters);
-    grid->addWidget(caption("Delimiter"), 3, 0);
+    grid->addWidget(captionFor("Delimiter", cboDelimiter), 3, 0);
     grid->addWidget(cboDelimiter, 3, 1);
     chkCardType = named(new QCheckBox(QStringLiteral("Display Card Type")), "chkCardType");
     chkOutputByTable =
@@ -248,14 +270,16 @@ QWidget* frmMain::buildFormatPage() {
     cboCardNumericSys = listOf("cboCardNumericSys", kNumericSystems);
     cboCardIDSequence = listOf("cboCardIDSequence", kSequences);
     cboEMCardIDSequence = listOf("cboEMCardIDSequence", kSequences);
-    idGrid->addWidget(caption("Card ID Numeric System"), 0, 0);
+    idGrid->addWidget(captionFor("Card ID Numeric System", cboCardNumericSys), 0, 0);
     idGrid->addWidget(cboCardNumericSys, 1, 0, Qt::AlignTop);
     idGrid->addWidget(caption("Card ID Sequence"), 0, 1, 1, 2);
-    idGrid->addWidget(caption("Mifare"), 1, 1);
+    idGrid->addWidget(captionFor("Mifare", cboCardIDSequence), 1, 1);
     idGrid->addWidget(cboCardIDSequence, 2, 1);
-    idGrid->addWidget(caption("EM125K"), 1, 2);
+    idGrid->addWidget(captionFor("EM125K", cboEMCardIDSequence), 1, 2);
     idGrid->addWidget(cboEMCardIDSequence, 2, 2);
     idGrid->setColumnStretch(3, 1);
+    cboCardIDSequence->setAccessibleName(QStringLiteral("Card ID Sequence Mifare"));
+    cboEMCardIDSequence->setAccessibleName(QStringLiteral("Card ID Sequence EM125K"));
     layout->addLayout(idGrid);
     layout->addStretch(1);
     return page;
@@ -270,6 +294,8 @@ QWidget* frmMain::buildConvertPage() {
     heading->setFont(listFont);
     layout->addWidget(heading);
     lstTable = named(new QListWidget, "lstTable");
+    lstTable->setAccessibleName(QStringLiteral("String table"));
+    lstTable->setAccessibleDescription(heading->text().simplified());
     // The heading's columns stand over the lines' text, past each line's check box.
     heading->setIndent(lstTable->frameWidth() +
                        lstTable->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
@@ -285,11 +311,12 @@ QWidget* frmMain::buildConvertPage() {
     txtOutputID->setFont(listFont);
     cboCardType = listOf("cboCardType", kCardTypes);
     txtOutputString = named(new QLineEdit, "txtOutputString");
+    txtOutputID->setAccessibleName(QStringLiteral("Card ID"));
     grid->addWidget(chkEnabled, 0, 0);
     grid->addWidget(txtOutputID, 0, 1);
-    grid->addWidget(caption("Card Type"), 0, 2);
+    grid->addWidget(captionFor("Card Type", cboCardType), 0, 2);
     grid->addWidget(cboCardType, 0, 3);
-    grid->addWidget(caption("Output"), 1, 0);
+    grid->addWidget(captionFor("Output", txtOutputString), 1, 0);
     grid->addWidget(txtOutputString, 1, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
@@ -330,6 +357,7 @@ QLayout* frmMain::buildCommandColumn() {
     cmdInitialize = button("&Default", "cmdInitialize");
     cmdShowTKL482 = button("&Read", "cmdShowTKL482");
     cmdApply = button("&Write", "cmdApply");
+    cmdUndoWrite = button("&Undo Write", "cmdUndoWrite");
     cmdTest = button(CardTestTexts::kTestCaption, "cmdTest");
     column->addStretch(1);
     cmdExit = button("E&xit", "cmdExit");
@@ -343,6 +371,7 @@ QLayout* frmMain::buildCommandColumn() {
     cmdInitialize->setEnabled(false);
     cmdShowTKL482->setEnabled(false);
     cmdApply->setEnabled(false);
+    cmdUndoWrite->setEnabled(false);
     cmdTest->setEnabled(false);
     cmdTest->hide();
     return column;
@@ -350,6 +379,7 @@ QLayout* frmMain::buildCommandColumn() {
 
 void frmMain::buildLog() {
     txtView = named(new QTextEdit, "txtView");
+    txtView->setAccessibleName(QStringLiteral("Log"));
     // The log is written by the program only; the user may select and copy.
     txtView->setReadOnly(true);
     txtView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -358,13 +388,14 @@ void frmMain::buildLog() {
     txtView->setFont(fixedFont(10));
     const QFontMetrics fm(txtView->font());
     txtView->setMinimumHeight(fm.lineSpacing() * kLogLines + 2 * txtView->frameWidth() + 8);
+    txtView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     txtView->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * kLogColumns / 2);
 }
 
 void frmMain::setTabOrder() {
     // The settings come first as built; then the commands top to bottom, then the log.
-    const QList<QWidget*> chain = {cmdAutoScan, cmdOpen, cmdSave, cmdInitialize, cmdShowTKL482,
-                                   cmdApply,    cmdTest, cmdExit, txtView};
+    const QList<QWidget*> chain = {cmdAutoScan, cmdOpen,      cmdSave, cmdInitialize,
+                                   cmdShowTKL482, cmdApply, cmdUndoWrite, cmdTest, cmdExit, txtView};
     for (int i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }

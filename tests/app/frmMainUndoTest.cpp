@@ -1,0 +1,151 @@
+// Undo Write, the backups it writes back, and the question before Default and Test EEPROM.
+#include "ReaderBackup.h"
+#include "TextBoxEx.h"
+#include "WindowTestMain.h"
+#include "WindowTestSupport.h"
+#include "WindowTexts.h"
+#include "frmMain.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace tkl482::test::window;
+
+namespace {
+QStringList backups() {
+    return QDir(ReaderBackup::folder()).entryList({QStringLiteral("*.ini")}, QDir::Files);
+}
+
+void removeBackups() {
+    QDir(ReaderBackup::folder()).removeRecursively();
+}
+} // namespace
+
+class frmMainUndoTest : public QObject, private WindowFixture {
+    Q_OBJECT
+
+private:
+    // A window in test mode (Test EEPROM shown) with the reader found, its EEPROM holding bytes
+    // no setting shows: a text's bytes behind its end, unused registers.
+    frmMain* openFound() {
+        return openWithReaderFound(m_reader, m_window, {QStringLiteral("/diagnose")},
+                                   {"--do", "set 160 4142FF58595A", "--do", "set 138 0102030405",
+                                    "--do", "set 500 DEADBEEF"});
+    }
+    QString eeprom() const { return m_reader->get(0, 512); }
+
+    // Acts on the question box once it is up: keys as a reader would type them.
+    static void typeIntoQuestion(const QList<int>& keys) {
+        QTimer::singleShot(0, [keys] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            for (int key : keys) {
+                QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+                QTest::keyClick(target, static_cast<Qt::Key>(key));
+                if (!box->isVisible())
+                    return;
+            }
+            // Keys that did not answer leave the box up: a No ends it.
+            box->button(QMessageBox::No)->click();
+        });
+    }
+
+private slots:
+    void init() { removeBackups(); }
+    void cleanup() { closeAll(); }
+
+    void writeThenUndoWriteLeavesTheEepromAsBefore() {
+        TKL482_OPEN_FOUND(w, openFound());
+        auto* undo = child<QPushButton>(w, "cmdUndoWrite");
+        QVERIFY(!undo->isEnabled()); // nothing changed yet this session
+        const QString before = eeprom();
+        QCOMPARE(before.size(), 1024);
+
+        child<TextBoxEx>(w, "txtPrefix")->setText("HELLO WORLD");
+        child<QPushButton>(w, "cmdApply")->click();
+        QVERIFY(logged(w, WindowTexts::kWriteOk));
+        QVERIFY(eeprom() != before);
+        QCOMPARE(backups().size(), 1);
+        const QString backup = QDir(ReaderBackup::folder()).filePath(backups().first());
+        QVERIFY(messages(w).contains(QStringLiteral("Backup of the reader's settings: ") +
+                                     backup));
+
+        QVERIFY(undo->isEnabled());
+        undo->click();
+        QVERIFY(logged(w, ReaderSession::kRestoreOk));
+        QCOMPARE(eeprom(), before);
+        // The window shows what the reader holds again.
+        QCOMPARE(child<TextBoxEx>(w, "txtPrefix")->Text(), QByteArray("AB"));
+        QVERIFY(child<QWidget>(w, "labSource")->property("text").toString().startsWith(
+            QStringLiteral("written to COM1 at ")));
+    }
+
+    void defaultAndTestDoNothingWhenAnsweredNo() {
+        TKL482_OPEN_FOUND(w, openFound());
+        const QString before = eeprom();
+        const QStringList logBefore = messages(w);
+        const ScopedConfirmAnswer no(false);
+        for (const char* name : {"cmdInitialize", "cmdTest"}) {
+            QVERIFY(m_reader->sim.resetLog());
+            const int asked = ConfirmAnswerer::current()->asked;
+            child<QPushButton>(w, name)->click();
+            QCOMPARE(ConfirmAnswerer::current()->asked, asked + 1);
+            QVERIFY2(m_reader->sim.writes().isEmpty(), name);
+            QCOMPARE(eeprom(), before);
+            QCOMPARE(messages(w), logBefore);
+            QVERIFY(backups().isEmpty());
+            QVERIFY(!child<QPushButton>(w, "cmdUndoWrite")->isEnabled());
+        }
+    }
+
+    // Keys a reader types never confirm: Enter, Tab then Enter or Space, letters.
+    void keysTypedIntoTheQuestionAnswerNo() {
+        TKL482_OPEN_FOUND(w, openFound());
+        const QString before = eeprom();
+        const ScopedConfirmAnswer leftToTheTest(std::nullopt);
+        const QList<QList<int>> typed = {
+            {Qt::Key_Return},
+            {Qt::Key_Enter},
+            {Qt::Key_Tab, Qt::Key_Return},
+            {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space},
+            {Qt::Key_Backtab, Qt::Key_Space},
+            {Qt::Key_Y},
+        };
+        for (const QList<int>& keys : typed) {
+            QVERIFY(m_reader->sim.resetLog());
+            typeIntoQuestion(keys);
+            child<QPushButton>(w, "cmdInitialize")->click();
+            QVERIFY(m_reader->sim.writes().isEmpty());
+            QCOMPARE(eeprom(), before);
+            QVERIFY(!logged(w, WindowTexts::kDefaultOpenOk));
+        }
+        // Yes by the mouse goes on, after a backup.
+        QTimer::singleShot(0, [] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QCOMPARE(box->objectName(), QStringLiteral("msgConfirmDefault"));
+            QVERIFY(box->informativeText().contains(ReaderBackup::folder()));
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        });
+        child<QPushButton>(w, "cmdInitialize")->click();
+        QVERIFY(logged(w, WindowTexts::kDefaultWriteOk));
+        QCOMPARE(backups().size(), 1);
+    }
+
+    // The self-test erases the reader; Undo Write brings every byte back.
+    void undoWriteAfterTheSelfTest() {
+        TKL482_OPEN_FOUND(w, openFound());
+        const QString before = eeprom();
+        child<QPushButton>(w, "cmdTest")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.busy().testRunning(), 120000);
+        QVERIFY(logged(w, "Test EEPROM OK"));
+        QCOMPARE(eeprom(), QString(1024, QLatin1Char('F')));
+        child<QPushButton>(w, "cmdUndoWrite")->click();
+        QVERIFY(logged(w, ReaderSession::kRestoreOk));
+        QCOMPARE(eeprom(), before);
+    }
+};
+
+TKL482_WINDOW_TEST_MAIN(frmMainUndoTest)
+#include "frmMainUndoTest.moc"
