@@ -11,8 +11,8 @@ bool ask(QWidget* parent, const QString& objectName, const QString& title, const
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(objectName);
     box.setInformativeText(details);
-    QPushButton* yes = box.button(QMessageBox::Yes);
-    QPushButton* no = box.button(QMessageBox::No);
+    auto* yes = qobject_cast<QPushButton*>(box.button(QMessageBox::Yes));
+    auto* no = qobject_cast<QPushButton*>(box.button(QMessageBox::No));
     // Without a mnemonic the box matches no plain letter to Yes; without focus neither Tab nor
     // Space nor Enter can reach it.
     yes->setText(QStringLiteral("Yes"));

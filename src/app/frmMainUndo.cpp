@@ -34,7 +34,7 @@ void frmMain::cmdUndoWrite_Click() {
         const QString why = file.error() != QFileDevice::NoError
                                 ? file.errorString()
                                 : QStringLiteral("it holds no whole EEPROM image");
-        ShowMsg(kUndoNoBackup + Cp1252::encode(QDir::toNativeSeparators(path) + u": " + why) +
+        ShowMsg(kUndoNoBackup + Cp1252::encode(QDir::toNativeSeparators(path) + QStringLiteral(": ") + why) +
                 "; nothing written");
         return;
     }

@@ -84,14 +84,19 @@ QTextCharFormat colorFormat(const QColor& color, bool tag) {
     return format;
 }
 
-bool isTag(const QTextCharFormat& format) {
-    return format.boolProperty(kTagProperty);
+// Text that came in without the mark (another editor's rich text) is a tag when it has the tag
+// colour.
+bool isTag(const QTextCharFormat& format, const QPalette& palette) {
+    if (format.hasProperty(kTagProperty))
+        return format.boolProperty(kTagProperty);
+    return format.foreground().color() == palette.color(QPalette::Link);
 }
 
 } // namespace
 
 TextBoxEx::TextBoxEx(QWidget* parent) : QWidget(parent), txtView(new KeySequenceView(this)) {
     txtView->setObjectName(QStringLiteral("txtView"));
+    m_shownPalette = palette();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(txtView);
@@ -127,7 +132,7 @@ void TextBoxEx::changeEvent(QEvent* event) {
     QList<std::pair<QTextFragment, bool>> fragments;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it)
-            fragments.append({it.fragment(), isTag(it.fragment().charFormat())});
+            fragments.append({it.fragment(), isTag(it.fragment().charFormat(), m_shownPalette)});
     }
     const QSignalBlocker quiet(txtView);
     for (const auto& [fragment, tag] : fragments) {
@@ -137,6 +142,7 @@ void TextBoxEx::changeEvent(QEvent* event) {
         cursor.setCharFormat(tag ? tagFormat() : charFormat());
     }
     txtView->setCurrentCharFormat(charFormat());
+    m_shownPalette = palette();
 }
 
 QString TextBoxEx::GetCharText(unsigned char code) {
@@ -220,7 +226,7 @@ QVector<TextBoxEx::Cell> TextBoxEx::cells(int from, int to) const {
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const bool blue = isTag(fragment.charFormat());
+            const bool blue = isTag(fragment.charFormat(), palette());
             const QString text = fragment.text();
             for (int i = 0; i < text.size(); ++i) {
                 const int pos = fragment.position() + i;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 
@@ -64,6 +65,8 @@ private:
     QString displayText() const;
     QTextCharFormat charFormat() const;
     QTextCharFormat tagFormat() const;
+    // The palette the text was last coloured with.
+    QPalette m_shownPalette;
     static QByteArray decodeCells(const QVector<Cell>& cells, bool* malformed);
     QByteArray GetTextData(bool* malformed = nullptr) const;
     void render(const QByteArray& stored, bool joinPrevious = false);

@@ -132,12 +132,13 @@ private slots:
         QVERIFY(window.maximumSize().height() > minimum.height());
     }
 
-    // Height added to the window goes to the log; the settings keep theirs.
+    // Height added to the window beyond the size it opens with goes to the log; the settings
+    // keep theirs.
     void theLogTakesTheExtraHeight() {
         frmMain window(everyControl());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.resize(window.minimumSize());
+        window.resize(window.sizeHint());
         QCoreApplication::processEvents();
         auto* const log = child<QTextEdit>(window, "txtView");
         auto* const pages = child<QTabWidget>(window, "SSTab1");

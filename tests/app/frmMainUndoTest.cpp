@@ -29,7 +29,7 @@ private:
     // A window in test mode (Test EEPROM shown) with the reader found, its EEPROM holding bytes
     // no setting shows: a text's bytes behind its end, unused registers.
     frmMain* openFound() {
-        return openWithReaderFound(m_reader, m_window, {QStringLiteral("/diagnose")},
+        return openWithReaderFound(m_reader, m_window, startWith({QStringLiteral("/diagnose")}),
                                    {"--do", "set 160 4142FF58595A", "--do", "set 138 0102030405",
                                     "--do", "set 500 DEADBEEF"});
     }
