@@ -82,8 +82,8 @@ void restore(QWidget& window) {
     const auto kept = frameFromText(SettingsStore::GetSetting(kSection, kKey, {}));
     if (kept) {
         // A size kept on a larger screen shrinks to the screen, never below the minimum.
-        const QSize fit = kept->size().boundedTo(screens.first().size()).expandedTo(
-            window.minimumSize());
+        const QSize fit =
+            kept->size().boundedTo(screens.first().size()).expandedTo(window.minimumSize());
         window.resize(fit);
         frame = QRect(kept->topLeft(), fit);
     } else {
@@ -93,7 +93,6 @@ void restore(QWidget& window) {
 }
 
 void keep(const QWidget& window) {
-    SettingsStore::SaveSetting(kSection, kKey,
-                               frameText(QRect(window.pos(), window.size())));
+    SettingsStore::SaveSetting(kSection, kKey, frameText(QRect(window.pos(), window.size())));
 }
 } // namespace WindowPlacement

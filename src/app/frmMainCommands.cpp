@@ -2,8 +2,8 @@
 #include "ConfirmBox.h"
 #include "Cp1252.h"
 #include "FactoryDefaults.h"
-#include "ReaderBackup.h"
 #include "OperationScope.h"
+#include "ReaderBackup.h"
 #include "ReaderConfigCheck.h"
 #include "WindowRules.h"
 #include "WindowTexts.h"
@@ -118,9 +118,9 @@ void frmMain::cmdInitialize_Click() {
             ShowMsg(problem);
         return;
     }
-    if (!confirmDestroying("msgConfirmDefault",
-                           QString::fromLatin1(kConfirmDefault)
-                               .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))) ||
+    if (!confirmDestroying("msgConfirmDefault", QString::fromLatin1(kConfirmDefault)
+                                                    .arg(QDir::toNativeSeparators(
+                                                        QFileInfo(path).absoluteFilePath()))) ||
         refusedWhileBusy(kDefaultCommand))
         return;
     m_config = loaded;

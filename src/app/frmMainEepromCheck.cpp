@@ -52,9 +52,7 @@ void frmMain::cmdTest_Click() {
 
 // The protocol lives below the window; the window lends it the link, the log and the stop.
 bool frmMain::runSelfTest() {
-    // What the test overwrites is kept first; without a backup nothing is overwritten.
-    if (!m_module.TakeBackup())
-        return false;
     EepromCheck check(m_comm, *this, [this] { return m_busy.testCancelled(); });
+    check.beforeChange = [this] { return m_module.TakeBackup(); };
     return check.run();
 }

@@ -55,6 +55,9 @@ frmMain::frmMain(StartInfo start, QWidget* parent)
     : QMainWindow(parent), m_start(std::move(start)), m_session(m_comm, this) {
     setObjectName(QStringLiteral("frmMain"));
     m_comm.setObjectName(QStringLiteral("ucCOMM"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     buildWindow();
     m_log = new LogView(txtView, this);
     m_table = new StringTablePage(

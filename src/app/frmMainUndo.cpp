@@ -34,7 +34,8 @@ void frmMain::cmdUndoWrite_Click() {
         const QString why = file.error() != QFileDevice::NoError
                                 ? file.errorString()
                                 : QStringLiteral("it holds no whole EEPROM image");
-        ShowMsg(kUndoNoBackup + Cp1252::encode(QDir::toNativeSeparators(path) + QStringLiteral(": ") + why) +
+        ShowMsg(kUndoNoBackup +
+                Cp1252::encode(QDir::toNativeSeparators(path) + QStringLiteral(": ") + why) +
                 "; nothing written");
         return;
     }
@@ -44,8 +45,7 @@ void frmMain::cmdUndoWrite_Click() {
     const bool readable = ReadInfoText(text, kept, autoRead);
     if (readable && !kept.ROMSN.isEmpty() && !m_config.ROMSN.isEmpty() &&
         kept.ROMSN != m_config.ROMSN) {
-        ShowMsg(kUndoOtherReader + kept.ROMSN + ", not of " + m_config.ROMSN +
-                "; nothing written");
+        ShowMsg(kUndoOtherReader + kept.ROMSN + ", not of " + m_config.ROMSN + "; nothing written");
         return;
     }
     OperationScope::run(*this, kUndoWriteCommand, {.progress = true, .finishes = true},

@@ -19,8 +19,7 @@ constexpr int kMaxSerialChars = 32;
 // Names this module writes: serial, '_', time stamp, an optional "-N" for two in one
 // millisecond. The stamp (with N) orders them.
 const QRegularExpression& backupName() {
-    static const QRegularExpression re(
-        QStringLiteral("^.*_(\\d{8}T\\d{9}Z)(?:-(\\d+))?\\.ini$"));
+    static const QRegularExpression re(QStringLiteral("^.*_(\\d{8}T\\d{9}Z)(?:-(\\d+))?\\.ini$"));
     return re;
 }
 
@@ -105,8 +104,8 @@ QString fileName(const QByteArray& romSN, const QDateTime& when) {
            QLatin1String(kSuffix);
 }
 
-QString save(const QString& dir, const ReaderConfig& cfg, const QByteArray& image,
-             QString* error, const QDateTime& when) {
+QString save(const QString& dir, const ReaderConfig& cfg, const QByteArray& image, QString* error,
+             const QDateTime& when) {
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
@@ -142,8 +141,8 @@ void prune(const QString& dir, int keep) {
     for (const QString& name : names) {
         const auto m = backupName().match(name);
         if (m.hasMatch())
-            entries.append({m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(),
-                            name});
+            entries.append(
+                {m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), name});
     }
     if (entries.size() <= keep)
         return;

@@ -335,7 +335,8 @@ void TextBoxEx::writeStored(QTextCursor& cursor, const QByteArray& stored, bool 
     cursor.removeSelectedText();
     for (char byte : stored) {
         const auto code = static_cast<unsigned char>(byte);
-        cursor.insertText(GetCharText(code), code < ControlCharNames::kCount ? tagFormat() : charFormat());
+        cursor.insertText(GetCharText(code),
+                          code < ControlCharNames::kCount ? tagFormat() : charFormat());
     }
     cursor.endEditBlock();
     txtView->setTextCursor(cursor);

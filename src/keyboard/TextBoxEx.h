@@ -15,7 +15,8 @@ class QTextCursor;
 // Editor for a key sequence (prefix, postfix, on-remove). The stored form is a byte string in the
 // reader's code page; the user sees control bytes as tags such as "<CR>" in the palette's link
 // colour and every other byte in its text colour. The format, not the angle brackets, makes a
-// tag, so a typed "<" stays a character. Edits that break a tag or exceed MaxLength bytes are repaired at once.
+// tag, so a typed "<" stays a character. Edits that break a tag or exceed MaxLength bytes are
+// repaired at once.
 class TextBoxEx : public QWidget {
     Q_OBJECT
 
@@ -47,7 +48,6 @@ public:
 
     // Display form of one stored byte: its tag or the character itself.
     static QString GetCharText(unsigned char code);
-
 
 signals:
     void Change();

@@ -19,9 +19,7 @@ public:
         qApp->installEventFilter(this);
         current() = this;
     }
-    ~ConfirmAnswerer() override {
-        current() = nullptr;
-    }
+    ~ConfirmAnswerer() override { current() = nullptr; }
     static ConfirmAnswerer*& current() {
         static ConfirmAnswerer* answerer = nullptr;
         return answerer;
@@ -40,7 +38,8 @@ protected:
         ++asked;
         if (!answer)
             return false;
-        QPointer<QAbstractButton> button = box->button(*answer ? QMessageBox::Yes : QMessageBox::No);
+        QPointer<QAbstractButton> button =
+            box->button(*answer ? QMessageBox::Yes : QMessageBox::No);
         QTimer::singleShot(0, button, [button] {
             if (button)
                 button->click();
@@ -55,9 +54,7 @@ struct ScopedConfirmAnswer {
         : saved(ConfirmAnswerer::current()->answer) {
         ConfirmAnswerer::current()->answer = answer;
     }
-    ~ScopedConfirmAnswer() {
-        ConfirmAnswerer::current()->answer = saved;
-    }
+    ~ScopedConfirmAnswer() { ConfirmAnswerer::current()->answer = saved; }
     std::optional<bool> saved;
 };
 

@@ -91,9 +91,9 @@ private:
                 return other->text(QAccessible::Name);
         }
         const QAccessible::Role role = iface->role();
-        const bool textIsName = role == QAccessible::PushButton ||
-                                role == QAccessible::CheckBox || role == QAccessible::RadioButton ||
-                                role == QAccessible::PageTab || role == QAccessible::PageTabList;
+        const bool textIsName = role == QAccessible::PushButton || role == QAccessible::CheckBox ||
+                                role == QAccessible::RadioButton || role == QAccessible::PageTab ||
+                                role == QAccessible::PageTabList;
         return textIsName ? iface->text(QAccessible::Name).remove(QLatin1Char('&')) : QString();
     }
 
@@ -121,13 +121,15 @@ private slots:
         frmMain window(everyControl());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+        const double scale =
+            qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
         if (scale < 1.25)
             QSKIP("checked at a scale of 1.25 and more");
         const QSize minimum = window.minimumSize();
         const int kTitleAndTaskBar = 2 * 40;
-        QVERIFY2(minimum.width() * 1.25 <= 1366 && minimum.height() * 1.25 <= 768 - kTitleAndTaskBar,
-                 qPrintable(QStringLiteral("minimum %1x%2").arg(minimum.width()).arg(minimum.height())));
+        QVERIFY2(
+            minimum.width() * 1.25 <= 1366 && minimum.height() * 1.25 <= 768 - kTitleAndTaskBar,
+            qPrintable(QStringLiteral("minimum %1x%2").arg(minimum.width()).arg(minimum.height())));
         QVERIFY(window.maximumSize().width() > minimum.width());
         QVERIFY(window.maximumSize().height() > minimum.height());
     }

@@ -68,8 +68,7 @@ private slots:
         QVERIFY(eeprom() != before);
         QCOMPARE(backups().size(), 1);
         const QString backup = QDir(ReaderBackup::folder()).filePath(backups().first());
-        QVERIFY(messages(w).contains(QStringLiteral("Backup of the reader's settings: ") +
-                                     backup));
+        QVERIFY(messages(w).contains(QStringLiteral("Backup of the reader's settings: ") + backup));
 
         QVERIFY(undo->isEnabled());
         undo->click();
@@ -77,8 +76,10 @@ private slots:
         QCOMPARE(eeprom(), before);
         // The window shows what the reader holds again.
         QCOMPARE(child<TextBoxEx>(w, "txtPrefix")->Text(), QByteArray("AB"));
-        QVERIFY(child<QWidget>(w, "labSource")->property("text").toString().startsWith(
-            QStringLiteral("written to COM1 at ")));
+        QVERIFY(child<QWidget>(w, "labSource")
+                    ->property("text")
+                    .toString()
+                    .startsWith(QStringLiteral("written to COM1 at ")));
     }
 
     void defaultAndTestDoNothingWhenAnsweredNo() {

@@ -57,7 +57,8 @@ TEST_F(RestoreTest, AWriteKeepsABackupAndRestoreGivesEveryByteBack) {
     ASSERT_EQ(backups().size(), 1);
     const QString backup = QDir(backupFolder()).filePath(backups().first());
     EXPECT_TRUE(backups().first().startsWith("ROM-T1253_"));
-    EXPECT_TRUE(r.err.contains(" - Backup of the reader's settings: " + backup.toLocal8Bit() + "\n"))
+    EXPECT_TRUE(
+        r.err.contains(" - Backup of the reader's settings: " + backup.toLocal8Bit() + "\n"))
         << r.err.constData();
     EXPECT_EQ(imageHex(contents(backup)), before);
 

@@ -1,5 +1,6 @@
 // Backups of what a reader held: the file's two halves, its name, and how many are kept.
 #include "ReaderBackup.h"
+
 #include "SettingsFile.h"
 
 #include <QDir>
@@ -104,8 +105,8 @@ TEST(ReaderBackupTest, TheNewestFiftyAreKeptAndOtherFilesAreLeftAlone) {
         ReaderConfig cfg = sampleConfig();
         cfg.ROMSN = i % 2 ? "B-2" : "A-1";
         QString error;
-        ASSERT_FALSE(ReaderBackup::save(folder, cfg, sampleImage(), &error, start.addSecs(60 * i))
-                         .isEmpty())
+        ASSERT_FALSE(
+            ReaderBackup::save(folder, cfg, sampleImage(), &error, start.addSecs(60 * i)).isEmpty())
             << error.toStdString();
     }
     ReaderConfig last = sampleConfig();
