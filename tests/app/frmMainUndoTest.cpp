@@ -1,4 +1,5 @@
-// Undo Write, the backups it writes back, and the question before Default and Test EEPROM.
+// Undo Write, the backups it writes back, the question before Default and Test EEPROM, and the
+// status bar line saying where the settings shown came from.
 #include "ReaderBackup.h"
 #include "TextBoxEx.h"
 #include "WindowTestMain.h"
@@ -7,8 +8,11 @@
 #include "frmMain.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 using namespace tkl482::test::window;
 
@@ -132,6 +136,36 @@ private slots:
         child<QPushButton>(w, "cmdInitialize")->click();
         QVERIFY(logged(w, WindowTexts::kDefaultWriteOk));
         QCOMPARE(backups().size(), 1);
+    }
+
+    void theStatusBarSaysWhereTheSettingsCameFrom() {
+        QTemporaryDir folder;
+        frmMain::StartInfo start = startWith();
+        start.programFolder = folder.path();
+        // The last session's configuration: a settings file of the window's own.
+        {
+            frmMain first(start);
+            first.show();
+            QVERIFY(first.close());
+        }
+        QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("TKL482.ini"))));
+        TKL482_OPEN_FOUND(w, openWithReaderFound(m_reader, m_window, start));
+        auto source = [&w] { return child<QLabel>(w, "labSource")->text(); };
+        QCOMPARE(source(), QStringLiteral("settings from TKL482.ini"));
+
+        child<QPushButton>(w, "cmdShowTKL482")->click();
+        QVERIFY(QRegularExpression(QStringLiteral("^read from COM1 at \\d\\d:\\d\\d$"))
+                    .match(source())
+                    .hasMatch());
+
+        const QString file = folder.filePath(QStringLiteral("rich.txt"));
+        QVERIFY(QFile::copy(folder.filePath(QStringLiteral("TKL482.ini")), file));
+        w.fileDialog = [&](QString& szFileName, bool, const QString&) {
+            szFileName = file;
+            return true;
+        };
+        child<QPushButton>(w, "cmdOpen")->click();
+        QCOMPARE(source(), QStringLiteral("from file rich.txt"));
     }
 
     // The self-test erases the reader; Undo Write brings every byte back.
