@@ -1,5 +1,6 @@
 // frmMain: the controls and how they are laid out.
 #include "CardTestTexts.h"
+#include "IdentityFieldNames.h"
 #include "LampWidget.h"
 #include "SettingTips.h"
 #include "TextBoxEx.h"
@@ -62,8 +63,8 @@ template <std::size_t N> QComboBox* listOf(const char* name, const ListEntry (&e
 }
 
 // Identity values read as fields: selectable, framed, wide enough for a typical answer.
-QLabel* identityValue(const char* name) {
-    auto* label = named(new QLabel, name);
+IdentityField* identityValue(const char* name) {
+    auto* label = named(new IdentityField, name);
     label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setMinimumWidth(
@@ -138,22 +139,34 @@ QWidget* frmMain::buildIdentity() {
     auto* box = new QWidget;
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
-    labProduct = identityValue("labProduct");
-    labROMSN = identityValue("labROMSN");
-    labROMVersion = identityValue("labROMVersion");
-    labPort = identityValue("labPort");
+    IdentityField* product = identityValue("labProduct");
+    IdentityField* romSN = identityValue("labROMSN");
+    IdentityField* romVersion = identityValue("labROMVersion");
+    IdentityField* port = identityValue("labPort");
+    labProduct = product;
+    labROMSN = romSN;
+    labROMVersion = romVersion;
+    labPort = port;
     labProduct->setText(QStringLiteral("TKL482"));
     labROMSN->setText(QStringLiteral("ROM-T0000"));
     labROMVersion->setText(QStringLiteral("V1.0R0"));
     labPort->setText(QStringLiteral("COM1"));
-    grid->addWidget(captionFor("Product Name", labProduct), 0, 0);
-    grid->addWidget(labProduct, 0, 1);
-    grid->addWidget(captionFor("Firmware Serial Number", labROMSN), 0, 2);
-    grid->addWidget(labROMSN, 0, 3);
-    grid->addWidget(captionFor("Firmware Version", labROMVersion), 1, 0);
-    grid->addWidget(labROMVersion, 1, 1);
-    grid->addWidget(captionFor("COM Port", labPort), 1, 2);
-    grid->addWidget(labPort, 1, 3);
+    const struct {
+        const char* caption;
+        IdentityField* field;
+        int row;
+        int column;
+    } identity[] = {{"Product Name", product, 0, 0},
+                    {"Firmware Serial Number", romSN, 0, 2},
+                    {"Firmware Version", romVersion, 1, 0},
+                    {"COM Port", port, 1, 2}};
+    for (const auto& f : identity) {
+        auto* label = caption(f.caption);
+        label->setBuddy(f.field);
+        IdentityFieldNames::name(f.field, label->text());
+        grid->addWidget(label, f.row, f.column);
+        grid->addWidget(f.field, f.row, f.column + 1);
+    }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     Shape1 = named(new LampWidget, "Shape1");

@@ -166,9 +166,21 @@ private slots:
                 unnamed << QStringLiteral("%1 (%2)").arg(widget->objectName(),
                                                          widget->metaObject()->className());
         }
-        for (const char* name : {"labProduct", "labROMSN", "labROMVersion", "labPort"}) {
-            if (child<QWidget>(window, name)->accessibleName().isEmpty())
-                unnamed << QString::fromLatin1(name);
+        // The identity fields are named by their captions and say their values.
+        const struct {
+            const char* name;
+            const char* caption;
+        } identity[] = {{"labProduct", "Product Name"},
+                        {"labROMSN", "Firmware Serial Number"},
+                        {"labROMVersion", "Firmware Version"},
+                        {"labPort", "COM Port"}};
+        for (const auto& f : identity) {
+            auto* field = child<QLabel>(window, f.name);
+            field->setText(QStringLiteral("V9.99R9"));
+            const QString spoken =
+                QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
+            if (spoken != QString::fromLatin1(f.caption) + QStringLiteral(": V9.99R9"))
+                unnamed << QString::fromLatin1(f.name) + QStringLiteral(" says ") + spoken;
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
         for (const char* name : {"cmdAutoScan", "cmdOpen", "cmdSave", "cmdInitialize",
