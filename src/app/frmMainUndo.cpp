@@ -43,9 +43,9 @@ void frmMain::cmdUndoWrite_Click() {
     ReaderConfig kept = m_config;
     bool autoRead = chkAutoRead->isChecked();
     const bool readable = ReadInfoText(text, kept, autoRead);
-    if (readable && !kept.ROMSN.isEmpty() && !m_config.ROMSN.isEmpty() &&
-        kept.ROMSN != m_config.ROMSN) {
-        ShowMsg(kUndoOtherReader + kept.ROMSN + ", not of " + m_config.ROMSN + "; nothing written");
+    const QByteArray serial = ReaderBackup::serialFromText(text);
+    if (!serial.isEmpty() && !m_config.ROMSN.isEmpty() && serial != m_config.ROMSN) {
+        ShowMsg(kUndoOtherReader + serial + ", not of " + m_config.ROMSN + "; nothing written");
         return;
     }
     OperationScope::run(*this, kUndoWriteCommand, {.progress = true, .finishes = true},

@@ -45,12 +45,26 @@ QString folder() {
     return base + QStringLiteral("/tkl482/backups");
 }
 
+// A reader's answer on one line of its own: control bytes would end it early.
+QByteArray oneLine(const QByteArray& value) {
+    QByteArray out = value;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    }
+    return out;
+}
+
 QByteArray fileText(const ReaderConfig& cfg, const QByteArray& image) {
     QByteArray text;
+    if (!cfg.ROMSN.isEmpty() || !cfg.ProductName.isEmpty())
+        text += QByteArray("[") + kReaderSection + "]\r\nProductName=" + oneLine(cfg.ProductName) +
+                "\r\nROMSN=" + oneLine(cfg.ROMSN) + "\r\nROMVersion=" + oneLine(cfg.ROMVersion) +
+                "\r\n";
     if (cfg.Valid) {
         const auto lines = StringTable::LinesFromConfig(cfg);
         if (InfoFileTextProblem(lines).isEmpty())
-            text = InfoFileText(cfg, lines, true);
+            text += InfoFileText(cfg, lines, true);
     }
     if (image.size() != RegisterMap::kEepromSize)
         return text;
@@ -97,6 +111,19 @@ std::optional<QByteArray> imageFromText(const QByteArray& text) {
     if (!found || seen.contains(false))
         return std::nullopt;
     return image;
+}
+
+QByteArray serialFromText(const QByteArray& text) {
+    const QByteArray header = QByteArray("[") + kReaderSection + ']';
+    bool inReader = false;
+    for (QByteArray line : text.split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('['))
+            inReader = line == header;
+        else if (inReader && line.startsWith("ROMSN="))
+            return line.mid(6);
+    }
+    return {};
 }
 
 QString fileName(const QByteArray& romSN, const QDateTime& when) {

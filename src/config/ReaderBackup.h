@@ -14,18 +14,24 @@
 namespace ReaderBackup {
 inline constexpr int kKept = 50;
 inline constexpr char kImageSection[] = "EEPROM";
+inline constexpr char kReaderSection[] = "Reader";
 inline constexpr int kImageLineBytes = 16;
 
 // $XDG_STATE_HOME/tkl482/backups, else ~/.local/state/tkl482/backups.
 QString folder();
 
-// The file's text: cfg as a settings file when cfg.Valid and its string table can be written,
-// then the image (when it is a whole image) as lines "ADDR=HEX", 16 bytes a line.
+// The file's text: a [Reader] section naming the reader (ProductName, ROMSN, ROMVersion; a
+// settings file's reader reads nothing before its [General] section), cfg as a settings file
+// when cfg.Valid and its string table can be written, then the image (when it is a whole image)
+// as lines "ADDR=HEX", 16 bytes a line.
 QByteArray fileText(const ReaderConfig& cfg, const QByteArray& image);
 
 // The whole image of a backup's [EEPROM] section; nothing when the text has no such section or
 // it does not cover every byte exactly once with well-formed lines.
 std::optional<QByteArray> imageFromText(const QByteArray& text);
+
+// The firmware serial number the [Reader] section names; empty when there is none.
+QByteArray serialFromText(const QByteArray& text);
 
 // "SN12345_20261216T064012345Z.ini": the firmware serial number (characters other than
 // letters, digits, '-' and '.' become '_', so a reader's answer never shapes the path) and the

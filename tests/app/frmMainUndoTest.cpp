@@ -86,6 +86,23 @@ private slots:
                     .startsWith(QStringLiteral("written to COM1 at ")));
     }
 
+    // A backup goes back only to the reader it was taken of.
+    void undoWriteRefusesAnotherReader() {
+        TKL482_OPEN_FOUND(w, openFound());
+        child<TextBoxEx>(w, "txtPrefix")->setText("HELLO");
+        child<QPushButton>(w, "cmdApply")->click();
+        QVERIFY(logged(w, WindowTexts::kWriteOk));
+        QVERIFY(m_reader->sim.ok(QStringLiteral("rom-sn ROM-T9999")).has_value());
+        QVERIFY(scanFindsReader(w));
+        const QString after = eeprom();
+        QVERIFY(m_reader->sim.resetLog());
+        child<QPushButton>(w, "cmdUndoWrite")->click();
+        QVERIFY(logged(w, "Undo Write NG - the backup is of the reader ROM-T1253, not of "
+                          "ROM-T9999; nothing written"));
+        QVERIFY(m_reader->sim.writes().isEmpty());
+        QCOMPARE(eeprom(), after);
+    }
+
     void defaultAndTestDoNothingWhenAnsweredNo() {
         TKL482_OPEN_FOUND(w, openFound());
         const QString before = eeprom();

@@ -45,11 +45,17 @@ TEST(ReaderBackupTest, ABackupOpensAsASettingsFileAndGivesBackEveryByte) {
     EXPECT_EQ(read.Convert[0].Type, 1);
     EXPECT_EQ(read.Convert[0].CardSN.trimmed(), "0A1B2C3D");
     EXPECT_EQ(read.Convert[0].Output, "Door");
+    EXPECT_EQ(ReaderBackup::serialFromText(text), "ROM-T1253");
+    // A serial number with a line break stays on its line.
+    ReaderConfig odd = sampleConfig();
+    odd.ROMSN = "A\r\nB";
+    EXPECT_EQ(ReaderBackup::serialFromText(ReaderBackup::fileText(odd, sampleImage())), "A??B");
     // A configuration that could not be read whole leaves only the image.
     ReaderConfig partial = sampleConfig();
     partial.Valid = false;
     const QByteArray imageOnly = ReaderBackup::fileText(partial, sampleImage());
     EXPECT_FALSE(imageOnly.contains("[General]"));
+    EXPECT_TRUE(imageOnly.startsWith("[Reader]\r\n"));
     EXPECT_EQ(ReaderBackup::imageFromText(imageOnly), sampleImage());
 }
 
