@@ -9,10 +9,10 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace tkl482::test::window;
 
