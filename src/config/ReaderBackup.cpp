@@ -39,7 +39,7 @@ QString safeSerial(const QByteArray& romSN) {
 
 QString folder() {
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification asks to ignore a relative path.
+    // A relative XDG_STATE_HOME is ignored, as XDG base directories are absolute.
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/state");
     return base + QStringLiteral("/tkl482/backups");
