@@ -49,4 +49,20 @@ inline constexpr char kFilterTip[] =
     "Card ID filter: drag the markers to choose the first digit and the number of digits the "
     "reader types, within the card ID's length.";
 
+// What each command does, as its accessible description.
+inline constexpr Tip kCommandDescriptions[] = {
+    {"cmdAutoScan", "Finds the reader on every serial port and speed."},
+    {"cmdOpen", "Shows the settings of a settings file."},
+    {"cmdSave", "Saves the settings shown into a settings file."},
+    {"cmdInitialize", "Writes the factory settings to the reader, after asking; what the reader "
+                      "held is kept as a backup first."},
+    {"cmdShowTKL482", "Reads the reader's settings and shows them."},
+    {"cmdApply", "Writes the settings shown to the reader; what it held is kept as a backup "
+                 "first."},
+    {"cmdUndoWrite", "Writes back what the reader held before the last Write, Default or "
+                     "EEPROM test of this session."},
+    {"cmdTest", "Tests the reader's EEPROM, after asking: leaves the reader erased."},
+    {"cmdExit", "Closes the program."},
+};
+
 } // namespace SettingTips

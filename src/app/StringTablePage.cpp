@@ -1,5 +1,6 @@
 #include "StringTablePage.h"
 
+#include "Captions.h"
 #include "CardTypes.h"
 #include "Cp1252.h"
 #include "RegisterMap.h"
@@ -103,6 +104,8 @@ void StringTablePage::buildPage() {
     heading->setFont(listFont);
     layout->addWidget(heading);
     lstTable = named(new QListWidget, "lstTable");
+    lstTable->setAccessibleName(QStringLiteral("String table"));
+    lstTable->setAccessibleDescription(heading->text().simplified());
     // The heading's columns stand over the lines' text, past each line's check box.
     heading->setIndent(lstTable->frameWidth() +
                        lstTable->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
@@ -120,11 +123,12 @@ void StringTablePage::buildPage() {
     for (const WindowTexts::ListEntry& e : WindowTexts::kCardTypes)
         cboCardType->addItem(QString::fromLatin1(e.text), e.itemData);
     txtOutputString = named(new QLineEdit, "txtOutputString");
+    txtOutputID->setAccessibleName(QStringLiteral("Card ID"));
     grid->addWidget(chkEnabled, 0, 0);
     grid->addWidget(txtOutputID, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Card Type")), 0, 2);
+    grid->addWidget(captionFor("Card Type", cboCardType), 0, 2);
     grid->addWidget(cboCardType, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Output")), 1, 0);
+    grid->addWidget(captionFor("Output", txtOutputString), 1, 0);
     grid->addWidget(txtOutputString, 1, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);

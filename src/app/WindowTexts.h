@@ -8,6 +8,7 @@
 #include "SettingChoices.h"
 
 #include <QByteArray>
+#include <QString>
 
 // The window's own texts: captions, list entries and log messages, in one place so that the
 // window and its tests share them.
@@ -70,6 +71,7 @@ inline constexpr char kWriteCommand[] = "Write";
 inline constexpr char kDefaultCommand[] = "Default";
 inline constexpr char kCardReadCommand[] = "Read Card Info";
 inline constexpr char kTestCommand[] = "Test EEPROM";
+inline constexpr char kUndoWriteCommand[] = "Undo Write";
 // A wait for the reader outside these.
 inline constexpr char kReaderCommand[] = "a reader command";
 // Entries that are refused while an operation runs, beside those above.
@@ -108,6 +110,35 @@ inline QByteArray StaysOpenAfterNg(const char* operation) {
 // Ends the line of a close refused because the last configuration could not be kept.
 inline constexpr char kNotKeptCloseAgain[] =
     " - the window stays open; close it again to leave without keeping it";
+// Confirmation before a command that replaces what the reader holds.
+inline constexpr char kConfirmDefault[] =
+    "Default replaces every setting of the reader (key sequences, filters, string table) with "
+    "the factory settings of %1.";
+inline constexpr char kConfirmTest[] =
+    "Test EEPROM overwrites the whole EEPROM twice and leaves the reader erased: every setting "
+    "and the string table are lost.";
+inline constexpr char kConfirmBackup[] =
+    "What the reader holds now is kept as a backup in %1 first; Undo Write writes it back.";
+inline constexpr char kConfirmQuestion[] = "Go on?";
+inline constexpr char kUndoNoBackup[] = "Undo Write NG - cannot read the backup ";
+inline constexpr char kUndoOtherReader[] = "Undo Write NG - the backup is of the reader ";
+
+// Where the settings the window shows came from (the status bar).
+inline QString SourceFromLastSettings(const QString& file) {
+    return QStringLiteral("settings from %1").arg(file);
+}
+inline QString SourceFromReader(const QString& port, const QString& time) {
+    return QStringLiteral("read from %1 at %2").arg(port, time);
+}
+inline QString SourceFromFile(const QString& file) {
+    return QStringLiteral("from file %1").arg(file);
+}
+inline QString SourceWritten(const QString& port, const QString& time) {
+    return QStringLiteral("written to %1 at %2").arg(port, time);
+}
+inline QString SourceDefault(const QString& file) {
+    return QStringLiteral("factory settings from %1").arg(file);
+}
 
 inline constexpr char kLanguageNotFound[] = "Language not found!";
 inline constexpr char kBaudRateNotFound[] = "BaudRate not found!";

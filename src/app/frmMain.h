@@ -151,6 +151,15 @@ private:
     void cmdInitialize_Click();
     bool writable();
     void noteSpeedChange();
+    // Default and Test EEPROM ask first (ConfirmBox); false when the answer is No.
+    bool confirmDestroying(const char* szObjectName, const QString& szWhat);
+
+    // Undo Write: the backup kept before the last change of this session written back
+    // (frmMainUndo.cpp).
+    void cmdUndoWrite_Click();
+    // The status bar line saying where the settings shown came from.
+    void showSource(const QString& szSource);
+    QString portNow() const;
 
     // Open and Save (frmMainFiles.cpp).
     void cmdOpen_Click();
@@ -212,6 +221,7 @@ private:
 
     QProgressBar* m_progress = nullptr;
     int m_settingsHeld = 0;
+    QLabel* m_source = nullptr;
     // The card-read button's state while an operation holds it disabled.
     std::optional<bool> m_cardButtonHeld;
     StringTablePage* m_table = nullptr;
@@ -234,6 +244,7 @@ private:
     QPushButton* cmdInitialize = nullptr;
     QPushButton* cmdShowTKL482 = nullptr;
     QPushButton* cmdApply = nullptr;
+    QPushButton* cmdUndoWrite = nullptr;
     QPushButton* cmdTest = nullptr;
     QPushButton* cmdExit = nullptr;
     QPushButton* cmdStop = nullptr;

@@ -1,23 +1,31 @@
 // frmMain: the reader commands AutoScan, Read, Write and Default.
 #include "CommDeviceMap.h"
+#include "ConfirmBox.h"
 #include "Cp1252.h"
 #include "FactoryDefaults.h"
 #include "LogView.h"
 #include "OperationScope.h"
+#include "ReaderBackup.h"
 #include "ReaderConfigCheck.h"
 #include "WindowRules.h"
 #include "WindowTexts.h"
 #include "frmMain.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTime>
 
 using namespace WindowTexts;
 
 namespace {
+QString now() {
+    return QTime::currentTime().toString(QStringLiteral("HH:mm"));
+}
+
 // "not found TKL-482", with each port looked at and why no reader was there.
 void showNotFound(QWidget* parent, const QList<QByteArray>& reasons) {
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(frmMain::kApplicationTitle),
@@ -104,6 +112,7 @@ void frmMain::cmdShowTKL482_Click() {
         const bool ok = m_session.read(m_module, m_config, chkQuickMode->isChecked());
         if (!ok || !scope.alive())
             return;
+        showSource(SourceFromReader(portNow(), now()));
         for (const QByteArray& note : WindowRules::RemoveOutputCarriageReturns(m_config))
             ShowMsg(note);
         for (const QByteArray& note : WindowRules::RemoveOutputLineFeedsBeforeKeys(m_config))
@@ -132,9 +141,12 @@ void frmMain::cmdApply_Click() {
                             if (!scope.alive())
                                 return;
                             if (ok)
+                            if (ok) {
                                 readerNowHolds();
-                            else
+                                showSource(SourceWritten(portNow(), now()));
+                            } else {
                                 scope.markFailed();
+                            }
                             txtView->setFocus();
                         });
 }
@@ -147,7 +159,8 @@ void frmMain::cmdInitialize_Click() {
     const QString path = FactoryDefaults::path(m_start.defaultIniFolders);
     bool autoRead = chkAutoRead->isChecked();
     QList<QByteArray> problems;
-    // Taken into the record only once there is a reader to write it to.
+    // Loaded aside: a No leaves the record as it was, and it is taken in only once there is
+    // a reader to write it to.
     ReaderConfig loaded = m_config;
     // A FIFO or device named Default.ini would hold the window until a writer came.
     if (!ReaderSession::openDefault(path, loaded, autoRead, problems, this,
@@ -157,17 +170,23 @@ void frmMain::cmdInitialize_Click() {
             ShowMsg(problem);
         return;
     }
-    if (refusedWithoutReader(kDefaultCommand))
+    if (!confirmDestroying("msgConfirmDefault", QString::fromLatin1(kConfirmDefault)
+                                                    .arg(QDir::toNativeSeparators(
+                                                        QFileInfo(path).absoluteFilePath()))) ||
+        refusedWhileBusy(kDefaultCommand) || refusedWithoutReader(kDefaultCommand))
         return;
     m_config = loaded;
     chkAutoRead->setChecked(autoRead);
     OperationScope::run(*this, kDefaultCommand, {.progress = true, .finishes = true},
-                        [this](OperationScope& scope) {
+                        [this, path](OperationScope& scope) {
                             const bool ok = m_session.writeDefault(
                                 m_module, m_config, chkQuickMode->isChecked(),
                                 // A value the window cannot show is reported, and written all
                                 // the same.
-                                [this] { ShowTKL482(); },
+                                [this, path] {
+                                    ShowTKL482();
+                                    showSource(SourceDefault(QFileInfo(path).fileName()));
+                                },
                                 [this] {
                                     noteSpeedChange();
                                     return true;
@@ -179,6 +198,14 @@ void frmMain::cmdInitialize_Click() {
                             else
                                 scope.markFailed();
                         });
+}
+
+bool frmMain::confirmDestroying(const char* szObjectName, const QString& szWhat) {
+    const QString backups = QDir::toNativeSeparators(ReaderBackup::folder());
+    return ConfirmBox::ask(this, QString::fromLatin1(szObjectName),
+                           QString::fromLatin1(kApplicationTitle),
+                           szWhat + u' ' + QString::fromLatin1(kConfirmQuestion),
+                           QString::fromLatin1(kConfirmBackup).arg(backups));
 }
 
 // The record's values the reader's registers cannot take as they stand (a byte 00 or FF that

@@ -28,7 +28,9 @@ void frmMain::cmdTest_Click() {
         m_busy.cancelTest();
         return;
     }
-    if (refusedWhileBusy(WindowTexts::kTestCommand))
+    if (refusedWhileBusy(WindowTexts::kTestCommand) ||
+        !confirmDestroying("msgConfirmTest", QString::fromLatin1(WindowTexts::kConfirmTest)) ||
+        refusedWhileBusy(WindowTexts::kTestCommand))
         return;
     // Whatever ends the test, the window comes back as after any operation; the lamp stays red
     // unless the test passed.
@@ -58,5 +60,6 @@ bool frmMain::runSelfTest() {
         showStepProgress(QStringLiteral("Block %1 of %2").arg(block).arg(blocks),
                          static_cast<double>(block) / blocks);
     };
+    check.beforeChange = [this] { return m_module.TakeBackup(); };
     return check.run();
 }

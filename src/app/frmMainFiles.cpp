@@ -120,6 +120,7 @@ void frmMain::hookRestoreLastSettings() {
     }
     chkAutoRead->setChecked(autoRead);
     ShowTKL482();
+    showSource(SourceFromLastSettings(QFileInfo(path).fileName()));
 }
 
 // Hook D: the window as it stands, kept for the next start. The save replaces the previous
@@ -212,6 +213,7 @@ void frmMain::openSettingsFile(const QString& szFileName) {
     chkAutoRead->setChecked(autoRead);
     ShowMsg(kOpenFileOk);
     ShowTKL482();
+    showSource(SourceFromFile(QFileInfo(szFileName).fileName()));
     if (cmdAutoScan->isEnabled() && m_comm.PortOpen()) {
         cmdApply->setEnabled(true);
         cmdShowTKL482->setEnabled(true);

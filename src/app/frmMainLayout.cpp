@@ -1,5 +1,7 @@
 // frmMain: the controls and how they are laid out.
+#include "Captions.h"
 #include "CardTestTexts.h"
+#include "IdentityFieldNames.h"
 #include "LampWidget.h"
 #include "LogView.h"
 #include "SettingTips.h"
@@ -29,7 +31,8 @@ using namespace WindowTexts;
 
 namespace {
 constexpr int kKeySequenceBytes = RegisterMap::kTextRun;
-constexpr int kLogLines = 9;
+// The log shows this many lines at least, and takes the window's extra height.
+constexpr int kLogLines = 4;
 constexpr int kLogColumns = 96;
 
 template <typename T> T* named(T* widget, const char* name) {
@@ -41,6 +44,7 @@ QLabel* caption(const char* text, QWidget* parent = nullptr) {
     return new QLabel(QString::fromLatin1(text), parent);
 }
 
+// A caption that names its control: a screen reader says it when the control gets the focus.
 template <std::size_t N> QComboBox* listOf(const char* name, const ListEntry (&entries)[N]) {
     auto* combo = named(new QComboBox, name);
     for (const ListEntry& e : entries)
@@ -49,8 +53,8 @@ template <std::size_t N> QComboBox* listOf(const char* name, const ListEntry (&e
 }
 
 // Identity values read as fields: selectable, framed, wide enough for a typical answer.
-QLabel* identityValue(const char* name) {
-    auto* label = named(new QLabel, name);
+IdentityField* identityValue(const char* name) {
+    auto* label = named(new IdentityField, name);
     label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setMinimumWidth(
@@ -90,7 +94,7 @@ void frmMain::buildWindow() {
     outer->addLayout(middle);
 
     buildLog();
-    outer->addWidget(txtView);
+    outer->addWidget(txtView, 1);
     setCentralWidget(central);
 
     m_progress = named(new QProgressBar, "progressBar");
@@ -98,8 +102,10 @@ void frmMain::buildWindow() {
     m_progress->setTextVisible(true);
     m_progress->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 30);
     m_progress->hide();
-    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setSizeGripEnabled(true);
     statusBar()->addPermanentWidget(m_progress);
+    m_source = named(new QLabel, "labSource");
+    statusBar()->addWidget(m_source, 1);
 
     for (const SettingTips::Tip& tip : SettingTips::kTips) {
         if (auto* widget = findChild<QWidget*>(QString::fromLatin1(tip.objectName)))
@@ -107,6 +113,10 @@ void frmMain::buildWindow() {
     }
     for (ucTextScroll* picker : oCardSNLen)
         picker->setToolTip(QString::fromLatin1(SettingTips::kFilterTip));
+    for (const SettingTips::Tip& description : SettingTips::kCommandDescriptions) {
+        if (auto* widget = findChild<QWidget*>(QString::fromLatin1(description.objectName)))
+            widget->setAccessibleDescription(QString::fromLatin1(description.text));
+    }
 
     TimerAutoRead.setObjectName(QStringLiteral("TimerAutoRead"));
     TimerAutoRead.setInterval(100);
@@ -119,22 +129,34 @@ QWidget* frmMain::buildIdentity() {
     auto* box = new QWidget;
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
-    labProduct = identityValue("labProduct");
-    labROMSN = identityValue("labROMSN");
-    labROMVersion = identityValue("labROMVersion");
-    labPort = identityValue("labPort");
+    IdentityField* product = identityValue("labProduct");
+    IdentityField* romSN = identityValue("labROMSN");
+    IdentityField* romVersion = identityValue("labROMVersion");
+    IdentityField* port = identityValue("labPort");
+    labProduct = product;
+    labROMSN = romSN;
+    labROMVersion = romVersion;
+    labPort = port;
     labProduct->setText(QStringLiteral("TKL482"));
     labROMSN->setText(QStringLiteral("ROM-T0000"));
     labROMVersion->setText(QStringLiteral("V1.0R0"));
     labPort->setText(QStringLiteral("COM1"));
-    grid->addWidget(caption("Product Name"), 0, 0);
-    grid->addWidget(labProduct, 0, 1);
-    grid->addWidget(caption("Firmware Serial Number"), 0, 2);
-    grid->addWidget(labROMSN, 0, 3);
-    grid->addWidget(caption("Firmware Version"), 1, 0);
-    grid->addWidget(labROMVersion, 1, 1);
-    grid->addWidget(caption("COM Port"), 1, 2);
-    grid->addWidget(labPort, 1, 3);
+    const struct {
+        const char* caption;
+        IdentityField* field;
+        int row;
+        int column;
+    } identity[] = {{"Product Name", product, 0, 0},
+                    {"Firmware Serial Number", romSN, 0, 2},
+                    {"Firmware Version", romVersion, 1, 0},
+                    {"COM Port", port, 1, 2}};
+    for (const auto& f : identity) {
+        auto* label = caption(f.caption);
+        label->setBuddy(f.field);
+        IdentityFieldNames::name(f.field, label->text());
+        grid->addWidget(label, f.row, f.column);
+        grid->addWidget(f.field, f.row, f.column + 1);
+    }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     Shape1 = named(new LampWidget, "Shape1");
@@ -148,8 +170,8 @@ QWidget* frmMain::buildMiscPage() {
     auto* form = new QFormLayout(page);
     cboBaudRate = listOf("cboBaudRate", kBaudRates);
     cboLanguage = listOf("cboLanguage", kLanguages);
-    form->addRow(caption("BaudRate"), cboBaudRate);
-    form->addRow(caption("Language"), cboLanguage);
+    form->addRow(captionFor("BaudRate", cboBaudRate), cboBaudRate);
+    form->addRow(captionFor("Language", cboLanguage), cboLanguage);
     chkUseRightKeypad = named(
         new QCheckBox(QStringLiteral("Using code matching to right numeral part of keyboard.")),
         "chkUseRightKeypad");
@@ -172,8 +194,8 @@ QWidget* frmMain::buildFilterRows(int first) {
     for (int row = 0; row < 5; ++row) {
         const int i = first + row;
         const QByteArray index = QByteArray::number(i);
-        grid->addWidget(caption(kFilterRows[row]), row + 1, 0);
         auto* picker = new ucTextScroll;
+        grid->addWidget(captionFor(kFilterRows[row], picker), row + 1, 0);
         picker->setObjectName(QStringLiteral("oCardSNLen_") + QString::number(i));
         picker->setFont(fixedFont(font().pointSize()));
         picker->setText(QString::fromLatin1(FilterDigits(i)));
@@ -183,6 +205,8 @@ QWidget* frmMain::buildFilterRows(int first) {
         grid->addWidget(picker, row + 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
         auto* length = new QLabel(QString::number(picker->Text().size()));
         length->setObjectName(QStringLiteral("labCardLen_") + QString::number(i));
+        length->setAccessibleName(QString::fromLatin1(kFilterRows[row]) +
+                                  QStringLiteral(" length"));
         length->setMinimumWidth(length->fontMetrics().horizontalAdvance(QStringLiteral("888")));
         labCardLen[i] = length;
         grid->addWidget(length, row + 1, 2);
@@ -219,7 +243,12 @@ QWidget* frmMain::buildFormatPage() {
         box = named(new TextBoxEx, boxName);
         box->setMaxLength(kKeySequenceBytes);
         pick = pickList(pickName);
-        grid->addWidget(caption(text), row, 0);
+        // The box's editor is what takes the focus and what a screen reader names.
+        auto* label = captionFor(text, box);
+        if (auto* editor = box->focusProxy())
+            editor->setAccessibleName(label->text());
+        pick->setAccessibleName(label->text() + QStringLiteral(" control character"));
+        grid->addWidget(label, row, 0);
         auto* pair = new QHBoxLayout;
         pair->setSpacing(0);
         pair->addWidget(box, 1);
@@ -230,7 +259,7 @@ QWidget* frmMain::buildFormatPage() {
     sequenceRow(1, "Postfix", txtPostfix, "txtPostfix", cboPostfix, "cboPostfix");
     sequenceRow(2, "OnRemove", txtOnRemove, "txtOnRemove", cboOnRemove, "cboOnRemove");
     cboDelimiter = listOf("cboDelimiter", kDelimiters);
-    grid->addWidget(caption("Delimiter"), 3, 0);
+    grid->addWidget(captionFor("Delimiter", cboDelimiter), 3, 0);
     grid->addWidget(cboDelimiter, 3, 1);
     chkCardType = named(new QCheckBox(QStringLiteral("Display Card Type")), "chkCardType");
     chkOutputByTable =
@@ -244,14 +273,16 @@ QWidget* frmMain::buildFormatPage() {
     cboCardNumericSys = listOf("cboCardNumericSys", kNumericSystems);
     cboCardIDSequence = listOf("cboCardIDSequence", kSequences);
     cboEMCardIDSequence = listOf("cboEMCardIDSequence", kSequences);
-    idGrid->addWidget(caption("Card ID Numeric System"), 0, 0);
+    idGrid->addWidget(captionFor("Card ID Numeric System", cboCardNumericSys), 0, 0);
     idGrid->addWidget(cboCardNumericSys, 1, 0, Qt::AlignTop);
     idGrid->addWidget(caption("Card ID Sequence"), 0, 1, 1, 2);
-    idGrid->addWidget(caption("Mifare"), 1, 1);
+    idGrid->addWidget(captionFor("Mifare", cboCardIDSequence), 1, 1);
     idGrid->addWidget(cboCardIDSequence, 2, 1);
-    idGrid->addWidget(caption("EM125K"), 1, 2);
+    idGrid->addWidget(captionFor("EM125K", cboEMCardIDSequence), 1, 2);
     idGrid->addWidget(cboEMCardIDSequence, 2, 2);
     idGrid->setColumnStretch(3, 1);
+    cboCardIDSequence->setAccessibleName(QStringLiteral("Card ID Sequence Mifare"));
+    cboEMCardIDSequence->setAccessibleName(QStringLiteral("Card ID Sequence EM125K"));
     layout->addLayout(idGrid);
     layout->addStretch(1);
     return page;
@@ -286,6 +317,7 @@ QLayout* frmMain::buildCommandColumn() {
     cmdInitialize = button("&Default", "cmdInitialize");
     cmdShowTKL482 = button("&Read", "cmdShowTKL482");
     cmdApply = button("&Write", "cmdApply");
+    cmdUndoWrite = button("&Undo Write", "cmdUndoWrite");
     cmdTest = button(CardTestTexts::kTestCaption, "cmdTest");
     column->addStretch(1);
     cmdExit = button("E&xit", "cmdExit");
@@ -299,6 +331,7 @@ QLayout* frmMain::buildCommandColumn() {
     cmdInitialize->setEnabled(false);
     cmdShowTKL482->setEnabled(false);
     cmdApply->setEnabled(false);
+    cmdUndoWrite->setEnabled(false);
     cmdTest->setEnabled(false);
     cmdTest->hide();
     return column;
@@ -309,13 +342,14 @@ void frmMain::buildLog() {
     txtView->setFont(fixedFont(10));
     const QFontMetrics fm(txtView->font());
     txtView->setMinimumHeight(fm.lineSpacing() * kLogLines + 2 * txtView->frameWidth() + 8);
+    txtView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     txtView->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * kLogColumns / 2);
 }
 
 void frmMain::setTabOrder() {
     // The settings come first as built; then the commands top to bottom, then the log.
-    const QList<QWidget*> chain = {cmdAutoScan, cmdOpen, cmdSave, cmdInitialize, cmdShowTKL482,
-                                   cmdApply,    cmdTest, cmdExit, txtView};
+    const QList<QWidget*> chain = {cmdAutoScan, cmdOpen,      cmdSave, cmdInitialize, cmdShowTKL482,
+                                   cmdApply,    cmdUndoWrite, cmdTest, cmdExit,       txtView};
     for (int i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }

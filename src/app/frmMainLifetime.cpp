@@ -53,16 +53,15 @@ frmMain::frmMain(StartInfo start, QWidget* parent)
     : QMainWindow(parent), m_start(std::move(start)), m_session(m_comm, this) {
     setObjectName(QStringLiteral("frmMain"));
     m_comm.setObjectName(QStringLiteral("ucCOMM"));
-    // A fixed window: no maximise button, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     buildWindow();
     buildStopButton();
     connectHandlers();
     Form_Load();
+    // Resizable down to what every page needs; the log takes any extra height.
     adjustSize();
-    setFixedSize(sizeHint());
 }
 
 frmMain::~frmMain() {
@@ -96,6 +95,7 @@ void frmMain::connectHandlers() {
     connect(cmdShowTKL482, &QPushButton::clicked, this, &frmMain::cmdShowTKL482_Click);
     connect(cmdApply, &QPushButton::clicked, this, &frmMain::cmdApply_Click);
     connect(cmdInitialize, &QPushButton::clicked, this, &frmMain::cmdInitialize_Click);
+    connect(cmdUndoWrite, &QPushButton::clicked, this, &frmMain::cmdUndoWrite_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
     connect(cmdOpen, &QPushButton::clicked, this, &frmMain::cmdOpen_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
@@ -133,6 +133,7 @@ void frmMain::Form_Load() {
         t->setText({});
     m_table->clearFields();
     m_module.InitTKL482(this, &m_comm);
+    m_module.KeepBackups = true;
     m_table->createBinders(); // hook A
     m_table->chooseCardType(0);
     cboBaudRate->setCurrentIndex(4);
@@ -237,6 +238,8 @@ void frmMain::ButtonsEnable(bool bEnabled) {
     cmdInitialize->setEnabled(bEnabled);
     cmdShowTKL482->setEnabled(bEnabled);
     cmdApply->setEnabled(bEnabled);
+    // A backup kept this session is what Undo Write writes back.
+    cmdUndoWrite->setEnabled(bEnabled && !m_module.LastBackup.isEmpty());
     cmdTest->setEnabled(bEnabled);
     holdCardReadButton(bEnabled);
 }

@@ -1,10 +1,10 @@
 // TKL482: the configuration program.
 #include "StartupProbe.h"
 #include "StopSignals.h"
+#include "WindowPlacement.h"
 #include "frmMain.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstring>
@@ -23,13 +23,11 @@ int main(int argc, char** argv) {
         QApplication::setStyle(fusion);
 
     frmMain window;
-    if (const QScreen* screen = window.screen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
+    WindowPlacement::restore(window);
     armStartupProbe(window);
     closeOnStopSignals(window);
     window.show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    WindowPlacement::keep(window);
+    return exitCode;
 }

@@ -25,6 +25,7 @@ int runDump(const CommonOptions& options);
 int runRead(const CommonOptions& options);
 int runWrite(const CommonOptions& options);
 int runDefault(const CommonOptions& options);
+int runRestore(const CommonOptions& options);
 int runCard(const CommonOptions& options);
 int runDiff(const CommonOptions& options);
 int runStation(const CommonOptions& options);

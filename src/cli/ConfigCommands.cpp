@@ -6,6 +6,8 @@
 #include "FactoryDefaults.h"
 #include "Interrupt.h"
 #include "OutputFile.h"
+#include "PrintableText.h"
+#include "ReaderBackup.h"
 #include "RecordFile.h"
 #include "SettingsFile.h"
 #include "SettingsInput.h"
@@ -184,4 +186,35 @@ int runDefault(const CommonOptions& options) {
     stopInTwoSteps(reader, options);
     const bool ok = reader.session.writeDefault(reader.mod, cfg, !options.full);
     return writeResult(ok, reader, options, ReaderSession::kDefaultWriteNg, record);
+}
+
+// A backup (its whole image goes back byte for byte) or a settings file (written as by write).
+int runRestore(const CommonOptions& options) {
+    const QByteArray shown = printable(options.input);
+    QFile file(QFile::decodeName(options.input));
+    QByteArray text;
+    if (!plainFileName(options.input) || !file.open(QIODevice::ReadOnly) ||
+        (text = file.read(kMaxInfoFileSize + 1)).size() > kMaxInfoFileSize ||
+        file.error() != QFileDevice::NoError) {
+        const QByteArray why = file.error() != QFileDevice::NoError
+                                   ? file.errorString().toLocal8Bit()
+                                   : QByteArray("not a file of at most 1 MiB");
+        printError("cannot read " + shown + ": " + why + "; nothing written");
+        return kExitFailed;
+    }
+    const std::optional<QByteArray> image = ReaderBackup::imageFromText(text);
+    ReaderConfig cfg;
+    if (!image && !loadSettingsForReader(options.input, cfg, "nothing written"))
+        return kExitFailed;
+    RecordFile record;
+    ConnectedReader reader(options);
+    if (!reader.connect(options))
+        return kExitFailed;
+    stopInTwoSteps(reader, options);
+    if (image) {
+        const bool ok = reader.session.restoreImage(reader.mod, *image);
+        return writeResult(ok, reader, options, ReaderSession::kRestoreNg, record);
+    }
+    const bool ok = reader.session.write(reader.mod, cfg, !options.full);
+    return writeResult(ok, reader, options, ReaderSession::kWriteNg, record);
 }

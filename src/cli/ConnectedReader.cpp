@@ -15,6 +15,7 @@ ConnectedReader::ConnectedReader(const CommonOptions& options, const QByteArray&
       session(link, &log) {
     log.follow(link);
     mod.InitTKL482(&log, &link);
+    mod.KeepBackups = true;
 }
 
 bool ConnectedReader::connect(const CommonOptions& options) {

@@ -23,6 +23,9 @@ constexpr char kUsage[] =
     "                       is refused whole, before the reader is touched\n"
     "  default              write the factory settings (Default.ini beside the program,\n"
     "                       else in the installed data folder)\n"
+    "  restore FILE         write back a backup (its whole EEPROM image, byte for byte) or a\n"
+    "                       settings file; write, default and restore keep a backup of what\n"
+    "                       the reader held first, in $XDG_STATE_HOME/tkl482/backups\n"
     "  card                 the card on the reader: its type and serial number, or Empty\n"
     "  diff FILE            compare the reader's settings with FILE, one line per setting\n"
     "                       that differs; exit code 0 when equal, 1 when not, 2 on trouble\n"
@@ -94,6 +97,7 @@ const CommandForm kCommands[] = {
     {"read", runRead, false, kPort | kBaud | kOutput | kAll | kFull | kJson},
     {"write", runWrite, true, kPort | kBaud | kAll | kFull | kJson | kRecord},
     {"default", runDefault, false, kPort | kBaud | kAll | kFull | kJson | kRecord},
+    {"restore", runRestore, true, kPort | kBaud | kFull | kJson},
     {"card", runCard, false, kPort | kBaud | kJson},
     {"diff", runDiff, true, kPort | kBaud | kFull | kJson},
     {"station", runStation, true, kBaud | kFull | kJson | kRecord},

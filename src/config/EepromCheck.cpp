@@ -20,6 +20,16 @@ QByteArray EepromCheck::blockLine(quint8 bPattern, int start, bool ok) {
 
 bool EepromCheck::run() {
     m_sink.ShowMsg(kTestBegin);
+    // What the test overwrites is kept first; without that nothing is overwritten.
+    if (beforeChange) {
+        const bool kept = beforeChange();
+        if (!m_link)
+            return false;
+        if (!kept) {
+            m_sink.ShowMsg(kTestNg);
+            return false;
+        }
+    }
     bool passed = true;
     bool cancelled = false;
     for (const quint8 pattern : kPatterns) {

@@ -38,6 +38,10 @@ public:
     // True when both patterns were written, read back and found whole, and no stop was asked.
     bool run();
 
+    // Runs after the begin line, before the first write (a backup of what the reader holds);
+    // false ends the test NG with nothing written.
+    std::function<bool()> beforeChange;
+
     // "Write 0xA5 to EEPROM 0~15 byte OK"
     static QByteArray blockLine(quint8 bPattern, int start, bool ok);
 

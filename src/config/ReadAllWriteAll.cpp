@@ -208,6 +208,20 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     return true;
 }
 
+bool modTKL482::readBeforeChange(ReaderConfig& current, bool& readOk) {
+    const QPointer<ucCOMM> link = m_comm;
+    const bool linked = !link.isNull();
+    NoProgress = true;
+    m_progressSpan = kWritePreReadShare;
+    readOk = GetTKL482Info(current, true) && current.Valid;
+    if (linked && !link)
+        return false;
+    NoProgress = false;
+    m_progressBase = kWritePreReadShare;
+    m_progressSpan = 1.0 - kWritePreReadShare;
+    return !KeepBackups || keepBackup(current, readOk);
+}
+
 bool modTKL482::SetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     ReaderConfig current;
     bool compare = false;
@@ -231,15 +245,11 @@ bool modTKL482::SetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     // The image the write means to leave: what the reader held, changed by the writes. Without
     // a whole image only the written registers are compared.
     QByteArray baseline;
-    if (bQuick) {
-        NoProgress = true;
-        m_progressSpan = kWritePreReadShare;
-        compare = GetTKL482Info(current, true) && current.Valid;
-        if (linkGone())
+    if (bQuick || KeepBackups) {
+        bool readOk = false;
+        if (!readBeforeChange(current, readOk))
             return false;
-        NoProgress = false;
-        m_progressBase = kWritePreReadShare;
-        m_progressSpan = 1.0 - kWritePreReadShare;
+        compare = bQuick && readOk;
         if (compare && ImageValid)
             baseline = EEPROMImage;
     }

@@ -233,3 +233,12 @@ bool ReaderSession::writeDefault(modTKL482& mod, ReaderConfig& cfg, bool quick,
     log(ok ? kDefaultWriteOk : kDefaultWriteNg);
     return ok;
 }
+
+bool ReaderSession::restoreImage(modTKL482& mod, const QByteArray& image) {
+    const QPointer<ucCOMM> alive(&m_link);
+    const bool ok = productAllowed() && mod.SetEEPROMImage(image);
+    if (!alive)
+        return false;
+    log(ok ? kRestoreOk : kRestoreNg);
+    return ok;
+}

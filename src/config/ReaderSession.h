@@ -52,6 +52,8 @@ public:
     static constexpr char kDefaultOpenNg[] = "Open TKL482 Default Info From File NG!";
     static constexpr char kDefaultWriteOk[] = "Write Default Info OK";
     static constexpr char kDefaultWriteNg[] = "Write Default Info NG";
+    static constexpr char kRestoreOk[] = "Restore OK";
+    static constexpr char kRestoreNg[] = "Restore NG";
 
     // Sets the link's command and byte spacing for the reader.
     explicit ReaderSession(ucCOMM& link, MessageSink* sink = nullptr);
@@ -134,6 +136,10 @@ public:
     bool writeDefault(modTKL482& mod, ReaderConfig& cfg, bool quick,
                       const std::function<void()>& shown = {},
                       const std::function<bool()>& after = {});
+
+    // Restore: a backup's whole image written back register by register where the reader
+    // differs, with the read-back of a write. Ends with "Restore OK" or "Restore NG".
+    bool restoreImage(modTKL482& mod, const QByteArray& image);
 
 private:
     void log(const char* line) const;

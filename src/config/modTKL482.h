@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QString>
 #include <map>
 
 class ucCOMM;
@@ -61,6 +62,19 @@ public:
     bool SetTKL482Info(ReaderConfig& oConfig, bool bQuick);
     void ShowStep(double nStep, const QByteArray& szMessage, double nFraction = 0.0);
 
+    // Backups (ImageWrite.cpp). With KeepBackups, a write-all and an image write first keep
+    // what the reader holds as a backup file named in the log, and write nothing when none
+    // could be kept. BackupFolder empty: the user's backup folder.
+    bool KeepBackups = false;
+    QString BackupFolder;
+    QString LastBackup; // the backup kept last, empty before the first
+    // Reads what the reader holds and keeps it, for a change that does not go through the
+    // write-all (the self-test).
+    bool TakeBackup();
+    // Writes a whole 512-byte image back, register by register where the reader differs,
+    // then reads it back as a write-all does.
+    bool SetEEPROMImage(const QByteArray& image);
+
     // Module state.
     bool QuickMode = false;
     bool ImageValid = false;
@@ -89,6 +103,11 @@ private:
     // is a whole image) changed by the writes, else with the written registers alone; register
     // reads when no dump can be had. Logs every register that differs.
     bool readBack(const QByteArray& baseline, double nStep);
+    // Reads what the reader holds into current (and the image, when a dump succeeds), within
+    // the first share of the progress bar; with KeepBackups, keeps it. False when a backup was
+    // asked for and could not be kept, or the link went.
+    bool readBeforeChange(ReaderConfig& current, bool& readOk);
+    bool keepBackup(const ReaderConfig& current, bool readOk);
 
     MessageSink* m_window = nullptr;
     std::map<qint32, quint8> m_written; // address -> value, during a write-all

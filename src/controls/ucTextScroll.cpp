@@ -15,9 +15,7 @@ int nearest(double value) {
 } // namespace
 
 ucTextScroll::ucTextScroll(QWidget* parent) : QWidget(parent) {
-    m_BackColor = palette().color(QPalette::Button);
-    m_ForeColor = palette().color(QPalette::ButtonText);
-    m_SelBackColor = palette().color(QPalette::Button);
+    takePaletteColours();
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QFont courier(QStringLiteral("Courier New"));
@@ -28,7 +26,24 @@ ucTextScroll::ucTextScroll(QWidget* parent) : QWidget(parent) {
     layoutText();
 }
 
+// Colours nobody set follow the palette, so the digits stay readable in a dark one too.
+void ucTextScroll::takePaletteColours() {
+    const QPalette& p = palette();
+    if (!(m_coloursSet & kBackSet))
+        m_BackColor = p.color(QPalette::Button);
+    if (!(m_coloursSet & kForeSet))
+        m_ForeColor = p.color(QPalette::ButtonText);
+    if (!(m_coloursSet & kSelBackSet))
+        m_SelBackColor = p.color(QPalette::Button);
+    if (!(m_coloursSet & kSelForeSet))
+        m_SelForeColor = p.color(QPalette::Link);
+}
+
 void ucTextScroll::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        takePaletteColours();
+        update();
+    }
     if (event->type() == QEvent::FontChange) {
         // New cells, same selection: the window's length label and filter stay true.
         const int selStart = m_selStart;
@@ -133,31 +148,37 @@ void ucTextScroll::setSelLength(int lNewValue) {
 }
 
 void ucTextScroll::setBackColor(const QColor& color) {
+    m_coloursSet |= kBackSet;
     m_BackColor = color;
     update();
 }
 
 void ucTextScroll::setForeColor(const QColor& color) {
+    m_coloursSet |= kForeSet;
     m_ForeColor = color;
     update();
 }
 
 void ucTextScroll::setSelBackColor(const QColor& color) {
+    m_coloursSet |= kSelBackSet;
     m_SelBackColor = color;
     update();
 }
 
 void ucTextScroll::setSelForeColor(const QColor& color) {
+    m_coloursSet |= kSelForeSet;
     m_SelForeColor = color;
     update();
 }
 
 int ucTextScroll::markerAt(const QPoint& pos) const {
-    // The end marker wins where both touch, so a collapsed selection can still be widened.
-    if (pos.x() >= m_x1 && pos.x() < m_x1 + MarkerWidth) {
+    // Each marker is grabbed on its handle beside the selection and on the bracket it draws on
+    // the selection's edge: "]" ends one pixel left of m_x1, "[" begins MarkerWidth right of
+    // m_x0. The end marker wins where both touch, so a collapsed selection can still be widened.
+    if (pos.x() >= m_x1 - BracketSerif && pos.x() < m_x1 + MarkerWidth) {
         return EndMarker;
     }
-    if (pos.x() >= m_x0 && pos.x() < m_x0 + MarkerWidth) {
+    if (pos.x() >= m_x0 && pos.x() < m_x0 + MarkerWidth + BracketSerif) {
         return StartMarker;
     }
     return -1;
@@ -281,7 +302,7 @@ void ucTextScroll::paintEvent(QPaintEvent*) {
     // marker is highlighted while the picker has the focus.
     const int top = qMin(m_textTop, m_markerTop);
     const int height = qMax(textH, MarkerHeight);
-    const int serif = 3;
+    const int serif = BracketSerif;
     const auto drawMarker = [&](Marker marker) {
         const bool highlighted = hasFocus() && marker == m_active;
         const QColor color = highlighted ? palette().color(QPalette::Highlight)

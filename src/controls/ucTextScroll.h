@@ -20,6 +20,8 @@ public:
     static constexpr int LeftMargin = 1; // left edge of the start marker at the first position
     static constexpr int MarkerWidth = 9;
     static constexpr int MarkerHeight = 11;
+    // The serifs of the drawn brackets reach this far along the top and bottom rows.
+    static constexpr int BracketSerif = 3;
 
     int SelStart() const { return m_selStart; }
     void setSelStart(int lNewValue);
@@ -71,6 +73,7 @@ private:
 
     int TW(int characters) const { return characters * m_charWidth; }
     int fontCharWidth() const;
+    void takePaletteColours();
     int textHeight() const;
     void layoutText();
     void placeMarkers(int selStart, int selLength);
@@ -97,5 +100,8 @@ private:
     QColor m_BackColor;
     QColor m_ForeColor;
     QColor m_SelBackColor;
-    QColor m_SelForeColor = QColor(0, 0, 255);
+    QColor m_SelForeColor;
+    // Which colours were set; the others follow the palette.
+    enum : unsigned { kBackSet = 1, kForeSet = 2, kSelBackSet = 4, kSelForeSet = 8 };
+    unsigned m_coloursSet = 0;
 };

@@ -6,8 +6,11 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPalette>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -71,27 +74,35 @@ int keyAsciiOf(const QKeyEvent* event) {
     return kTextKey;
 }
 
-QTextCharFormat colorFormat(QRgb color) {
+// A tag is marked in its format; its colour comes from the palette and follows it.
+constexpr int kTagProperty = QTextFormat::UserProperty + 1;
+
+QTextCharFormat colorFormat(const QColor& color, bool tag) {
     QTextCharFormat format;
-    format.setForeground(QColor::fromRgb(color));
+    format.setForeground(color);
+    format.setProperty(kTagProperty, tag);
     return format;
 }
 
-QTextCharFormat formatFor(unsigned char code) {
-    return colorFormat(code < ControlCharNames::kCount ? TextBoxEx::kTagColor
-                                                       : TextBoxEx::kCharColor);
+// Text that came in without the mark (another editor's rich text) is a tag when it has the tag
+// colour.
+bool isTag(const QTextCharFormat& format, const QPalette& palette) {
+    if (format.hasProperty(kTagProperty))
+        return format.boolProperty(kTagProperty);
+    return format.foreground().color() == palette.color(QPalette::Link);
 }
 
 } // namespace
 
 TextBoxEx::TextBoxEx(QWidget* parent) : QWidget(parent), txtView(new KeySequenceView(this)) {
     txtView->setObjectName(QStringLiteral("txtView"));
+    m_shownPalette = palette();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(txtView);
     setFocusProxy(txtView);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    txtView->setCurrentCharFormat(colorFormat(kCharColor));
+    txtView->setCurrentCharFormat(charFormat());
 
     txtView->keyHandler = [this](QKeyEvent* event) { return handleKey(event); };
     txtView->pasteHandler = [this](const QMimeData* source) { paste(source); };
@@ -100,6 +111,38 @@ TextBoxEx::TextBoxEx(QWidget* parent) : QWidget(parent), txtView(new KeySequence
         commitText(text, from, length);
     };
     connect(txtView, &QTextEdit::textChanged, this, &TextBoxEx::onViewChanged);
+}
+
+// Tags in the palette's link colour, characters in its text colour: readable in a light and in
+// a dark palette alike.
+QTextCharFormat TextBoxEx::charFormat() const {
+    return colorFormat(palette().color(QPalette::Text), false);
+}
+
+QTextCharFormat TextBoxEx::tagFormat() const {
+    return colorFormat(palette().color(QPalette::Link), true);
+}
+
+void TextBoxEx::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    // Every fragment takes the new palette's colour for what it is; the text stays as it was.
+    QTextDocument* doc = txtView->document();
+    QList<std::pair<QTextFragment, bool>> fragments;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            fragments.append({it.fragment(), isTag(it.fragment().charFormat(), m_shownPalette)});
+    }
+    const QSignalBlocker quiet(txtView);
+    for (const auto& [fragment, tag] : fragments) {
+        QTextCursor cursor(doc);
+        cursor.setPosition(fragment.position());
+        cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+        cursor.setCharFormat(tag ? tagFormat() : charFormat());
+    }
+    txtView->setCurrentCharFormat(charFormat());
+    m_shownPalette = palette();
 }
 
 QString TextBoxEx::GetCharText(unsigned char code) {
@@ -180,11 +223,10 @@ void TextBoxEx::setSelText(const QByteArray& szNewValue) {
 QVector<TextBoxEx::Cell> TextBoxEx::cells(int from, int to) const {
     QVector<Cell> result;
     const QTextDocument* doc = txtView->document();
-    const QColor tagColor = QColor::fromRgb(kTagColor);
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const bool blue = fragment.charFormat().foreground().color() == tagColor;
+            const bool blue = isTag(fragment.charFormat(), palette());
             const QString text = fragment.text();
             for (int i = 0; i < text.size(); ++i) {
                 const int pos = fragment.position() + i;
@@ -293,11 +335,12 @@ void TextBoxEx::writeStored(QTextCursor& cursor, const QByteArray& stored, bool 
     cursor.removeSelectedText();
     for (char byte : stored) {
         const auto code = static_cast<unsigned char>(byte);
-        cursor.insertText(GetCharText(code), formatFor(code));
+        cursor.insertText(GetCharText(code),
+                          code < ControlCharNames::kCount ? tagFormat() : charFormat());
     }
     cursor.endEditBlock();
     txtView->setTextCursor(cursor);
-    txtView->setCurrentCharFormat(colorFormat(kCharColor));
+    txtView->setCurrentCharFormat(charFormat());
 }
 
 void TextBoxEx::CheckTextData() {
@@ -337,7 +380,7 @@ void TextBoxEx::CheckTextData() {
         cursor.setPosition(qMin(p + length, static_cast<int>(after.size())),
                            QTextCursor::KeepAnchor);
         txtView->setTextCursor(cursor);
-        txtView->setCurrentCharFormat(colorFormat(kCharColor));
+        txtView->setCurrentCharFormat(charFormat());
     }
     InCheck = false;
 }
@@ -363,7 +406,7 @@ bool TextBoxEx::handleKey(QKeyEvent* event) {
     }
     if (LastKeyCode == 8 && keyAscii == 8) {
         // Backspace always deletes, also in a full box; the repair removes a broken tag.
-        txtView->setCurrentCharFormat(colorFormat(kCharColor));
+        txtView->setCurrentCharFormat(charFormat());
         return false;
     }
     if (m_MaxLength > 0) {
@@ -381,9 +424,9 @@ bool TextBoxEx::handleKey(QKeyEvent* event) {
         cursor.setPosition(qMin(SavedSelStart, end));
         cursor.setPosition(qMin(SavedSelStart + SavedSelLength, end), QTextCursor::KeepAnchor);
     }
-    cursor.insertText(GetCharText(static_cast<unsigned char>(keyAscii)), colorFormat(kTagColor));
+    cursor.insertText(GetCharText(static_cast<unsigned char>(keyAscii)), tagFormat());
     txtView->setTextCursor(cursor);
-    txtView->setCurrentCharFormat(colorFormat(kCharColor));
+    txtView->setCurrentCharFormat(charFormat());
     return true;
 }
 
@@ -429,7 +472,7 @@ bool TextBoxEx::typeText(const QString& text) {
     bool allHeld = false;
     const QByteArray stored = heldBytes(text, &allHeld);
     if (!allHeld || stored.isEmpty() || LenX(stored) > roomForSelection()) {
-        txtView->setCurrentCharFormat(colorFormat(kCharColor));
+        txtView->setCurrentCharFormat(charFormat());
         return false;
     }
     insertStored(stored);
@@ -452,7 +495,7 @@ void TextBoxEx::commitText(const QString& text, int replaceFrom, int replaceLeng
     if (!stored.isEmpty() || (replaceLength > 0 && text.isEmpty())) {
         insertStored(stored);
     }
-    txtView->setCurrentCharFormat(colorFormat(kCharColor));
+    txtView->setCurrentCharFormat(charFormat());
 }
 
 void TextBoxEx::paste(const QMimeData* source) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 
@@ -12,9 +13,10 @@ class QTextCharFormat;
 class QTextCursor;
 
 // Editor for a key sequence (prefix, postfix, on-remove). The stored form is a byte string in the
-// reader's code page; the user sees control bytes as blue tags such as "<CR>" and every other byte
-// as a black character. Colour, not the angle brackets, makes a tag, so a typed "<" stays a
-// character. Edits that break a tag or exceed MaxLength bytes are repaired at once.
+// reader's code page; the user sees control bytes as tags such as "<CR>" in the palette's link
+// colour and every other byte in its text colour. The format, not the angle brackets, makes a
+// tag, so a typed "<" stays a character. Edits that break a tag or exceed MaxLength bytes are
+// repaired at once.
 class TextBoxEx : public QWidget {
     Q_OBJECT
 
@@ -47,11 +49,11 @@ public:
     // Display form of one stored byte: its tag or the character itself.
     static QString GetCharText(unsigned char code);
 
-    static constexpr QRgb kTagColor = 0xFF0000FF;  // blue
-    static constexpr QRgb kCharColor = 0xFF000000; // black
-
 signals:
     void Change();
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Cell {
@@ -61,6 +63,10 @@ private:
 
     QVector<Cell> cells(int from, int to) const;
     QString displayText() const;
+    QTextCharFormat charFormat() const;
+    QTextCharFormat tagFormat() const;
+    // The palette the text was last coloured with.
+    QPalette m_shownPalette;
     static QByteArray decodeCells(const QVector<Cell>& cells, bool* malformed);
     QByteArray GetTextData(bool* malformed = nullptr) const;
     void render(const QByteArray& stored, bool joinPrevious = false);

@@ -99,7 +99,9 @@ struct BoxDismisser {
     BoxDismisser() {
         timer.setInterval(20);
         QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            // A question before Default or Test EEPROM is answered by the ConfirmAnswerer.
+            if (box && box->button(QMessageBox::Ok)) {
                 texts << box->text();
                 titles << box->windowTitle();
                 box->button(QMessageBox::Ok)->click();

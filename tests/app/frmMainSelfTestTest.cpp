@@ -91,7 +91,12 @@ private slots:
         child<QPushButton>(w, "cmdTest")->click();
         watch.stop();
 
-        const QStringList expected = QStringList{kTestBegin} + blockLines("A5") +
+        // What the reader held is kept before the first write.
+        const QStringList log = messages(w).mid(logBefore);
+        QVERIFY(log.size() > 1);
+        QVERIFY2(log[1].startsWith(QStringLiteral("Backup of the reader's settings: ")),
+                 qPrintable(log[1]));
+        const QStringList expected = QStringList{kTestBegin, log[1]} + blockLines("A5") +
                                      QStringList{kReadEepromOk, kCheckEepromOk} + blockLines("FF") +
                                      QStringList{kReadEepromOk, kCheckEepromOk, kTestOk};
         QCOMPARE(messages(w).mid(logBefore), expected);
@@ -159,26 +164,39 @@ private slots:
     void aFailingStepEndsTheTest_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QStringList>("tail");
+        // Set once the backup read is over, so that it hits the test's own dumps.
+        QTest::addColumn<bool>("afterBackup");
         // A worn cell: the writes are acknowledged, the dump shows the old byte.
         QTest::newRow("stuck byte")
             << "stuck-byte 300 5A"
-            << (blockLines("A5").mid(28) + QStringList{kReadEepromOk, kCheckEepromNg, kTestNg});
+            << (blockLines("A5").mid(28) + QStringList{kReadEepromOk, kCheckEepromNg, kTestNg})
+            << false;
         QTest::newRow("dumps disagree")
-            << "dump-differ 1" << (blockLines("A5").mid(28) + QStringList{kReadEepromNg, kTestNg});
+            << "dump-differ 1" << (blockLines("A5").mid(28) + QStringList{kReadEepromNg, kTestNg})
+            << true;
         QTest::newRow("write refused")
             << "nak-write on"
             << QStringList{QStringLiteral("SetRegister - Reg=0, Err=N07"),
                            QStringLiteral("SetRegister - Reg=0, Err=N07"),
-                           QStringLiteral("Write 0xA5 to EEPROM 0~15 byte NG"), kTestNg};
+                           QStringLiteral("Write 0xA5 to EEPROM 0~15 byte NG"), kTestNg}
+            << false;
     }
 
     void aFailingStepEndsTheTest() {
         QFETCH(QString, fault);
         QFETCH(QStringList, tail);
+        QFETCH(bool, afterBackup);
         TKL482_OPEN_FOUND(w, openFound());
-        QVERIFY(sim(fault));
+        if (!afterBackup)
+            QVERIFY(sim(fault));
         const int logBefore = messages(w).size();
+        ActWhileBusy arm(
+            [&] {
+                return afterBackup && messages(w).mid(logBefore).size() >= 3; // the first block
+            },
+            [&] { QVERIFY(sim(fault)); });
         child<QPushButton>(w, "cmdTest")->click();
+        arm.stop();
         const QStringList log = messages(w).mid(logBefore);
         QVERIFY2(log.size() >= tail.size(), qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(log.mid(log.size() - tail.size()), tail);

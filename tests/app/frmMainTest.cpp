@@ -91,9 +91,10 @@ private slots:
             QCOMPARE(child<ucTextScroll>(w, "oCardSNLen", i)->SelLength(), digits);
             QCOMPARE(child<QLabel>(w, "labCardLen", i)->text(), QString::number(digits));
         }
-        // A fixed window.
-        QCOMPARE(w.minimumSize(), w.maximumSize());
-        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        // A window that can be resized and maximised.
+        QVERIFY(w.maximumSize().width() > w.minimumSize().width());
+        QVERIFY(w.maximumSize().height() > w.minimumSize().height());
+        QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
         QVERIFY(child<QTextEdit>(w, "txtView")->isReadOnly());
     }
 

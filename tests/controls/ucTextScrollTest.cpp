@@ -321,6 +321,45 @@ private slots:
         QCOMPARE(inkPerCell(&runs), bare);
     }
 
+    // Each bracket is grabbed on every pixel where it is drawn: a drag that starts there moves
+    // that marker by one cell.
+    void markersAreGrabbedWhereTheyAreDrawn() {
+        picker->setSelStart(3);
+        picker->setSelLength(4); // "3456"
+        QPalette palette = picker->palette();
+        palette.setColor(QPalette::WindowText, Qt::red);
+        picker->setPalette(palette);
+        const QImage image = picker->grab().toImage();
+        const int top = qMin(picker->MarkerTop(), 1); // the serif row
+        QList<int> red;
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, top) == QColor(Qt::red))
+                red << x;
+        }
+        // "[" then "]", each a run of serif pixels.
+        QCOMPARE(red.size(), 2 * ucTextScroll::BracketSerif);
+        const QList<int> start = red.mid(0, ucTextScroll::BracketSerif);
+        const QList<int> end = red.mid(ucTextScroll::BracketSerif);
+        for (int x : end) {
+            picker->setSelStart(3);
+            picker->setSelLength(4);
+            send(QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
+            send(QEvent::MouseMove, x - 8, Qt::NoButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, x - 8, Qt::LeftButton, Qt::NoButton);
+            QCOMPARE(picker->SelStart(), 3);
+            QCOMPARE(picker->SelLength(), 3);
+        }
+        for (int x : start) {
+            picker->setSelStart(3);
+            picker->setSelLength(4);
+            send(QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
+            send(QEvent::MouseMove, x + 8, Qt::NoButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, x + 8, Qt::LeftButton, Qt::NoButton);
+            QCOMPARE(picker->SelStart(), 4);
+            QCOMPARE(picker->SelLength(), 3);
+        }
+    }
+
     void drawsSelectionInSelectionColours() {
         picker->setForeColor(QColor(128, 128, 128));
         picker->setBackColor(Qt::white);

@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -467,6 +468,40 @@ private slots:
             hasSelectAll = hasSelectAll || action->objectName() == QStringLiteral("select-all");
         }
         QVERIFY(hasSelectAll);
+    }
+
+    // Tags and characters take the palette's colours, also when the palette changes under
+    // text already shown: a dark palette keeps them readable, and the text stays as it was.
+    void colouredFromThePalette() {
+        box->setText("A\rB");
+        QCOMPARE(shown(*box).colors, QStringLiteral("kbbbbk"));
+        QPalette dark = box->palette();
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Link, QColor(120, 180, 255));
+        QSignalSpy change(box, &TextBoxEx::Change);
+        box->setPalette(dark);
+        QString marks;
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QColor c = it.fragment().charFormat().foreground().color();
+                const QChar mark = c == QColor(120, 180, 255)   ? u'L'
+                                   : c == QColor(230, 230, 230) ? u'T'
+                                                                : u'?';
+                marks += QString(it.fragment().length(), mark);
+            }
+        }
+        QCOMPARE(marks, QStringLiteral("TLLLLT"));
+        QCOMPARE(box->Text(), QByteArray("A\rB"));
+        QCOMPARE(change.count(), 0);
+        // Typed after the change, in the new colours too.
+        box->setSelStart(6);
+        QTest::keyClicks(view, "C");
+        QCOMPARE(box->Text(), QByteArray("A\rBC"));
+        const QTextBlock last = view->document()->lastBlock();
+        QTextCursor at(last);
+        at.movePosition(QTextCursor::EndOfBlock);
+        QCOMPARE(at.charFormat().foreground().color(), QColor(230, 230, 230));
     }
 
     void textAssignmentRaisesChange() {

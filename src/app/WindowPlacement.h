@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <optional>
+
+class QWidget;
+
+// Where the window opens: where it was last closed, pulled back onto a screen when that place
+// is off every screen now (a screen unplugged, a smaller resolution); centred the first time.
+namespace WindowPlacement {
+
+// The top-left corner for a window frame so that it lies on a screen: moved (never resized)
+// inside the screen it overlaps most, its top-left corner kept visible when it is larger than
+// that screen; centred on the first screen when it overlaps none. screens are the screens'
+// available areas.
+QPoint keptOnScreen(const QRect& frame, const QList<QRect>& screens);
+
+// "x,y,width,height" as kept, and back; nothing for a text that is not four numbers with a
+// positive size.
+QByteArray frameText(const QRect& frame);
+std::optional<QRect> frameFromText(const QByteArray& text);
+
+// Sizes and places the window before it is shown, from the per-user store.
+void restore(QWidget& window);
+// Keeps the window's place and size in the per-user store.
+void keep(const QWidget& window);
+} // namespace WindowPlacement
