@@ -1,5 +1,6 @@
 // frmMain: Undo Write, and the status bar line saying where the shown settings came from.
 #include "Cp1252.h"
+#include "LogView.h"
 #include "OperationScope.h"
 #include "ReaderBackup.h"
 #include "SettingsFile.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTime>
 
 using namespace WindowTexts;
@@ -60,7 +60,13 @@ void frmMain::cmdUndoWrite_Click() {
                                 shown.ROMVersion = m_config.ROMVersion;
                                 m_config = shown;
                                 ShowTKL482();
+                                readerNowHolds();
+                            } else {
+                                // What the reader holds now is not known to the window.
+                                m_readerHolds.reset();
                             }
+                            if (!ok)
+                                scope.markFailed();
                             if (ok)
                                 showSource(SourceWritten(portNow(), QTime::currentTime().toString(
                                                                         QStringLiteral("HH:mm"))));
