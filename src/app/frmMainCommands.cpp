@@ -140,7 +140,6 @@ void frmMain::cmdApply_Click() {
                                 });
                             if (!scope.alive())
                                 return;
-                            if (ok)
                             if (ok) {
                                 readerNowHolds();
                                 showSource(SourceWritten(portNow(), now()));
