@@ -97,8 +97,14 @@ public:
     // The same with the polling answer got by another link to this port (a scan that probed
     // every port at once, each on its own link).
     bool identify(ReaderIdentity& id, const QByteArray& polledAnswer);
-    // identify, telling silence from another product.
+    // identify, telling silence from another product. The polling answer given (or left by
+    // AutoScan) only tells that someone answered: the identity is asked afresh (askIdentity).
     Answer identifyAnswer(ReaderIdentity& id, const QByteArray& polledAnswer = {});
+    // The identity exchange itself, without the port line: polling, then (from a TKL482 only)
+    // the version, each asked until two answers in a row agree, never taken from an answer
+    // got earlier. Fills id.productName once the product is known, romSN and romVersion once
+    // the reader is known.
+    Answer askIdentity(ReaderIdentity& id);
     // "COM3 with 19200,N,8,1": the port and its line format.
     QByteArray portLabel() const;
     static QByteArray PortLabel(short port, const QByteArray& settings);

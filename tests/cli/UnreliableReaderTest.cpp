@@ -122,3 +122,58 @@ TEST_F(UnreliableReaderTest, AWornCellIsFoundRegisterByRegisterWhenTheDumpsDisag
     }
 }
 } // namespace
+
+// The identity and the card answer carry no checksum: each is believed only once two asked in
+// a row agree, never with an answer left from earlier. One late answer, to any of the questions,
+// followed at once by the next run: each run ends exact or fails, never names another reader or
+// card.
+TEST_F(UnreliableReaderTest, ALateIdentityOrCardAnswerIsNeverBelieved) {
+    ASSERT_TRUE(m_sim.ok("card 01 0A1B2C3D"));
+    for (const char* command : {"scan", "card"}) {
+        SCOPED_TRACE(command);
+        const CtlRun truth = ctl({command});
+        ASSERT_EQ(truth.exitCode, 0) << truth.err.constData();
+        for (int after = 0; after < 7; ++after) {
+            SCOPED_TRACE(after);
+            ASSERT_TRUE(m_sim.ok("slow-reply 700 " + QByteArray::number(after)));
+            const CtlRun first = ctl({command});
+            const CtlRun second = ctl({command});
+            for (const CtlRun& r : {first, second}) {
+                if (r.exitCode == 0)
+                    EXPECT_EQ(r.out, truth.out);
+                else
+                    EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+            }
+            // The run the late answer fell into still gets it right.
+            EXPECT_EQ(first.exitCode, 0) << first.err.constData();
+            ASSERT_TRUE(m_sim.ok("slow-reply off"));
+            settle();
+        }
+    }
+}
+
+// Under line noise the card and the identity come out exact or not at all.
+TEST_F(UnreliableReaderTest, UnderNoiseTheIdentityAndCardAreExactOrRefused) {
+    ASSERT_TRUE(m_sim.ok("card 05 0011223344"));
+    const CtlRun scanTruth = ctl({"scan"});
+    const CtlRun cardTruth = ctl({"card"});
+    ASSERT_EQ(cardTruth.out, "EM125K 0011223344\n");
+    int exact = 0;
+    for (int seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        ASSERT_TRUE(m_sim.ok("noise 0.01 " + QByteArray::number(seed)));
+        for (const CtlRun* truth : {&scanTruth, &cardTruth}) {
+            const CtlRun r = ctl({truth == &scanTruth ? "scan" : "card"});
+            if (r.exitCode == 0) {
+                EXPECT_EQ(r.out, truth->out);
+                ++exact;
+            } else {
+                EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+            }
+        }
+        ASSERT_TRUE(m_sim.ok("noise off"));
+        settle();
+    }
+    // Most runs still get through.
+    EXPECT_GE(exact, 12);
+}
