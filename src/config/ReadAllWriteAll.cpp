@@ -103,8 +103,11 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     std::optional<IdentityAnswers::Version> parsedVersion;
     if (!link)
         return false;
-    if (const auto version = ConfirmedAnswer::Ask(*link, [&] { return link->GetVersion(); }))
+    if (const auto version = ConfirmedAnswer::Ask(*link, [&] { return link->GetVersion(); })) {
         parsedVersion = IdentityAnswers::ParseVersion(*version);
+        if (parsedVersion)
+            link->setKnownVersion(*version);
+    }
     if (linkGone())
         return false;
     s += 0.5;

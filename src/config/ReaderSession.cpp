@@ -180,6 +180,7 @@ ReaderSession::Answer ReaderSession::askIdentity(ReaderIdentity& id) {
         return Answer::Silent;
     id.romSN = version->ROMSN;
     id.romVersion = version->ROMVersion;
+    m_link.setKnownVersion(*answer);
     return Answer::Reader;
 }
 

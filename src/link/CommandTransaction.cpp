@@ -19,6 +19,8 @@ constexpr qint32 kReplyStretchMs = 1000;
 constexpr qint32 kLateReplyLimitMs = 3000;
 constexpr qint32 kSpacingPauseLimit = 10;
 constexpr char kPortClosed[] = "SendVexaCMD - Port is Close!";
+constexpr char kOutOfStep[] =
+    "SendVexaCMD - the reader's replies are out of step, command not sent";
 } // namespace
 
 quint8 ucCOMM::CalcChkSum(const QByteArray& szData, qint32 lngLen) const {
@@ -60,8 +62,12 @@ bool ucCOMM::owedFor(const QByteArray& command) const {
 }
 
 bool ucCOMM::owesReply() {
-    if (m_owedReplies > 0 && elapsedSince(m_lateReplySince) >= kLateReplyLimitMs)
+    if (m_owedReplies > 0 && elapsedSince(m_lateReplySince) >= kLateReplyLimitMs) {
+        // The reply may still come, after any pause, ahead of the next command's: nothing is
+        // believed until the replies are found in step again.
         m_owedReplies = 0;
+        m_outOfStep = true;
+    }
     return m_owedReplies > 0;
 }
 
@@ -119,6 +125,20 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
         if (m_comm.PortOpen() && !m_stopRequested && owesReply() && !owedFor(key) &&
             !settleLateReply())
             return {};
+        if (m_outOfStep && !m_resyncing && m_comm.PortOpen() && !Cancel && !m_stopRequested) {
+            const bool inStep = Resync();
+            if (!self)
+                return {};
+            if (!inStep) {
+                // Any reply taken now could be another command's: the command is not sent.
+                emit OnError(kOutOfStep);
+                if (!self)
+                    return {};
+                m_timedOut = true;
+                m_msCommMode = savedMode;
+                return {};
+            }
+        }
         if (!drainInput())
             return {};
         m_command = key;

@@ -73,7 +73,8 @@ bool ucCOMM::GetRegister(qint32 lAddr, quint8& bValue) {
             return true;
         }
         emit OnError("GetRegister - Reg=" + QByteArray::number(lAddr) + ", Err=" + reply);
-        if (!self || reply.startsWith('N') || m_stopRequested)
+        // Out of step after a failed resynchronisation: asking again cannot help.
+        if (!self || reply.startsWith('N') || m_stopRequested || m_outOfStep)
             return false;
         m_ticks->Sleep(kRetryPauseMs);
     }
@@ -97,7 +98,7 @@ bool ucCOMM::SetRegister(qint32 lAddr, quint8 bValue) {
                 return false;
         } else {
             emit OnError(prefix + "Timeout");
-            if (!self || m_stopRequested)
+            if (!self || m_stopRequested || m_outOfStep)
                 return false;
         }
         m_ticks->Sleep(kRetryPauseMs);
@@ -167,6 +168,12 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
     // A reply that missed its command's window must not land in the image.
     if (m_comm.PortOpen() && owesReply()) {
         if (!settleLateReply())
+            return false;
+        m_dumpLength = n;
+    }
+    // Replies that may be out of step would land in the image.
+    if (m_outOfStep && m_comm.PortOpen()) {
+        if (!Resync())
             return false;
         m_dumpLength = n;
     }

@@ -87,6 +87,44 @@ TEST_F(UnreliableReaderTest, ALateReplyNeverShiftsAValue) {
     }
 }
 
+// A reply so late that two are owed, then a pause longer than the link waits for them, then
+// the backlog: the link gives the owed replies up, brings the replies back in step before it
+// takes any further value, and the read is exact (or NG), never shifted.
+TEST_F(UnreliableReaderTest, APauseLongerThanTheLimitNeverShiftsAValue) {
+    CtlRun r = ctl({"read", "--full", "-q", "-o", file("truth.txt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QByteArray truth = readFile("truth.txt");
+    struct Case {
+        const char* on;
+        bool full;
+    };
+    // Identify asks D, D, V, V; a Quick read then dumps twice and asks V, V, D, D.
+    const Case cases[] = {
+        {"slow-reply 1500 20 3500", true},
+        {"slow-reply 1500 60 3500", true},
+        {"slow-reply 1500 6 3500", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.on);
+        ASSERT_TRUE(m_sim.ok(c.on));
+        QFile::remove(file("read.txt"));
+        QStringList args{"read", "-q", "-o", file("read.txt")};
+        if (c.full)
+            args << "--full";
+        r = ctl(args);
+        ASSERT_TRUE(m_sim.ok("slow-reply off"));
+        settle();
+        if (r.exitCode == 0) {
+            EXPECT_EQ(readFile("read.txt"), truth);
+        } else {
+            EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+            EXPECT_FALSE(QFile::exists(file("read.txt")));
+        }
+        // The link found the replies in step again and finished the read.
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    }
+}
+
 TEST_F(UnreliableReaderTest, AWriteTheReaderDidNotKeepEndsNgNamingTheRegister) {
     // The first string-table entry's type: the factory file empties the entry (FF).
     ASSERT_TRUE(m_sim.ok("stuck-byte 0 01"));
