@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 constexpr qint32 kArrivalGraceMs = 500; // any arrival leaves the reader this long again
@@ -109,6 +110,7 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
     const bool savedMode = m_msCommMode;
     m_inPacket = false;
     m_packetDone = false;
+    m_replyReady = false;
     m_timedOut = false;
     Cancel = false;
     m_msCommMode = false;
@@ -146,6 +148,8 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
         const bool cancelled = Cancel || m_stopRequested;
         m_inPacket = false;
         m_packetDone = false;
+        m_replyReady = false;
+        m_replyText.clear();
         m_rxCount = 0;
         // A packet timer armed by data before this command would cut its reply.
         TimerOnPacket.stop();
@@ -216,19 +220,10 @@ QByteArray ucCOMM::WaitPacket(qint32 t) {
     for (;;) {
         if (!eventPass(qMin(t, bound - elapsedSince(start))))
             return {};
-        if (m_inPacket && m_packetDone) {
-            if (!owesReply() || owedFor(m_command)) {
-                // An owed reply to this same command answers it; this one is owed instead.
-                if (owesReply())
-                    m_lateReplySince = m_ticks->GetTickCount();
-                result = TakeRxText();
-                break;
-            }
-            // The answer to an earlier command, come late: not this command's.
-            TakeRxText();
-            payOwedReply();
-            m_inPacket = false;
-            m_packetDone = false;
+        // The receive engine sets the reply aside at its frame's end (takeReply).
+        if (m_replyReady) {
+            result = std::exchange(m_replyText, {});
+            break;
         }
         t -= elapsedSince(t0);
         if (m_dataArrived) {
@@ -241,6 +236,6 @@ QByteArray ucCOMM::WaitPacket(qint32 t) {
             break;
     }
     --m_waitDepth;
-    m_timedOut = !m_packetDone;
+    m_timedOut = !m_replyReady;
     return result;
 }

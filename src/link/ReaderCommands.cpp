@@ -180,7 +180,7 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
     // The rest of an image that stopped short can come after any quiet period. Taken for the
     // start of the next image it shifts that image, and the one after it the same way, so the
     // two compare equal: no image is taken until a command has gone out in between.
-    if (m_dumpCutShort && m_comm.PortOpen())
+    if (m_dumpCutShort && m_comm.PortOpen() && m_dumpRestLeft > 0)
         return false;
     // What the reader typed before the request is its own; it goes on as such.
     if (!drainInput())
@@ -238,6 +238,7 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
     if (!completed) {
         noteMissedReply();
         m_dumpCutShort = true;
+        m_dumpRestLeft = m_dumpLength - m_dumpOffset;
     }
     m_dumpActive = false;
     return result;

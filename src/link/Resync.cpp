@@ -69,6 +69,7 @@ bool ucCOMM::Resync() {
         // Whatever was owed came or was dropped while the line was quiet.
         m_owedReplies = 0;
         m_owedMixed = false;
+        m_dumpRestLeft = 0;
         const QByteArray first = SendVexaCMD("V");
         if (!self)
             return false;

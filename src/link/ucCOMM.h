@@ -192,6 +192,10 @@ private:
     void packetTimeout();
     // False when a handler destroyed the link; nothing may be touched then.
     bool feedPacketByte(quint8 c);
+    // A frame ended while a command waits for its reply: an owed reply to an earlier command is
+    // dropped; else it is the reply, set aside for the waiting command. Either way the frame
+    // ends here: what follows it is the reader's own output.
+    void takeReply();
     void restartPacketTimer();
 
     // Waits. Each returns at once, touching nothing, when the link was destroyed during
@@ -218,6 +222,7 @@ private:
     void forgetMissedReply() {
         m_owedReplies = 0;
         m_dumpCutShort = false;
+        m_dumpRestLeft = 0;
         m_outOfStep = false;
         m_knownVersion.clear();
     }
@@ -261,6 +266,8 @@ private:
     bool m_inPacket = false;
     bool m_packetDone = false;
     bool m_waitingReply = false;
+    bool m_replyReady = false; // the waiting command's reply came: m_replyText
+    QByteArray m_replyText;
     bool m_dataArrived = false;
     bool m_timedOut = false;
     qint16 m_waitDepth = 0;
@@ -279,6 +286,9 @@ private:
     QByteArray m_command;     // the command waiting for its reply
     // The last image stopped short and no command has gone out since: its rest may still come.
     bool m_dumpCutShort = false;
+    // Bytes of the image that stopped short still to come: they are dropped as they come, never
+    // taken for the reader's own output or a reply; the last of them pays its owed reply.
+    qint32 m_dumpRestLeft = 0;
     bool m_stopRequested = false;
     bool m_outOfStep = false; // an owed reply was given up: see OutOfStep()
     bool m_resyncing = false;
