@@ -222,6 +222,21 @@ bool ReaderSession::write(modTKL482& mod, ReaderConfig& cfg, bool quick,
     return ok;
 }
 
+bool ReaderSession::writeRetrying(modTKL482& mod, ReaderConfig& cfg, bool quick, int retries) {
+    const QPointer<ucCOMM> alive(&m_link);
+    bool ok = write(mod, cfg, quick);
+    for (int i = 1; !ok && i <= retries && alive && m_link.PortOpen() && !m_link.stopRequested();
+         ++i) {
+        if (!productAllowed())
+            break;
+        if (m_sink)
+            m_sink->ShowMsg("Write NG - trying again, writing what still differs (" +
+                            QByteArray::number(i) + " of " + QByteArray::number(retries) + ")");
+        ok = write(mod, cfg, true);
+    }
+    return alive && ok;
+}
+
 bool ReaderSession::openDefault(const QString& path, ReaderConfig& cfg, bool& bAutoRead,
                                 QList<QByteArray>& problems, MessageSink* sink, InfoFileKind kind) {
     problems = LoadSettingsForReader(path, cfg, bAutoRead, {}, "nothing written", kind);

@@ -119,6 +119,11 @@ public:
     bool write(modTKL482& mod, ReaderConfig& cfg, bool quick,
                const std::function<bool()>& prepare = {}, const std::function<bool()>& after = {});
 
+    // write, and when it ends NG on a reader that still answers on the open port (no stop
+    // asked), up to retries more Quick writes of what still differs, each announced by a
+    // line. A noisy line still gets the work done; the read-back of each try keeps it exact.
+    bool writeRetrying(modTKL482& mod, ReaderConfig& cfg, bool quick, int retries);
+
     // Default, first half, before any reader is reached: the factory file, checked whole
     // (LoadSettingsForReader; kind as for it). On failure "Open TKL482 Default Info From File NG!"
     // to the sink and problems names what is wrong; cfg and bAutoRead are left as they were.

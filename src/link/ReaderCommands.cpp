@@ -18,7 +18,6 @@ constexpr qint32 kDumpReportStep = 127;
 qint32 dumpStretchMs(qint32 bytes) {
     return 2 * bytes * 10 * 1000 / 2400 + kDumpGraceMs;
 }
-constexpr quint8 kRetriedWriteError = 0x07;
 const QByteArray kDumpRequest("\x02\x59\x0D", 3);
 
 // Registers below 256 are addressed with two hex digits, the rest with four.
@@ -91,10 +90,12 @@ bool ucCOMM::SetRegister(qint32 lAddr, quint8 bValue) {
             return false;
         if (reply == "A")
             return true;
+        // Whatever the reader refused (a frame spoiled on the line is refused with one code or
+        // another) or an answer spoiled on its way back: writing the same value again is
+        // harmless, so the write is sent again, a bounded number of times.
         if (reply.startsWith('N')) {
             emit OnError(prefix + reply);
-            const auto code = NumberText::HexVal(reply.mid(1, 2));
-            if (!self || code != kRetriedWriteError || attempt != 1 || m_stopRequested)
+            if (!self || m_stopRequested || m_outOfStep)
                 return false;
         } else {
             emit OnError(prefix + "Timeout");

@@ -215,3 +215,36 @@ TEST_F(UnreliableReaderTest, UnderNoiseTheIdentityAndCardAreExactOrRefused) {
     // Most runs still get through.
     EXPECT_GE(exact, 12);
 }
+
+// A write that ends NG on a reader that still answers is tried again (--retries, default 2) as a
+// Quick write of what still differs; OK only when the read-back finds the file's settings.
+TEST_F(UnreliableReaderTest, AFailedWriteIsTriedAgainAsAWhole) {
+    ASSERT_EQ(ctl({"read", "-q", "-o", file("wanted.txt")}).exitCode, 0);
+    const QString held = m_sim.ok("get 210").value_or(QString());
+    ASSERT_EQ(held.size(), 2);
+    // The reader holds another language than the file: the write has a register to change.
+    const QString other = held == "01" ? "02" : "01";
+    // Every register write is refused three times in a row: one whole try fails.
+    struct Case {
+        QStringList extra;
+        int exitCode;
+    };
+    const Case cases[] = {{{}, 0}, {{"--retries", "0"}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra.join(' ').toStdString());
+        ASSERT_TRUE(m_sim.ok("set 210 " + other));
+        ASSERT_TRUE(m_sim.ok("nak-write 3"));
+        const CtlRun r = ctl(QStringList{"write", file("wanted.txt")} + c.extra);
+        ASSERT_TRUE(m_sim.ok("nak-write off"));
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.constData();
+        EXPECT_EQ(m_sim.ok("get 210"), c.exitCode == 0 ? held : other);
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(
+                r.err.contains("Write NG - trying again, writing what still differs (1 of 2)"))
+                << r.err.constData();
+            EXPECT_TRUE(r.err.contains("Write OK")) << r.err.constData();
+        }
+        settle();
+    }
+    EXPECT_EQ(ctl({"write", file("wanted.txt"), "--retries", "x"}).exitCode, 2);
+}

@@ -119,9 +119,19 @@ TEST_F(CommandsTest, SetRegisterRetryRules) {
     const QByteArray n07 = "SetRegister - Reg=209, Err=N07";
     const std::vector<Case> cases = {
         {"accepted", {framed("A")}, true, 1, {}},
-        {"N07 retried once", {framed("N07"), framed("A")}, true, 2, {n07}},
-        {"N07 twice", {framed("N07"), framed("N07")}, false, 2, {n07, n07}},
-        {"N01 not retried", {framed("N01")}, false, 1, {"SetRegister - Reg=209, Err=N01"}},
+        {"N07 retried", {framed("N07"), framed("A")}, true, 2, {n07}},
+        {"N07 every time",
+         {framed("N07"), framed("N07"), framed("N07")},
+         false,
+         3,
+         {n07, n07, n07}},
+        // A frame spoiled on the line is refused with whatever code the reader has for it.
+        {"N04 retried", {framed("N04"), framed("A")}, true, 2, {"SetRegister - Reg=209, Err=N04"}},
+        {"N01 retried",
+         {framed("N01"), framed("N02"), framed("A")},
+         true,
+         3,
+         {"SetRegister - Reg=209, Err=N01", "SetRegister - Reg=209, Err=N02"}},
         {"longer A is no answer",
          {framed("AB"), framed("A")},
          true,

@@ -46,16 +46,16 @@ TEST_F(SimLinkTest, RegistersRoundTrip) {
     EXPECT_TRUE(m_errors.empty());
 }
 
-TEST_F(SimLinkTest, AWriteRefusedWith07IsSentOnceMore) {
+TEST_F(SimLinkTest, ARefusedWriteIsSentAgainABoundedNumberOfTimes) {
     ASSERT_TRUE(m_sim.ok("nak-write 1"));
     EXPECT_TRUE(m_link.SetRegister(209, 6));
     EXPECT_EQ(m_errors, std::vector<QByteArray>{"SetRegister - Reg=209, Err=N07"});
     EXPECT_EQ(m_sim.ok("get 209"), QString("06"));
 
     m_errors.clear();
-    ASSERT_TRUE(m_sim.ok("nak-write 2"));
+    ASSERT_TRUE(m_sim.ok("nak-write 3"));
     EXPECT_FALSE(m_link.SetRegister(209, 7));
-    EXPECT_EQ(m_errors.size(), 2u);
+    EXPECT_EQ(m_errors.size(), 3u);
     EXPECT_EQ(m_sim.ok("get 209"), QString("06"));
 }
 
