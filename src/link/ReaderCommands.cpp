@@ -34,6 +34,19 @@ bool isRegisterValue(const QByteArray& reply) {
     return reply.size() == 3 && reply[0] == 'A' && hex(reply[1]) && hex(reply[2]);
 }
 
+// Printable text ending in CR LF within the first few bytes: what a card line looks like.
+bool startsLikeReaderLine(const QByteArray& image) {
+    constexpr int kLongestLine = 32;
+    for (int i = 0; i < image.size() - 1 && i <= kLongestLine; ++i) {
+        const auto b = static_cast<quint8>(image[i]);
+        if (b == VexaFrame::CR)
+            return i > 0 && static_cast<quint8>(image[i + 1]) == VexaFrame::LF;
+        if (b < 0x20 || b > 0x7E)
+            return false;
+    }
+    return false;
+}
+
 // "A", an optional comma, then the text; anything else is "".
 QByteArray acceptedText(const QByteArray& reply) {
     if (!reply.startsWith('A'))
@@ -233,6 +246,20 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
                     break;
                 }
             }
+        }
+        // A line the reader typed just before each request would start both images alike: an
+        // image that starts like such a line is believed only when a third one agrees.
+        if (completed && result && startsLikeReaderLine(bBuffer) && !m_stopRequested) {
+            m_dumpBuffer.fill('\0');
+            m_dumpOffset = 0;
+            m_dumpDone = false;
+            m_dumpActive = true;
+            m_dataArrived = false;
+            m_comm.Output(kDumpRequest);
+            completed = WaitDump(kDumpWaitMs);
+            if (!self)
+                return false;
+            result = completed && m_dumpBuffer == bBuffer;
         }
     }
     // The rest of an image that stopped short may still come.

@@ -171,8 +171,8 @@ bool ucCOMM::feedPacketByte(quint8 c) {
         break;
     case TAB:
     case LF:
-        if (m_inPacket && ((m_waitingReply && !m_replyReady) || owesReply())) {
-            // Inside a reply (awaited or owed) these are its bytes: the reply is checked whole.
+        if (m_inPacket && !m_waitingReply && owesReply()) {
+            // Inside a reply that is owed these are its bytes: no line of the reader's.
             AppendRxByte(c);
         } else if (!m_inPacket && owesReply()) {
             // A loose byte while a reply is owed is no line of the reader's.
