@@ -11,10 +11,10 @@ class ucCOMM;
 // would otherwise be taken for the reader's word.
 namespace ConfirmedAnswer {
 
-inline constexpr int kAttempts = 5;
-// A reader that stopped answering is not asked again and again; one reply lost on the line is
-// asked for once more.
-inline constexpr int kSilencesToGiveUp = 2;
+inline constexpr int kAttempts = 6;
+// A reader that stopped answering is not asked again and again; a reply lost on the line, or one
+// that comes later than its window (a retry takes it), is asked for once more.
+inline constexpr int kSilencesToGiveUp = 3;
 
 // Asks until two answers in a row agree and returns the agreed one. An empty answer (silence,
 // a refusal) breaks the run. Nothing after kSilencesToGiveUp asks in a row brought no reply,

@@ -278,8 +278,8 @@ private slots:
     void nothingElseStartsDuringACardRead() {
         TKL482_OPEN_FOUND(w, openFound());
         QVERIFY(present(QStringLiteral("card 01 0A1B2C3D")));
-        // Two lost answers in a row end the read.
-        QVERIFY(sim(QStringLiteral("silent 2")));
+        // Three lost answers in a row end the read.
+        QVERIFY(sim(QStringLiteral("silent 3")));
         QList<bool> enabled;
         ActWhileBusy during([&] { return w.link().Busy(); },
                             [&] {

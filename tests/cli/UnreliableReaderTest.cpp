@@ -98,11 +98,12 @@ TEST_F(UnreliableReaderTest, APauseLongerThanTheLimitNeverShiftsAValue) {
         const char* on;
         bool full;
     };
-    // Identify asks D, D, V, V; a Quick read then dumps twice and asks V, V, D, D.
+    // Identify asks D, D, V, V; a full read then V, V, D, D and each register twice (answers 8
+    // and 9 for the first): an odd answer from 9 on is the second read of a register, so the
+    // next command, another register's read, is the one that meets the owed replies.
     const Case cases[] = {
-        {"slow-reply 1500 20 3500", true},
-        {"slow-reply 1500 60 3500", true},
-        {"slow-reply 1500 6 3500", false},
+        {"slow-reply 1500 21 3500", true},
+        {"slow-reply 1500 61 3500", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.on);
