@@ -12,7 +12,8 @@ std::optional<QByteArray> Ask(ucCOMM& link, const std::function<QByteArray()>& a
     int silences = 0;
     for (int i = 0; i < attempts && !link.stopRequested(); ++i) {
         const QByteArray answer = ask();
-        if (!alive)
+        // Out of step after a failed resynchronisation: no answer can be believed now.
+        if (!alive || link.OutOfStep())
             return std::nullopt;
         silences = link.IsTimeout() ? silences + 1 : 0;
         if (silences >= kSilencesToGiveUp)

@@ -87,7 +87,9 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     if (bQuick) {
         ShowStep(s, "Quick GetTKL482Info...");
         bool dumped = false;
-        for (int i = 0; i < kDumpAttempts && !dumped && link && !link->stopRequested(); ++i)
+        for (int i = 0;
+             i < kDumpAttempts && !dumped && link && !link->stopRequested() && !link->OutOfStep();
+             ++i)
             dumped = dumpWithProgress(EEPROMImage, 0.5, 0.45);
         if (linkGone())
             return false;

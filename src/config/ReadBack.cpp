@@ -37,7 +37,8 @@ bool modTKL482::readBack(const QByteArray& baseline, double nStep) {
 
     QByteArray image(RegisterMap::kEepromSize, '\0');
     bool dumped = false;
-    for (int i = 0; i < kDumpAttempts && !dumped && !link->stopRequested(); ++i) {
+    for (int i = 0; i < kDumpAttempts && !dumped && !link->stopRequested() && !link->OutOfStep();
+         ++i) {
         dumped = dumpWithProgress(image, nStep, 0.45);
         if (!link)
             return false;
@@ -49,7 +50,9 @@ bool modTKL482::readBack(const QByteArray& baseline, double nStep) {
             held = static_cast<quint8>(image[address]);
         } else {
             bool read = false;
-            for (int i = 0; i < kRegisterAttempts && !read && !link->stopRequested(); ++i) {
+            for (int i = 0;
+                 i < kRegisterAttempts && !read && !link->stopRequested() && !link->OutOfStep();
+                 ++i) {
                 read = confirmedRead(address, held);
                 if (!link)
                     return false;

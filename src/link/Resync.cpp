@@ -9,7 +9,7 @@ namespace {
 constexpr qint32 kQuietMs = 700;
 // A reader that keeps talking is given up on after this long in one round.
 constexpr qint32 kQuietLimitMs = 4000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 2;
 
 bool looksLikeVersion(const QByteArray& reply) {
     // "A", an optional comma, then two fields: what a register or card answer never is.

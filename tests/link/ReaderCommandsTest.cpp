@@ -71,7 +71,7 @@ TEST_F(CommandsTest, SilentReaderGivesThreeMessages) {
     EXPECT_EQ(m_errors, (std::vector<QByteArray>{
                             "SendVexaCMD - the reader's replies are out of step, command not sent",
                             "SetRegister - Reg=209, Err=Timeout"}));
-    EXPECT_EQ(m_frames, std::vector<QByteArray>(3, "V"));
+    EXPECT_EQ(m_frames, std::vector<QByteArray>(2, "V"));
     EXPECT_TRUE(m_link.OutOfStep());
 }
 
@@ -357,8 +357,8 @@ TEST_F(RetryPauseTest, OnlyAnotherCommandWaitsOutTheOwedReplies) {
     const quint32 lastMiss = clock().now - 50;
     m_peer.clearReceived();
     m_link.SendVexaCMD("D", false, false, 0);
-    // Three rounds, each a quiet line and an unanswered version question.
-    EXPECT_EQ(m_peer.received(), QByteArray("\x02V\r").repeated(3));
-    EXPECT_GE(clock().now - lastMiss, 3000u + 3 * (700u + 500u));
-    EXPECT_LT(clock().now - lastMiss, 3000u + 3 * (700u + 500u) + 200u);
+    // Two rounds, each a quiet line and an unanswered version question.
+    EXPECT_EQ(m_peer.received(), QByteArray("\x02V\r").repeated(2));
+    EXPECT_GE(clock().now - lastMiss, 3000u + 2 * (700u + 500u));
+    EXPECT_LT(clock().now - lastMiss, 3000u + 2 * (700u + 500u) + 200u);
 }
