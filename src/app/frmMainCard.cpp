@@ -86,7 +86,7 @@ bool frmMain::ReadCardInfo(bool bManual) {
         break;
     case CardInfo::Result::Card: {
         // The card ID field takes hex digits only; an answer garbled on the line is not put there.
-        if (!CardInfo::SerialIsHex(info.serial)) {
+        if (!CardInfo::SerialFits(info.type, info.serial)) {
             ShowMsg(kErrorCardNumber);
             break;
         }

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 
 using namespace WindowTexts;
 
@@ -59,29 +60,30 @@ bool frmMain::showListValue(QComboBox* list, qint32 value) {
 
 void frmMain::ShowInfo() {
     labPort->setText(portHeader());
-    const auto product = IdentityAnswers::ProductName(m_comm.Polling(0, true));
+    const QPointer<frmMain> self(this);
+    ReaderIdentity id;
+    const ReaderSession::Answer answer = m_session.askIdentity(id);
+    if (!self)
+        return;
     chkWithoutLeadingZeros->setEnabled(false);
-    if (!product)
+    if (id.productName.isEmpty())
         return;
-    labProduct->setText(text(*product));
-    const QByteArray answer = m_comm.GetVersion();
-    if (m_comm.IsTimeout())
+    labProduct->setText(text(id.productName));
+    if (answer != ReaderSession::Answer::Reader)
         return;
-    const auto version = IdentityAnswers::ParseVersion(answer);
-    if (!version)
-        return;
-    labROMSN->setText(text(version->ROMSN));
-    labROMVersion->setText(text(version->ROMVersion));
+    const IdentityAnswers::Version version{id.romSN, id.romVersion};
+    labROMSN->setText(text(version.ROMSN));
+    labROMVersion->setText(text(version.ROMVersion));
     // The record names the reader now connected, so that showing a configuration later
     // (Open, Default) keeps these labels.
-    m_config.ProductName = *product;
-    m_config.ROMSN = version->ROMSN;
-    m_config.ROMVersion = version->ROMVersion;
-    const double number = WindowRules::FirmwareVersionNumber(version->ROMVersion);
+    m_config.ProductName = id.productName;
+    m_config.ROMSN = version.ROMSN;
+    m_config.ROMVersion = version.ROMVersion;
+    const double number = WindowRules::FirmwareVersionNumber(version.ROMVersion);
     if (WindowRules::LeadingZerosOffered(number))
         chkWithoutLeadingZeros->setEnabled(true);
     const int own = ownEntries(cboDelimiter);
-    if (WindowRules::NoneDelimiterOffered(version->ROMSN, number) && own < kDelimitersWithNone) {
+    if (WindowRules::NoneDelimiterOffered(version.ROMSN, number) && own < kDelimitersWithNone) {
         ++ShowUpdating;
         const bool shownOutside = isOutside(cboDelimiter, cboDelimiter->currentIndex());
         cboDelimiter->insertItem(own, QString::fromLatin1(kNoneDelimiter.text),

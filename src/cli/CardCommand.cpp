@@ -32,7 +32,7 @@ int runCard(const CommonOptions& options) {
     const bool present = card.result == CardInfo::Result::Card;
     // The answer carries no checksum: a number cut off or garbled on the line is refused, and
     // nothing the reader sent reaches the terminal unescaped.
-    if (present && !CardInfo::SerialIsHex(card.serial)) {
+    if (present && !CardInfo::SerialFits(card.type, card.serial)) {
         printError(reader.failure("the reader gave no valid card number: \"" +
                                   printable(card.serial) + "\""));
         return kExitFailed;

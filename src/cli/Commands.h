@@ -17,7 +17,10 @@ struct CommonOptions {
     bool all = false;  // every reader on every mapped port, at once
     // Step lines of one reader share one line that is rewritten (stderr is a terminal).
     bool progressInPlace = false;
+    // write and station: further tries of a write that ended NG (--retries).
+    int retries = 2;
 };
+constexpr int kMaxRetries = 10;
 
 // Each command returns the process exit code.
 int runScan(const CommonOptions& options);

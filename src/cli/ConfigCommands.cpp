@@ -159,7 +159,7 @@ int runWrite(const CommonOptions& options) {
     if (!reader.connect(options))
         return kExitFailed;
     stopInTwoSteps(reader, options);
-    const bool ok = reader.session.write(reader.mod, cfg, !options.full);
+    const bool ok = reader.session.writeRetrying(reader.mod, cfg, !options.full, options.retries);
     return writeResult(ok, reader, options, ReaderSession::kWriteNg, record);
 }
 

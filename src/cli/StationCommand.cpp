@@ -66,7 +66,8 @@ void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port
         switch (reader.session.identifyAnswer(result.id, reader.link.AutoScanReceive())) {
         case ReaderSession::Answer::Reader: {
             ReaderConfig mine = cfg;
-            const bool ok = reader.session.write(reader.mod, mine, !options.full);
+            const bool ok =
+                reader.session.writeRetrying(reader.mod, mine, !options.full, options.retries);
             result.outcome = ok ? Outcome::Ok : Outcome::Ng;
             if (!ok) {
                 result.reason = reader.failure(ReaderSession::kWriteNg);

@@ -47,6 +47,9 @@ constexpr char kUsage[] =
     "  --record FILE        write, default and station: append a JSON line to FILE for\n"
     "                       every reader written (time, port, reader, settings file and\n"
     "                       its SHA-256, OK/NG and the failing step)\n"
+    "  --retries N          write and station: a write that ends NG on a reader that still\n"
+    "                       answers is tried again up to N times (0 to 10, default 2), each\n"
+    "                       time writing what still differs from the file\n"
     "  -q, --quiet          no progress lines on stderr\n"
     "  --version            the program's version\n"
     "  -h, --help           this text\n"
@@ -70,6 +73,7 @@ enum Option : unsigned {
     kFull = 16,
     kJson = 32,
     kRecord = 64,
+    kRetries = 128,
 };
 
 // The spellings of each option, for the completion script (the parser below takes the same).
@@ -79,7 +83,7 @@ struct OptionSpelling {
 };
 const OptionSpelling kOptionSpellings[] = {
     {kPort, "--port"}, {kBaud, "--baud"}, {kOutput, "-o --output"}, {kAll, "--all"},
-    {kFull, "--full"}, {kJson, "--json"}, {kRecord, "--record"},
+    {kFull, "--full"}, {kJson, "--json"}, {kRecord, "--record"},    {kRetries, "--retries"},
 };
 // Every command takes these.
 constexpr char kCommonOptions[] = "-q --quiet -h --help";
@@ -95,12 +99,12 @@ const CommandForm kCommands[] = {
     {"scan", runScan, false, kPort | kBaud | kJson},
     {"dump", runDump, false, kPort | kBaud | kOutput | kJson},
     {"read", runRead, false, kPort | kBaud | kOutput | kAll | kFull | kJson},
-    {"write", runWrite, true, kPort | kBaud | kAll | kFull | kJson | kRecord},
+    {"write", runWrite, true, kPort | kBaud | kAll | kFull | kJson | kRecord | kRetries},
     {"default", runDefault, false, kPort | kBaud | kAll | kFull | kJson | kRecord},
     {"restore", runRestore, true, kPort | kBaud | kFull | kJson},
     {"card", runCard, false, kPort | kBaud | kJson},
     {"diff", runDiff, true, kPort | kBaud | kFull | kJson},
-    {"station", runStation, true, kBaud | kFull | kJson | kRecord},
+    {"station", runStation, true, kBaud | kFull | kJson | kRecord | kRetries},
 };
 
 QByteArray optionWords(unsigned options) {
@@ -269,6 +273,13 @@ int main(int argc, char** argv) {
             if (!value(options.output) || options.output.isEmpty())
                 return usageError("-o needs a file name");
             given.emplace_back(a, kOutput);
+        } else if (a == "--retries") {
+            bool number = false;
+            options.retries = value(v) ? v.toInt(&number) : -1;
+            if (!number || options.retries < 0 || options.retries > kMaxRetries)
+                return usageError("--retries needs a number from 0 to " +
+                                  QByteArray::number(kMaxRetries));
+            given.emplace_back(a, kRetries);
         } else if (a == "--record") {
             if (!value(options.record) || options.record.isEmpty())
                 return usageError("--record needs a file name");
@@ -300,6 +311,10 @@ int main(int argc, char** argv) {
         return usageError("--baud needs --port");
     if (options.all && options.connect.port != 0)
         return usageError("--all works on every port; it takes no --port");
+    for (const auto& [spelling, option] : given) {
+        if (options.all && option == kRetries)
+            return usageError("--retries goes with a write to one reader, not with --all");
+    }
     const std::size_t wanted = command->takesFile ? 2 : 1;
     if (positional.size() < wanted)
         return usageError(name + " needs a settings file");

@@ -1,6 +1,7 @@
 #include "CardInfo.h"
 
 #include "CardTypes.h"
+#include "ConfirmedAnswer.h"
 #include "NumberText.h"
 #include "ucCOMM.h"
 
@@ -33,23 +34,28 @@ CardInfo CardInfo::Parse(const QByteArray& answer) {
 
 QByteArray CardInfo::Exchange(ucCOMM& link) {
     const QPointer<ucCOMM> alive(&link);
-    QByteArray answer = link.SendVexaCMD(kCommand);
-    if (!alive)
+    auto ask = [&link] { return link.SendVexaCMD(kCommand); };
+    std::optional<QByteArray> answer = ConfirmedAnswer::Ask(link, ask);
+    if (!alive || !answer)
         return {};
-    if (!answer.startsWith(kNoCard))
-        return answer;
+    if (!answer->startsWith(kNoCard))
+        return *answer;
     // A cancelled pause keeps the first answer: the reader did say there is no card.
     const bool waited = link.Pause(kRetryDelayMs);
     if (!alive)
         return {};
     if (!waited)
-        return answer;
-    answer = link.SendVexaCMD(kCommand);
-    return alive ? answer : QByteArray();
+        return *answer;
+    answer = ConfirmedAnswer::Ask(link, ask);
+    return alive && answer ? *answer : QByteArray();
 }
 
 CardInfo CardInfo::Read(ucCOMM& link) {
     return Parse(Exchange(link));
+}
+
+bool CardInfo::SerialFits(int type, const QByteArray& serial) {
+    return SerialIsHex(serial) && serial.size() == CardTypes::SerialDigits(type);
 }
 
 bool CardInfo::SerialIsHex(const QByteArray& serial) {

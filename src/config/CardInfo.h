@@ -30,10 +30,11 @@ struct CardInfo {
     // The answer text of the card-information command, without framing.
     static CardInfo Parse(const QByteArray& answer);
 
-    // Asks the reader on the open link: sends J and, when the answer says "no card", waits
-    // kRetryDelayMs (events keep running) and asks once more, taking the second answer in
-    // place of the first. Returns the answer text; "" when none came or the link was
-    // destroyed meanwhile.
+    // Asks the reader on the open link: sends J until two answers in a row agree (the answer
+    // carries no checksum) and, when the agreed answer says "no card", waits kRetryDelayMs
+    // (events keep running) and asks the same way once more, taking that answer in place of
+    // the first. Returns the answer text; "" when none was agreed or the link was destroyed
+    // meanwhile.
     static QByteArray Exchange(ucCOMM& link);
 
     // Exchange, then Parse.
@@ -47,4 +48,7 @@ struct CardInfo {
     // line brought (a cut or garbled answer, control bytes) is no card's number.
     static constexpr int kMaxSerialDigits = 14;
     static bool SerialIsHex(const QByteArray& serial);
+    // A serial number of a known card type: hex digits, exactly as many as its type has (8,
+    // 8, 14, 14, 10). A number cut short or lengthened on the line is no card's number.
+    static bool SerialFits(int type, const QByteArray& serial);
 };

@@ -1,4 +1,5 @@
 // modTKL482: the whole configuration in one go, step by step with progress lines.
+#include "ConfirmedAnswer.h"
 #include "IdentityAnswers.h"
 #include "modTKL482.h"
 #include "ucCOMM.h"
@@ -19,8 +20,6 @@ constexpr double kLastWriteStep = 15.0; // the read-back
 // A dump whose two images differ (a bit flipped on the line) is asked for again this many
 // times in all before the read goes register by register.
 constexpr int kDumpAttempts = 3;
-// The identity answers carry no checksum: one is taken when two in a row agree.
-constexpr int kIdentityAttempts = 4;
 // Share of a Quick write's progress taken by reading what the reader holds.
 constexpr double kWritePreReadShare = 0.3;
 // A dump moves the image twice, ten bits a byte; most of a Quick read is spent there.
@@ -32,22 +31,6 @@ struct Step {
     std::function<bool()> run;
 };
 
-// Asks until two answers in a row agree and returns the agreed one; previous, when given,
-// counts as the first answer. Nothing when the reader stays silent, a stop is asked, the link
-// goes or kIdentityAttempts answers never agree.
-std::optional<QByteArray> askUntilTwoAgree(const QPointer<ucCOMM>& link,
-                                           const std::function<QByteArray()>& ask,
-                                           std::optional<QByteArray> previous = std::nullopt) {
-    for (int i = 0; i < kIdentityAttempts && link && !link->stopRequested(); ++i) {
-        const QByteArray answer = ask();
-        if (!link || link->IsTimeout())
-            break;
-        if (previous == answer)
-            return answer;
-        previous = answer;
-    }
-    return std::nullopt;
-}
 } // namespace
 
 void modTKL482::reportProgress(double nStep) {
@@ -104,7 +87,9 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     if (bQuick) {
         ShowStep(s, "Quick GetTKL482Info...");
         bool dumped = false;
-        for (int i = 0; i < kDumpAttempts && !dumped && link && !link->stopRequested(); ++i)
+        for (int i = 0;
+             i < kDumpAttempts && !dumped && link && !link->stopRequested() && !link->OutOfStep();
+             ++i)
             dumped = dumpWithProgress(EEPROMImage, 0.5, 0.45);
         if (linkGone())
             return false;
@@ -118,8 +103,13 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     // Version: exactly two fields, serial number and version text.
     ShowStep(s, "GetVersion...");
     std::optional<IdentityAnswers::Version> parsedVersion;
-    if (const auto version = askUntilTwoAgree(link, [&] { return link->GetVersion(); }))
+    if (!link)
+        return false;
+    if (const auto version = ConfirmedAnswer::Ask(*link, [&] { return link->GetVersion(); })) {
         parsedVersion = IdentityAnswers::ParseVersion(*version);
+        if (parsedVersion)
+            link->setKnownVersion(*version);
+    }
     if (linkGone())
         return false;
     s += 0.5;
@@ -132,16 +122,14 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     if (!versionOk)
         return false;
 
-    // Product name: what AutoScan's polling left, or a fresh polling.
+    // Product name: a fresh polling.
     s += 0.5;
     ShowStep(s, "GetProductName...");
-    // What AutoScan's polling left counts as the first answer; a fresh polling confirms it.
-    std::optional<QByteArray> previous;
-    if (!link->AutoScanReceive().isEmpty())
-        previous = link->AutoScanReceive();
+    if (!link)
+        return false;
+    // Asked afresh: what AutoScan's polling left may be a late or garbled answer.
     std::optional<QByteArray> product;
-    if (const auto identity = askUntilTwoAgree(
-            link, [&] { return link->Polling(0, true); }, previous))
+    if (const auto identity = ConfirmedAnswer::Ask(*link, [&] { return link->Polling(0, true); }))
         product = IdentityAnswers::ProductName(*identity);
     if (linkGone())
         return false;

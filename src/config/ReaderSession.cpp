@@ -2,6 +2,7 @@
 
 #include "CommDeviceMap.h"
 #include "CommandPort.h"
+#include "ConfirmedAnswer.h"
 #include "IdentityAnswers.h"
 #include "SettingsForReader.h"
 #include "Wildcard.h"
@@ -147,25 +148,33 @@ ReaderSession::Answer ReaderSession::identifyAnswer(ReaderIdentity& id,
     id.baud = m_link.BaudRate();
     if (m_sink)
         m_sink->ShowMsg("COM Port: " + portLabel());
-    QByteArray polled = polledAnswer;
-    if (polled.isEmpty()) {
-        polled = AskIdentity(m_link).polled;
-        if (m_link.IsTimeout())
-            return Answer::Silent;
-    }
-    const auto product = IdentityAnswers::ProductName(polled);
+    // An earlier polling answer may be a late reply or one garbled on the line; it is not
+    // counted towards the identity.
+    Q_UNUSED(polledAnswer);
+    return askIdentity(id);
+}
+
+ReaderSession::Answer ReaderSession::askIdentity(ReaderIdentity& id) {
+    const QPointer<ucCOMM> alive(&m_link);
+    const auto polled = ConfirmedAnswer::Ask(m_link, [&] { return m_link.Polling(0, true); });
+    if (!alive || !polled)
+        return Answer::Silent;
+    const auto product = IdentityAnswers::ProductName(*polled);
     if (!product)
         return Answer::Silent;
     id.productName = *product;
     // Nothing more is sent to a device that is not a TKL482.
-    if (!IsTkl482(polled))
+    if (!IsTkl482(*polled))
         return Answer::OtherProduct;
-    const QByteArray answer = m_link.GetVersion();
-    const auto version = IdentityAnswers::ParseVersion(answer);
-    if (m_link.IsTimeout() || !version)
+    const auto answer = ConfirmedAnswer::Ask(m_link, [&] { return m_link.GetVersion(); });
+    if (!alive || !answer)
+        return Answer::Silent;
+    const auto version = IdentityAnswers::ParseVersion(*answer);
+    if (!version)
         return Answer::Silent;
     id.romSN = version->ROMSN;
     id.romVersion = version->ROMVersion;
+    m_link.setKnownVersion(*answer);
     return Answer::Reader;
 }
 
@@ -205,6 +214,21 @@ bool ReaderSession::write(modTKL482& mod, ReaderConfig& cfg, bool quick,
         return false;
     log(ok ? kWriteOk : kWriteNg);
     return ok;
+}
+
+bool ReaderSession::writeRetrying(modTKL482& mod, ReaderConfig& cfg, bool quick, int retries) {
+    const QPointer<ucCOMM> alive(&m_link);
+    bool ok = write(mod, cfg, quick);
+    for (int i = 1; !ok && i <= retries && alive && m_link.PortOpen() && !m_link.stopRequested();
+         ++i) {
+        if (!productAllowed())
+            break;
+        if (m_sink)
+            m_sink->ShowMsg("Write NG - trying again, writing what still differs (" +
+                            QByteArray::number(i) + " of " + QByteArray::number(retries) + ")");
+        ok = write(mod, cfg, true);
+    }
+    return alive && ok;
 }
 
 bool ReaderSession::openDefault(const QString& path, ReaderConfig& cfg, bool& bAutoRead,

@@ -109,8 +109,14 @@ public:
     // The same with the polling answer got by another link to this port (a scan that probed
     // every port at once, each on its own link).
     bool identify(ReaderIdentity& id, const QByteArray& polledAnswer);
-    // identify, telling silence from another product.
+    // identify, telling silence from another product. The polling answer given (or left by
+    // AutoScan) only tells that someone answered: the identity is asked afresh (askIdentity).
     Answer identifyAnswer(ReaderIdentity& id, const QByteArray& polledAnswer = {});
+    // The identity exchange itself, without the port line: polling, then (from a TKL482 only)
+    // the version, each asked until two answers in a row agree, never taken from an answer
+    // got earlier. Fills id.productName once the product is known, romSN and romVersion once
+    // the reader is known.
+    Answer askIdentity(ReaderIdentity& id);
     // "COM3 with 19200,N,8,1": the port and its line format.
     QByteArray portLabel() const;
     static QByteArray PortLabel(short port, const QByteArray& settings);
@@ -124,6 +130,11 @@ public:
     // "Write OK" or "Write NG".
     bool write(modTKL482& mod, ReaderConfig& cfg, bool quick,
                const std::function<bool()>& prepare = {}, const std::function<bool()>& after = {});
+
+    // write, and when it ends NG on a reader that still answers on the open port (no stop
+    // asked), up to retries more Quick writes of what still differs, each announced by a
+    // line. A noisy line still gets the work done; the read-back of each try keeps it exact.
+    bool writeRetrying(modTKL482& mod, ReaderConfig& cfg, bool quick, int retries);
 
     // Default, first half, before any reader is reached: the factory file, checked whole
     // (LoadSettingsForReader; kind as for it). On failure "Open TKL482 Default Info From File NG!"

@@ -99,9 +99,11 @@ private:
     // Register writes, remembered for the read-back that ends a write-all.
     bool writeRegister(qint32 lAddr, quint8 bValue);
     bool writeRegisters(qint32 lAddr, const QByteArray& bValue, bool bTerminalChar);
-    // Reads back what a write-all left (ReadBack.cpp): one dump compared with baseline (when it
-    // is a whole image) changed by the writes, else with the written registers alone; register
-    // reads when no dump can be had. Logs every register that differs.
+    // Reads back what a write-all left (ReadBack.cpp): one dump (asked again when spoiled on the
+    // line) compared with baseline (when it is a whole image) changed by the writes, else with
+    // the written registers alone; register reads (each asked again when it fails) when no dump
+    // can be had. Logs every register that differs ("the reader did not store it") or that
+    // could not be read ("line trouble, try again").
     bool readBack(const QByteArray& baseline, double nStep);
     // Reads what the reader holds into current (and the image, when a dump succeeds), within
     // the first share of the progress bar; with KeepBackups, keeps it. False when a backup was

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 constexpr qint32 kArrivalGraceMs = 500; // any arrival leaves the reader this long again
@@ -19,6 +20,8 @@ constexpr qint32 kReplyStretchMs = 1000;
 constexpr qint32 kLateReplyLimitMs = 3000;
 constexpr qint32 kSpacingPauseLimit = 10;
 constexpr char kPortClosed[] = "SendVexaCMD - Port is Close!";
+constexpr char kOutOfStep[] =
+    "SendVexaCMD - the reader's replies are out of step, command not sent";
 } // namespace
 
 quint8 ucCOMM::CalcChkSum(const QByteArray& szData, qint32 lngLen) const {
@@ -60,8 +63,12 @@ bool ucCOMM::owedFor(const QByteArray& command) const {
 }
 
 bool ucCOMM::owesReply() {
-    if (m_owedReplies > 0 && elapsedSince(m_lateReplySince) >= kLateReplyLimitMs)
+    if (m_owedReplies > 0 && elapsedSince(m_lateReplySince) >= kLateReplyLimitMs) {
+        // The reply may still come, after any pause, ahead of the next command's: nothing is
+        // believed until the replies are found in step again.
         m_owedReplies = 0;
+        m_outOfStep = true;
+    }
     return m_owedReplies > 0;
 }
 
@@ -103,6 +110,7 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
     const bool savedMode = m_msCommMode;
     m_inPacket = false;
     m_packetDone = false;
+    m_replyReady = false;
     m_timedOut = false;
     Cancel = false;
     m_msCommMode = false;
@@ -119,6 +127,20 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
         if (m_comm.PortOpen() && !m_stopRequested && owesReply() && !owedFor(key) &&
             !settleLateReply())
             return {};
+        if (m_outOfStep && !m_resyncing && m_comm.PortOpen() && !Cancel && !m_stopRequested) {
+            const bool inStep = Resync();
+            if (!self)
+                return {};
+            if (!inStep) {
+                // Any reply taken now could be another command's: the command is not sent.
+                emit OnError(kOutOfStep);
+                if (!self)
+                    return {};
+                m_timedOut = true;
+                m_msCommMode = savedMode;
+                return {};
+            }
+        }
         if (!drainInput())
             return {};
         m_command = key;
@@ -126,6 +148,8 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
         const bool cancelled = Cancel || m_stopRequested;
         m_inPacket = false;
         m_packetDone = false;
+        m_replyReady = false;
+        m_replyText.clear();
         m_rxCount = 0;
         // A packet timer armed by data before this command would cut its reply.
         TimerOnPacket.stop();
@@ -196,19 +220,10 @@ QByteArray ucCOMM::WaitPacket(qint32 t) {
     for (;;) {
         if (!eventPass(qMin(t, bound - elapsedSince(start))))
             return {};
-        if (m_inPacket && m_packetDone) {
-            if (!owesReply() || owedFor(m_command)) {
-                // An owed reply to this same command answers it; this one is owed instead.
-                if (owesReply())
-                    m_lateReplySince = m_ticks->GetTickCount();
-                result = TakeRxText();
-                break;
-            }
-            // The answer to an earlier command, come late: not this command's.
-            TakeRxText();
-            payOwedReply();
-            m_inPacket = false;
-            m_packetDone = false;
+        // The receive engine sets the reply aside at its frame's end (takeReply).
+        if (m_replyReady) {
+            result = std::exchange(m_replyText, {});
+            break;
         }
         t -= elapsedSince(t0);
         if (m_dataArrived) {
@@ -221,6 +236,6 @@ QByteArray ucCOMM::WaitPacket(qint32 t) {
             break;
     }
     --m_waitDepth;
-    m_timedOut = !m_packetDone;
+    m_timedOut = !m_replyReady;
     return result;
 }

@@ -18,7 +18,6 @@ constexpr qint32 kDumpReportStep = 127;
 qint32 dumpStretchMs(qint32 bytes) {
     return 2 * bytes * 10 * 1000 / 2400 + kDumpGraceMs;
 }
-constexpr quint8 kRetriedWriteError = 0x07;
 const QByteArray kDumpRequest("\x02\x59\x0D", 3);
 
 // Registers below 256 are addressed with two hex digits, the rest with four.
@@ -33,6 +32,19 @@ QByteArray addressText(qint32 lAddr) {
 bool isRegisterValue(const QByteArray& reply) {
     auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
     return reply.size() == 3 && reply[0] == 'A' && hex(reply[1]) && hex(reply[2]);
+}
+
+// Printable text ending in CR LF within the first few bytes: what a card line looks like.
+bool startsLikeReaderLine(const QByteArray& image) {
+    constexpr int kLongestLine = 32;
+    for (int i = 0; i < image.size() - 1 && i <= kLongestLine; ++i) {
+        const auto b = static_cast<quint8>(image[i]);
+        if (b == VexaFrame::CR)
+            return i > 0 && static_cast<quint8>(image[i + 1]) == VexaFrame::LF;
+        if (b < 0x20 || b > 0x7E)
+            return false;
+    }
+    return false;
 }
 
 // "A", an optional comma, then the text; anything else is "".
@@ -73,7 +85,8 @@ bool ucCOMM::GetRegister(qint32 lAddr, quint8& bValue) {
             return true;
         }
         emit OnError("GetRegister - Reg=" + QByteArray::number(lAddr) + ", Err=" + reply);
-        if (!self || reply.startsWith('N') || m_stopRequested)
+        // Out of step after a failed resynchronisation: asking again cannot help.
+        if (!self || reply.startsWith('N') || m_stopRequested || m_outOfStep)
             return false;
         m_ticks->Sleep(kRetryPauseMs);
     }
@@ -90,14 +103,16 @@ bool ucCOMM::SetRegister(qint32 lAddr, quint8 bValue) {
             return false;
         if (reply == "A")
             return true;
+        // Whatever the reader refused (a frame spoiled on the line is refused with one code or
+        // another) or an answer spoiled on its way back: writing the same value again is
+        // harmless, so the write is sent again, a bounded number of times.
         if (reply.startsWith('N')) {
             emit OnError(prefix + reply);
-            const auto code = NumberText::HexVal(reply.mid(1, 2));
-            if (!self || code != kRetriedWriteError || attempt != 1 || m_stopRequested)
+            if (!self || m_stopRequested || m_outOfStep)
                 return false;
         } else {
             emit OnError(prefix + "Timeout");
-            if (!self || m_stopRequested)
+            if (!self || m_stopRequested || m_outOfStep)
                 return false;
         }
         m_ticks->Sleep(kRetryPauseMs);
@@ -170,10 +185,16 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
             return false;
         m_dumpLength = n;
     }
+    // Replies that may be out of step would land in the image.
+    if (m_outOfStep && m_comm.PortOpen()) {
+        if (!Resync())
+            return false;
+        m_dumpLength = n;
+    }
     // The rest of an image that stopped short can come after any quiet period. Taken for the
     // start of the next image it shifts that image, and the one after it the same way, so the
     // two compare equal: no image is taken until a command has gone out in between.
-    if (m_dumpCutShort && m_comm.PortOpen())
+    if (m_dumpCutShort && m_comm.PortOpen() && m_dumpRestLeft > 0)
         return false;
     // What the reader typed before the request is its own; it goes on as such.
     if (!drainInput())
@@ -226,11 +247,26 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
                 }
             }
         }
+        // A line the reader typed just before each request would start both images alike: an
+        // image that starts like such a line is believed only when a third one agrees.
+        if (completed && result && startsLikeReaderLine(bBuffer) && !m_stopRequested) {
+            m_dumpBuffer.fill('\0');
+            m_dumpOffset = 0;
+            m_dumpDone = false;
+            m_dumpActive = true;
+            m_dataArrived = false;
+            m_comm.Output(kDumpRequest);
+            completed = WaitDump(kDumpWaitMs);
+            if (!self)
+                return false;
+            result = completed && m_dumpBuffer == bBuffer;
+        }
     }
     // The rest of an image that stopped short may still come.
     if (!completed) {
         noteMissedReply();
         m_dumpCutShort = true;
+        m_dumpRestLeft = m_dumpLength - m_dumpOffset;
     }
     m_dumpActive = false;
     return result;

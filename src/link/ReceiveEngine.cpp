@@ -47,6 +47,22 @@ void ucCOMM::packetTimeout() {
     emit OnPacket(text, -1);
 }
 
+void ucCOMM::takeReply() {
+    TimerOnPacket.stop();
+    const QByteArray text = TakeRxText();
+    m_inPacket = false;
+    m_packetDone = false;
+    if (owesReply() && !owedFor(m_command)) {
+        payOwedReply(); // the answer to an earlier command, come late: not this command's
+        return;
+    }
+    // An owed reply to this same command answers it; this one is owed instead.
+    if (owesReply())
+        m_lateReplySince = m_ticks->GetTickCount();
+    m_replyText = text;
+    m_replyReady = true;
+}
+
 void ucCOMM::restartPacketTimer() {
     TimerOnPacket.stop();
     TimerOnPacket.start();
@@ -82,6 +98,16 @@ void ucCOMM::onCommNotification() {
         if (m_dumpOffset >= m_dumpLength) {
             m_dumpActive = false;
             m_dumpDone = true;
+        }
+        s = k;
+    } else if (m_dumpRestLeft > 0) {
+        // The rest of an image that stopped short: nobody's output.
+        const qint32 k = qMin(n, m_dumpRestLeft);
+        m_dumpRestLeft -= k;
+        m_lateReplySince = m_ticks->GetTickCount();
+        if (m_dumpRestLeft == 0) {
+            payOwedReply();
+            m_dumpCutShort = false;
         }
         s = k;
     }
@@ -120,9 +146,15 @@ bool ucCOMM::feedPacketByte(quint8 c) {
             emit OnChar(c);
         break;
     case CR:
+        if (m_waitingReply && !m_replyReady && m_inPacket) {
+            takeReply();
+            break;
+        }
         m_packetDone = true;
-        if (m_waitingReply && m_inPacket)
-            break; // the waiting command takes the reply from the buffer
+        if (!m_inPacket && owesReply()) {
+            m_packetDone = false;
+            break; // a loose byte while a reply is owed: part of it, not the reader's line
+        }
         if (m_inPacket && owesReply()) {
             // A reply that came after its command gave up: nobody's line, not the reader's own.
             TimerOnPacket.stop();
@@ -139,7 +171,12 @@ bool ucCOMM::feedPacketByte(quint8 c) {
         break;
     case TAB:
     case LF:
-        if (m_inPacket) {
+        if (m_inPacket && !m_waitingReply && owesReply()) {
+            // Inside a reply that is owed these are its bytes: no line of the reader's.
+            AppendRxByte(c);
+        } else if (!m_inPacket && owesReply()) {
+            // A loose byte while a reply is owed is no line of the reader's.
+        } else if (m_inPacket) {
             emit OnPacket(TakeRxText(), c);
             if (!self)
                 return false;
@@ -161,7 +198,7 @@ bool ucCOMM::feedPacketByte(quint8 c) {
             }
             if (!m_waitingReply)
                 restartPacketTimer();
-        } else {
+        } else if (!owesReply()) {
             emit OnChar(c);
         }
         break;

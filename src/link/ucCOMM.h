@@ -138,6 +138,15 @@ public:
     // closed meanwhile); a link destroyed meanwhile is not touched.
     bool StartClean();
 
+    // The version answer ("ROM-T1253,V1.01R5") of the reader on this port once it has been
+    // confirmed; a resynchronisation expects it. Forgotten when the port closes or changes.
+    void setKnownVersion(const QByteArray& answer) { m_knownVersion = answer; }
+    QByteArray KnownVersion() const { return m_knownVersion; }
+    // True once a reply owed by the reader was given up: its replies may be out of step with
+    // the commands, and no command is sent until a resynchronisation (Resync.cpp) found them
+    // in step again.
+    bool OutOfStep() const { return m_outOfStep; }
+
     // Lets events run for ms milliseconds of the link's clock, counted as a wait: Busy is
     // true meanwhile and Cancel (reset when it starts) or a stop request ends it early. False
     // when it did not run its full time; the caller checks its own pointer to the link, which
@@ -182,6 +191,10 @@ private:
     void packetTimeout();
     // False when a handler destroyed the link; nothing may be touched then.
     bool feedPacketByte(quint8 c);
+    // A frame ended while a command waits for its reply: an owed reply to an earlier command is
+    // dropped; else it is the reply, set aside for the waiting command. Either way the frame
+    // ends here: what follows it is the reader's own output.
+    void takeReply();
     void restartPacketTimer();
 
     // Waits. Each returns at once, touching nothing, when the link was destroyed during
@@ -203,12 +216,24 @@ private:
     // for the oldest: discarded, never handed on as the reader's own line nor taken for the
     // answer to another command. A retry of the very same command may take it (it answers the
     // same question). An owed reply is given up once the reader has sent nothing for
-    // kLateReplyLimitMs.
+    // kLateReplyLimitMs: the link is then out of step until a resynchronisation.
     void noteMissedReply();
     void forgetMissedReply() {
         m_owedReplies = 0;
         m_dumpCutShort = false;
+        m_dumpRestLeft = 0;
+        m_outOfStep = false;
+        m_knownVersion.clear();
     }
+    // Brings the reader's replies back in step after owed replies were given up: discards
+    // everything until the line has been quiet, then asks the version twice; both answers must
+    // agree (with the known version, when there is one) and nothing may follow them. A few
+    // rounds; false when they all fail (the link is then still out of step) or the link was
+    // destroyed (check a QPointer).
+    bool Resync();
+    // Drops whatever arrives until the line has been quiet for quietMs (at most limitMs in
+    // all); arrived tells whether anything came. False when the link was destroyed meanwhile.
+    bool discardUntilQuiet(qint32 quietMs, qint32 limitMs, bool& arrived);
     bool owesReply();
     // Every owed reply is one to this command.
     bool owedFor(const QByteArray& command) const;
@@ -239,6 +264,8 @@ private:
     bool m_inPacket = false;
     bool m_packetDone = false;
     bool m_waitingReply = false;
+    bool m_replyReady = false; // the waiting command's reply came: m_replyText
+    QByteArray m_replyText;
     bool m_dataArrived = false;
     bool m_timedOut = false;
     qint16 m_waitDepth = 0;
@@ -257,7 +284,13 @@ private:
     QByteArray m_command;     // the command waiting for its reply
     // The last image stopped short and no command has gone out since: its rest may still come.
     bool m_dumpCutShort = false;
+    // Bytes of the image that stopped short still to come: they are dropped as they come, never
+    // taken for the reader's own output or a reply; the last of them pays its owed reply.
+    qint32 m_dumpRestLeft = 0;
     bool m_stopRequested = false;
+    bool m_outOfStep = false; // an owed reply was given up: see OutOfStep()
+    bool m_resyncing = false;
+    QByteArray m_knownVersion;
     bool m_discarding = false;    // StartClean runs: arrivals are dropped unread
     quint32 m_lateReplySince = 0; // last sign of an owed reply: a missed wait's end or a packet
 

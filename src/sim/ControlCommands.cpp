@@ -226,13 +226,15 @@ std::string SimServer::slowCommand(const std::vector<std::string>& words) {
         m_slowAfter = -1;
         return ok();
     }
-    const auto ms = words.size() >= 2 && words.size() <= 3 ? number<int>(words[1]) : std::nullopt;
-    const auto after = words.size() == 3 ? number<int>(words[2]) : 0;
-    if (!ms || *ms < 0 || !after || *after < 0) {
-        return err("usage: slow-reply MS [AFTER] | slow-reply off");
+    const auto ms = words.size() >= 2 && words.size() <= 4 ? number<int>(words[1]) : std::nullopt;
+    const auto after = words.size() >= 3 ? number<int>(words[2]) : 0;
+    const auto then = words.size() == 4 ? number<int>(words[3]) : 0;
+    if (!ms || *ms < 0 || !after || *after < 0 || !then || *then < 0) {
+        return err("usage: slow-reply MS [AFTER [THEN]] | slow-reply off");
     }
     m_slowTime = std::chrono::milliseconds(*ms);
     m_slowAfter = *after;
+    m_slowThen = std::chrono::milliseconds(*then);
     return ok();
 }
 

@@ -40,9 +40,10 @@ Control commands (one per line; every answer is one line, "ok [DATA]" or "err RE
   busy-ms N            a busy reader: it works on one command at a time and answers each
                        N ms after taking it, reading no further command meanwhile, so
                        commands sent in the meantime are answered in turn, later still
-  slow-reply MS [AFTER] | slow-reply off
+  slow-reply MS [AFTER [THEN]] | slow-reply off
                        one slow answer: after AFTER (default 0) more answers, the next one
-                       takes MS ms more, in turn like busy-ms
+                       takes MS ms more, in turn like busy-ms; with THEN the answer after it
+                       takes THEN ms more too (a pause, then the backlog in turn)
   noise P [SEED] | noise off
                        line noise: each byte in either direction gets one random bit flipped
                        with probability P (0.0025 or 1/400); SEED (default 1) makes a run

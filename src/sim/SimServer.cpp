@@ -187,6 +187,11 @@ void SimServer::handleFrame(const std::string& text, Clock::time_point now) {
     if (m_slowAfter == 0) {
         busy += m_slowTime;
         log("slow answer: " + std::to_string(m_slowTime.count()) + " ms");
+        if (m_slowThen.count() > 0) {
+            // A pause behind the slow answer: the next answer is the slow one now.
+            m_slowTime = std::exchange(m_slowThen, {});
+            m_slowAfter = 1;
+        }
     }
     if (m_slowAfter >= 0) {
         --m_slowAfter;

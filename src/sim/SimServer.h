@@ -87,6 +87,8 @@ private:
     // One slow answer: after m_slowAfter more answers, the next one takes m_slowTime (in turn).
     std::chrono::milliseconds m_slowTime{0};
     int m_slowAfter = -1; // -1: none armed
+    // Then the answer right after the slow one takes this much more (0: none).
+    std::chrono::milliseconds m_slowThen{0};
     // Line noise: each byte in either direction gets one random bit flipped with this
     // probability.
     double m_noise = 0.0;

@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(w, "txtOutputID")->text(), sn);
         QCOMPARE(selectedText(w), line);
         QCOMPARE(messages(w).size(), logBefore);
-        QCOMPARE(cardReads(reader()), 1);
+        QCOMPARE(cardReads(reader()), 2);
         QCOMPARE(w.busy().depth(), 0);
         QVERIFY(child<QPushButton>(w, "cmdReadCardInfo")->isEnabled());
         QVERIFY(child<QPushButton>(w, "cmdShowTKL482")->isEnabled());
@@ -150,13 +150,13 @@ private slots:
         QTest::addColumn<bool>("selected"); // the line of the fields selected afterwards
         const QString kept = QStringLiteral("12345678");
         QTest::newRow("no card, button")
-            << "remove" << true << QStringList{kEmpty} << kept << 2 << true;
+            << "remove" << true << QStringList{kEmpty} << kept << 4 << true;
         QTest::newRow("no card, timer")
-            << "remove" << false << QStringList{} << QString() << 2 << false;
+            << "remove" << false << QStringList{} << QString() << 4 << false;
         QTest::newRow("type 06, button")
-            << "card 06 0A1B2C3D" << true << QStringList{kErrorType} << kept << 1 << true;
+            << "card 06 0A1B2C3D" << true << QStringList{kErrorType} << kept << 2 << true;
         QTest::newRow("type 06, timer")
-            << "card 06 0A1B2C3D" << false << QStringList{kErrorType} << kept << 1 << true;
+            << "card 06 0A1B2C3D" << false << QStringList{kErrorType} << kept << 2 << true;
         // No answer: the selection was cleared before asking and stays so.
         QTest::newRow("silent, button")
             << "silent on" << true << QStringList{kCantGetCardInfo} << kept << 0 << false;
@@ -208,7 +208,7 @@ private slots:
         QVERIFY(child<QTextEdit>(w, "txtView")
                     ->toPlainText()
                     .contains(QStringLiteral("0A1B2C3D<CR><LF>")));
-        QCOMPARE(cardReads(reader()), 1);
+        QCOMPARE(cardReads(reader()), 2);
     }
 
     void autoReadUntickedChangesNothing() {
@@ -254,7 +254,7 @@ private slots:
         QVERIFY(child<QTimer>(w, "TimerAutoRead")->isActive());
         QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>(w, "txtOutputID")->text(),
                                   QStringLiteral("0A1B2C3D"), kEventWaitMs);
-        QCOMPARE(cardReads(reader()), 1);
+        QCOMPARE(cardReads(reader()), 2);
     }
 
     // The timer waits for AutoScan too.
@@ -271,14 +271,15 @@ private slots:
         QCOMPARE(cardReads(reader()), 0);
         QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>(w, "txtOutputID")->text(),
                                   QStringLiteral("0A1B2C3D"), kEventWaitMs);
-        QCOMPARE(cardReads(reader()), 1);
+        QCOMPARE(cardReads(reader()), 2);
     }
 
     // While a card read waits for its answer, no other reader command can start.
     void nothingElseStartsDuringACardRead() {
         TKL482_OPEN_FOUND(w, openFound());
         QVERIFY(present(QStringLiteral("card 01 0A1B2C3D")));
-        QVERIFY(sim(QStringLiteral("silent 1")));
+        // Three lost answers in a row end the read.
+        QVERIFY(sim(QStringLiteral("silent 3")));
         QList<bool> enabled;
         ActWhileBusy during([&] { return w.link().Busy(); },
                             [&] {
@@ -302,7 +303,7 @@ private slots:
               child<QPushButton>(w, "cmdReadCardInfo")})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         // The timer's read comes after, on its own.
-        QTRY_COMPARE_WITH_TIMEOUT(cardReads(reader()), 1, kEventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(cardReads(reader()), 2, kEventWaitMs);
     }
 
     // AutoScan disables the button; afterwards it follows whether a reader was found.

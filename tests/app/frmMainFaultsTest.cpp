@@ -252,9 +252,10 @@ private slots:
         // the register reads that follow.
         QTest::newRow("dump stalls") << "dump-stall on 3000" << true << "ok"
                                      << "NG";
-        // The rest of a stalled image comes after the reader has been asked for the next one.
+        // An image that stalled is asked for again once its rest has come and gone by: the
+        // third image comes whole.
         QTest::newRow("dump stalls twice") << "dump-stall 2 3000" << true << "ok"
-                                           << "NG";
+                                           << "OK";
     }
     void hostileLineDuringARead() {
         QFETCH(QString, fault);

@@ -178,6 +178,7 @@ private slots:
             << "nak-write on"
             << QStringList{QStringLiteral("SetRegister - Reg=0, Err=N07"),
                            QStringLiteral("SetRegister - Reg=0, Err=N07"),
+                           QStringLiteral("SetRegister - Reg=0, Err=N07"),
                            QStringLiteral("Write 0xA5 to EEPROM 0~15 byte NG"), kTestNg}
             << false;
     }

@@ -2,6 +2,7 @@
 // worn cell: it never shows a value the reader did not give, never reads a card unasked, loses
 // no typed line, and says which register did not take a write.
 #include "CardTestTexts.h"
+#include "ConfirmedAnswer.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
 #include "WindowTexts.h"
@@ -132,7 +133,11 @@ private slots:
         child<QPushButton>(w, "cmdReadCardInfo")->click();
         QVERIFY(logged(w, kCantGetCardInfo));
         QTest::qWait(2000);
-        QCOMPARE(cardReads(*m_reader), 1);
+        // The read asks until two answers agree, at most twice over (no card, then again); the
+        // late replies it leaves behind are no line of the reader's and start no read.
+        QVERIFY(cardReads(*m_reader) <= 2 * ConfirmedAnswer::kAttempts);
+        QVERIFY(!child<QTimer>(w, "TimerAutoRead")->isActive());
+        QVERIFY(!child<QTextEdit>(w, "txtView")->toPlainText().contains(QStringLiteral("AFF")));
         QVERIFY(child<QPushButton>(w, "cmdAutoScan")->isEnabled());
         QVERIFY(child<QPushButton>(w, "cmdShowTKL482")->isEnabled());
     }

@@ -43,14 +43,15 @@ TEST(CardCommand, PrintsTypeAndSerialOrEmpty) {
     }
 }
 
-// "No card" is asked once more: the reader is asked twice, and the second answer counts.
+// Each answer counts once two in a row agree; "no card" is asked once more the same way, and
+// that answer counts.
 TEST(CardCommand, NoCardIsAskedTwice) {
     SimProcess sim;
     ASSERT_TRUE(sim.start());
     ASSERT_TRUE(sim.ok("reset-log"));
     const CardRun r = card(sim);
     EXPECT_EQ(r.out, "Empty\n");
-    EXPECT_TRUE(sim.ok("counters").value_or("").contains("card-reads=2"));
+    EXPECT_TRUE(sim.ok("counters").value_or("").contains("card-reads=4"));
 }
 
 TEST(CardCommand, FailsClearlyWithoutAUsableAnswer) {

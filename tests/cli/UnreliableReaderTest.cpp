@@ -87,6 +87,45 @@ TEST_F(UnreliableReaderTest, ALateReplyNeverShiftsAValue) {
     }
 }
 
+// A reply so late that two are owed, then a pause longer than the link waits for them, then
+// the backlog: the link gives the owed replies up, brings the replies back in step before it
+// takes any further value, and the read is exact (or NG), never shifted.
+TEST_F(UnreliableReaderTest, APauseLongerThanTheLimitNeverShiftsAValue) {
+    CtlRun r = ctl({"read", "--full", "-q", "-o", file("truth.txt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QByteArray truth = readFile("truth.txt");
+    struct Case {
+        const char* on;
+        bool full;
+    };
+    // Identify asks D, D, V, V; a full read then V, V, D, D and each register twice (answers 8
+    // and 9 for the first): an odd answer from 9 on is the second read of a register, so the
+    // next command, another register's read, is the one that meets the owed replies.
+    const Case cases[] = {
+        {"slow-reply 1500 21 3500", true},
+        {"slow-reply 1500 61 3500", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.on);
+        ASSERT_TRUE(m_sim.ok(c.on));
+        QFile::remove(file("read.txt"));
+        QStringList args{"read", "-q", "-o", file("read.txt")};
+        if (c.full)
+            args << "--full";
+        r = ctl(args);
+        ASSERT_TRUE(m_sim.ok("slow-reply off"));
+        settle();
+        if (r.exitCode == 0) {
+            EXPECT_EQ(readFile("read.txt"), truth);
+        } else {
+            EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+            EXPECT_FALSE(QFile::exists(file("read.txt")));
+        }
+        // The link found the replies in step again and finished the read.
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    }
+}
+
 TEST_F(UnreliableReaderTest, AWriteTheReaderDidNotKeepEndsNgNamingTheRegister) {
     // The first string-table entry's type: the factory file empties the entry (FF).
     ASSERT_TRUE(m_sim.ok("stuck-byte 0 01"));
@@ -122,3 +161,91 @@ TEST_F(UnreliableReaderTest, AWornCellIsFoundRegisterByRegisterWhenTheDumpsDisag
     }
 }
 } // namespace
+
+// The identity and the card answer carry no checksum: each is believed only once two asked in
+// a row agree, never with an answer left from earlier. One late answer, to any of the questions,
+// followed at once by the next run: each run ends exact or fails, never names another reader or
+// card.
+TEST_F(UnreliableReaderTest, ALateIdentityOrCardAnswerIsNeverBelieved) {
+    ASSERT_TRUE(m_sim.ok("card 01 0A1B2C3D"));
+    for (const char* command : {"scan", "card"}) {
+        SCOPED_TRACE(command);
+        const CtlRun truth = ctl({command});
+        ASSERT_EQ(truth.exitCode, 0) << truth.err.constData();
+        for (int after = 0; after < 7; ++after) {
+            SCOPED_TRACE(after);
+            ASSERT_TRUE(m_sim.ok("slow-reply 700 " + QByteArray::number(after)));
+            const CtlRun first = ctl({command});
+            const CtlRun second = ctl({command});
+            for (const CtlRun& r : {first, second}) {
+                if (r.exitCode == 0)
+                    EXPECT_EQ(r.out, truth.out);
+                else
+                    EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+            }
+            // The run the late answer fell into still gets it right.
+            EXPECT_EQ(first.exitCode, 0) << first.err.constData();
+            ASSERT_TRUE(m_sim.ok("slow-reply off"));
+            settle();
+        }
+    }
+}
+
+// Under line noise the card and the identity come out exact or not at all.
+TEST_F(UnreliableReaderTest, UnderNoiseTheIdentityAndCardAreExactOrRefused) {
+    ASSERT_TRUE(m_sim.ok("card 05 0011223344"));
+    const CtlRun scanTruth = ctl({"scan"});
+    const CtlRun cardTruth = ctl({"card"});
+    ASSERT_EQ(cardTruth.out, "EM125K 0011223344\n");
+    int exact = 0;
+    for (int seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        ASSERT_TRUE(m_sim.ok("noise 0.01 " + QByteArray::number(seed)));
+        for (const CtlRun* truth : {&scanTruth, &cardTruth}) {
+            const CtlRun r = ctl({truth == &scanTruth ? "scan" : "card"});
+            if (r.exitCode == 0) {
+                EXPECT_EQ(r.out, truth->out);
+                ++exact;
+            } else {
+                EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+            }
+        }
+        ASSERT_TRUE(m_sim.ok("noise off"));
+        settle();
+    }
+    // Most runs still get through.
+    EXPECT_GE(exact, 12);
+}
+
+// A write that ends NG on a reader that still answers is tried again (--retries, default 2) as a
+// Quick write of what still differs; OK only when the read-back finds the file's settings.
+TEST_F(UnreliableReaderTest, AFailedWriteIsTriedAgainAsAWhole) {
+    ASSERT_EQ(ctl({"read", "-q", "-o", file("wanted.txt")}).exitCode, 0);
+    const QString held = m_sim.ok("get 210").value_or(QString());
+    ASSERT_EQ(held.size(), 2);
+    // The reader holds another language than the file: the write has a register to change.
+    const QString other = held == "01" ? "02" : "01";
+    // Every register write is refused three times in a row: one whole try fails.
+    struct Case {
+        QStringList extra;
+        int exitCode;
+    };
+    const Case cases[] = {{{}, 0}, {{"--retries", "0"}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra.join(' ').toStdString());
+        ASSERT_TRUE(m_sim.ok("set 210 " + other));
+        ASSERT_TRUE(m_sim.ok("nak-write 3"));
+        const CtlRun r = ctl(QStringList{"write", file("wanted.txt")} + c.extra);
+        ASSERT_TRUE(m_sim.ok("nak-write off"));
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.constData();
+        EXPECT_EQ(m_sim.ok("get 210"), c.exitCode == 0 ? held : other);
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(
+                r.err.contains("Write NG - trying again, writing what still differs (1 of 2)"))
+                << r.err.constData();
+            EXPECT_TRUE(r.err.contains("Write OK")) << r.err.constData();
+        }
+        settle();
+    }
+    EXPECT_EQ(ctl({"write", file("wanted.txt"), "--retries", "x"}).exitCode, 2);
+}

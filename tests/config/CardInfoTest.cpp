@@ -55,6 +55,34 @@ TEST(CardInfoParse, TypeNames) {
     EXPECT_STREQ(CardInfo::TypeName(255), "");
 }
 
+// A number cut short or lengthened on the line is refused: each type has its own length.
+TEST(CardInfo, ASerialNumberFitsItsType) {
+    struct Case {
+        int type;
+        QByteArray serial;
+        bool fits;
+    };
+    const Case cases[] = {
+        {1, "0A1B2C3D", true},
+        {2, "0A1B2C3D", true},
+        {3, "04A1B2C3D4E5F6", true},
+        {4, "04A1B2C3D4E5F6", true},
+        {5, "0011223344", true},
+        {1, "0A1B2C3", false},
+        {1, "0A1B2C3D4", false},
+        {5, "0A1B2C3D", false},
+        {3, "0A1B2C3D", false},
+        {2, "04A1B2C3D4E5F6", false},
+        {1, "0A1B2C3G", false},
+        {6, "0A1B2C3D", false},
+        {1, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial.constData());
+        EXPECT_EQ(CardInfo::SerialFits(c.type, c.serial), c.fits) << c.type;
+    }
+}
+
 // A scripted reader answering each J with the next reply and noting when it came.
 class CardExchangeTest : public LinkFixture {
 protected:
@@ -79,24 +107,38 @@ protected:
     std::deque<QByteArray> m_replies;
 };
 
-TEST_F(CardExchangeTest, NoCardIsAskedOnceMoreAfterAPauseThatKeepsEventsRunning) {
+// The answer carries no checksum: it counts once two in a row agree. An agreed "no card" is
+// asked again the same way after a pause, and that answer counts.
+TEST_F(CardExchangeTest, AnAnswerCountsOnceTwoInARowAgree) {
+    const QByteArray card = "A01,0A1B2C3D";
+    const QByteArray spoiled = "A01,8A1B2C3D";
     struct Case {
+        const char* name;
         std::deque<QByteArray> replies; // "" for silence
         QByteArray answer;
         std::size_t commands;
+        std::size_t pauseBefore; // index of the command after the pause; 0 for none
     };
     const Case cases[] = {
-        {{"A01,0A1B2C3D"}, "A01,0A1B2C3D", 1},
-        {{"AFF", "A02,11223344"}, "A02,11223344", 2},
-        {{"AFF", "AFF"}, "AFF", 2},
-        {{"AFF,0A1B2C3D", "AFF"}, "AFF", 2},
-        {{"AFF", ""}, "", 2}, // the second answer counts, even when it does not come
-        {{""}, "", 1},
-        {{"A06,1234"}, "A06,1234", 1},
-        {{"N01"}, "N01", 1},
+        {"agreed at once", {card, card}, card, 2, 0},
+        {"one spoiled answer", {spoiled, card, card}, card, 3, 0},
+        {"spoiled in between", {card, spoiled, card, card}, card, 4, 0},
+        {"never two alike", {"A01,1", "A01,2", "A01,3", "A01,4", "A01,5", "A01,6"}, "", 6, 0},
+        {"silent in between", {card, "", card, card}, card, 4, 0},
+        {"a card after no card",
+         {"AFF", "AFF", "A02,11223344", "A02,11223344"},
+         "A02,11223344",
+         4,
+         2},
+        {"no card twice", {"AFF", "AFF", "AFF", "AFF"}, "AFF", 4, 2},
+        {"no card, then silence", {"AFF", "AFF"}, "", 5, 2},
+        {"silent", {}, "", 3, 0},
+        {"one reply lost", {"", card, card}, card, 3, 0},
+        {"unknown type", {"A06,1234", "A06,1234"}, "A06,1234", 2, 0},
+        {"refused", {"N01", "N01"}, "N01", 2, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer.constData());
+        SCOPED_TRACE(c.name);
         m_frames.clear();
         m_times.clear();
         m_replies = c.replies;
@@ -104,9 +146,10 @@ TEST_F(CardExchangeTest, NoCardIsAskedOnceMoreAfterAPauseThatKeepsEventsRunning)
         EXPECT_EQ(CardInfo::Exchange(m_link), c.answer);
         EXPECT_EQ(m_frames, std::vector<QByteArray>(c.commands, "J"));
         EXPECT_FALSE(m_link.Busy());
-        if (c.commands == 2) {
-            ASSERT_EQ(m_times.size(), 2u);
-            EXPECT_GE(m_times[1] - m_times[0], quint32(CardInfo::kRetryDelayMs));
+        if (c.pauseBefore > 0) {
+            ASSERT_GT(m_times.size(), c.pauseBefore);
+            EXPECT_GE(m_times[c.pauseBefore] - m_times[c.pauseBefore - 1],
+                      quint32(CardInfo::kRetryDelayMs));
             // The pause is a wait with events running, not a sleep.
             EXPECT_TRUE(clock().sleeps.empty());
         }
@@ -148,7 +191,7 @@ TEST_F(CardExchangeTest, ThePauseIsAWaitThatACancelEnds) {
 }
 
 TEST_F(CardExchangeTest, ReadParsesTheFinalAnswer) {
-    m_replies = {"AFF", "A05,0011223344"};
+    m_replies = {"AFF", "AFF", "A05,0011223344", "A05,0011223344"};
     const CardInfo info = CardInfo::Read(m_link);
     EXPECT_EQ(info.result, Result::Card);
     EXPECT_EQ(info.type, 5);

@@ -159,14 +159,14 @@ TEST_F(ReadAllTest, FullReadStartsWithTheVersionAndAsksRegisterByRegister) {
 }
 
 // The identity answers carry no checksum: each counts once two in a row agree. The polling
-// answer AutoScan left is the first of its two.
-TEST_F(ReadAllTest, AKnownProductNameIsConfirmedByOnePolling) {
+// answer AutoScan left is not one of the two: it may have been a late or garbled reply.
+TEST_F(ReadAllTest, TheProductNameIsAskedAfreshTwice) {
     ASSERT_TRUE(m_link.Polling(0, true) == "TKL-482,00");
     ASSERT_TRUE(m_sim.resetLog());
     ReaderConfig c;
     ASSERT_TRUE(m_mod.GetTKL482Info(c, true));
-    // The two dump requests, the version twice, one polling.
-    EXPECT_EQ(m_sim.ok("counters"), QString("frames=5 writes=0 rejected=0 dumps=2 card-reads=0"));
+    // The two dump requests, the version twice, the polling twice.
+    EXPECT_EQ(m_sim.ok("counters"), QString("frames=6 writes=0 rejected=0 dumps=2 card-reads=0"));
     EXPECT_EQ(c.ProductName, "TKL-482");
     EXPECT_EQ(c.ROMSN, "ROM-T1253");
 }

@@ -63,9 +63,16 @@ TEST_F(CommandsTest, SilentReaderGivesThreeMessages) {
     EXPECT_FALSE(m_link.GetRegister(209, value));
     EXPECT_EQ(m_frames.size(), 3u);
     EXPECT_EQ(m_errors, std::vector<QByteArray>(3, "GetRegister - Reg=209, Err="));
+    // The replies it owes are given up before the next command: until the version is heard
+    // twice the link is out of step, and nothing more is sent or retried.
     m_errors.clear();
+    m_frames.clear();
     EXPECT_FALSE(m_link.SetRegister(209, 6));
-    EXPECT_EQ(m_errors, std::vector<QByteArray>(3, "SetRegister - Reg=209, Err=Timeout"));
+    EXPECT_EQ(m_errors, (std::vector<QByteArray>{
+                            "SendVexaCMD - the reader's replies are out of step, command not sent",
+                            "SetRegister - Reg=209, Err=Timeout"}));
+    EXPECT_EQ(m_frames, std::vector<QByteArray>(2, "V"));
+    EXPECT_TRUE(m_link.OutOfStep());
 }
 
 TEST_F(CommandsTest, BadChecksumIsRetriedLikeSilence) {
@@ -119,9 +126,19 @@ TEST_F(CommandsTest, SetRegisterRetryRules) {
     const QByteArray n07 = "SetRegister - Reg=209, Err=N07";
     const std::vector<Case> cases = {
         {"accepted", {framed("A")}, true, 1, {}},
-        {"N07 retried once", {framed("N07"), framed("A")}, true, 2, {n07}},
-        {"N07 twice", {framed("N07"), framed("N07")}, false, 2, {n07, n07}},
-        {"N01 not retried", {framed("N01")}, false, 1, {"SetRegister - Reg=209, Err=N01"}},
+        {"N07 retried", {framed("N07"), framed("A")}, true, 2, {n07}},
+        {"N07 every time",
+         {framed("N07"), framed("N07"), framed("N07")},
+         false,
+         3,
+         {n07, n07, n07}},
+        // A frame spoiled on the line is refused with whatever code the reader has for it.
+        {"N04 retried", {framed("N04"), framed("A")}, true, 2, {"SetRegister - Reg=209, Err=N04"}},
+        {"N01 retried",
+         {framed("N01"), framed("N02"), framed("A")},
+         true,
+         3,
+         {"SetRegister - Reg=209, Err=N01", "SetRegister - Reg=209, Err=N02"}},
         {"longer A is no answer",
          {framed("AB"), framed("A")},
          true,
@@ -328,7 +345,8 @@ TEST_F(RetryPauseTest, GetRegisterPauses50MsAfterEachFailedAttempt) {
 
 // A silent reader: the retries of one register read follow each other without a quiet period
 // (a late answer to the same read answers the retry too); the next, other command waits until
-// the owed replies can no longer come, 3 s after the last sign of the reader.
+// the owed replies are given up, 3 s after the last sign of the reader, and then, the replies
+// being out of step, for a quiet line before the version question that finds them in step.
 TEST_F(RetryPauseTest, OnlyAnotherCommandWaitsOutTheOwedReplies) {
     open();
     m_link.CommandInterval = 0;
@@ -338,8 +356,9 @@ TEST_F(RetryPauseTest, OnlyAnotherCommandWaitsOutTheOwedReplies) {
     EXPECT_EQ(clock().now - start, 3 * 500u + 3 * 50u);
     const quint32 lastMiss = clock().now - 50;
     m_peer.clearReceived();
-    m_link.SendVexaCMD("V", false, false, 0);
-    EXPECT_TRUE(waitFor([&] { return m_peer.received().endsWith("V\r"); }));
-    EXPECT_GE(clock().now - lastMiss, 3000u);
-    EXPECT_LT(clock().now - lastMiss, 3100u);
+    m_link.SendVexaCMD("D", false, false, 0);
+    // Two rounds, each a quiet line and an unanswered version question.
+    EXPECT_EQ(m_peer.received(), QByteArray("\x02V\r").repeated(2));
+    EXPECT_GE(clock().now - lastMiss, 3000u + 2 * (700u + 500u));
+    EXPECT_LT(clock().now - lastMiss, 3000u + 2 * (700u + 500u) + 200u);
 }

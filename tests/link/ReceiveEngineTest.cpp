@@ -252,3 +252,21 @@ TEST_F(RawModeTest, ExtraBytesAfterABlockGoToNormalHandling) {
     EXPECT_EQ(m_link.Text(), "xyzxyz");
 }
 } // namespace
+
+// What the reader sends right behind a reply is its own output: the reply ends at its frame's
+// end, and the card line after it is neither merged into it nor lost.
+TEST_F(ReceiveTest, ReaderOutputRightBehindAReplyIsKeptApart) {
+    m_peer.respond = [](const QByteArray&) {
+        return QByteArray("\x02"
+                          "A\r0A1B2C3D\r\n");
+    };
+    m_events.clear();
+    EXPECT_TRUE(m_link.SetRegister(160, 0x41));
+    waitFor([&] { return m_events.size() >= 10; });
+    std::vector<Event> expected;
+    for (const char c : QByteArray("0A1B2C3D"))
+        expected.push_back(Char{static_cast<quint8>(c)});
+    expected.push_back(Packet{"", 13});
+    expected.push_back(Char{10});
+    EXPECT_EQ(m_events, expected);
+}

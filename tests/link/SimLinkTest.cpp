@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using tkl482::test::ScopedPorts;
@@ -46,16 +47,16 @@ TEST_F(SimLinkTest, RegistersRoundTrip) {
     EXPECT_TRUE(m_errors.empty());
 }
 
-TEST_F(SimLinkTest, AWriteRefusedWith07IsSentOnceMore) {
+TEST_F(SimLinkTest, ARefusedWriteIsSentAgainABoundedNumberOfTimes) {
     ASSERT_TRUE(m_sim.ok("nak-write 1"));
     EXPECT_TRUE(m_link.SetRegister(209, 6));
     EXPECT_EQ(m_errors, std::vector<QByteArray>{"SetRegister - Reg=209, Err=N07"});
     EXPECT_EQ(m_sim.ok("get 209"), QString("06"));
 
     m_errors.clear();
-    ASSERT_TRUE(m_sim.ok("nak-write 2"));
+    ASSERT_TRUE(m_sim.ok("nak-write 3"));
     EXPECT_FALSE(m_link.SetRegister(209, 7));
-    EXPECT_EQ(m_errors.size(), 2u);
+    EXPECT_EQ(m_errors.size(), 3u);
     EXPECT_EQ(m_sim.ok("get 209"), QString("06"));
 }
 
@@ -288,3 +289,56 @@ TEST_F(SimAutoScanTest, CancelEndsTheScanAfterTheCurrentCandidate) {
     EXPECT_FALSE(m_link.PortOpen());
 }
 } // namespace
+
+// An image cut short (a stop, or a stall longer than the dump waits) is nobody's output when
+// its rest comes: no character or packet of it is handed on, and the next dump is taken whole.
+TEST_F(SimLinkTest, TheRestOfACutImageIsDropped) {
+    m_link.setMSCommMode(false);
+    // An image full of line ends, as the reader's own lines would bring.
+    ASSERT_TRUE(m_sim.ok("set 0 " + QByteArray("0D0A4142").repeated(64)));
+    QSignalSpy packets(&m_link, &ucCOMM::OnPacket);
+    QSignalSpy chars(&m_link, &ucCOMM::OnChar);
+    struct Case {
+        const char* name;
+        std::function<void()> cut;
+    };
+    const Case cases[] = {
+        {"stalled", [this] { ASSERT_TRUE(m_sim.ok("dump-stall 1 1500 200")); }},
+        {"stopped", [this] { QTimer::singleShot(5, [this] { m_link.requestStop(); }); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_sim.ok("pace on"));
+        c.cut();
+        QByteArray image(512, '\0');
+        EXPECT_FALSE(m_link.Dump(image));
+        m_link.clearStop();
+        // Long enough for the rest to come, paced.
+        QTest::qWait(2500);
+        EXPECT_EQ(packets.count(), 0);
+        EXPECT_EQ(chars.count(), 0);
+        ASSERT_TRUE(m_sim.ok("pace off"));
+        EXPECT_TRUE(m_link.Dump(image));
+        EXPECT_EQ(image.left(4), QByteArray("\x0D\x0A\x41\x42"));
+    }
+}
+
+// An image that starts like a line the reader types (text, CR LF) could be that line in front of
+// both images: a third image must agree before it is believed.
+TEST_F(SimLinkTest, AnImageStartingLikeAReaderLineIsCheckedAgainstAThird) {
+    struct Case {
+        QByteArray start;
+        int dumps;
+    };
+    const Case cases[] = {{"303132330D0A", 3}, {"01303132330D0A", 2}, {"0D0A", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.constData());
+        ASSERT_TRUE(m_sim.ok("set 0 " + c.start));
+        ASSERT_TRUE(m_sim.ok("reset-log"));
+        QByteArray image(512, '\0');
+        EXPECT_TRUE(m_link.Dump(image));
+        EXPECT_EQ(image.left(c.start.size() / 2), QByteArray::fromHex(c.start));
+        EXPECT_TRUE(
+            m_sim.ok("counters").value_or("").contains(QStringLiteral("dumps=%1").arg(c.dumps)));
+    }
+}

@@ -188,6 +188,23 @@ TEST(SimLine, OneSlowReplyDelaysOnlyItsTurn) {
     EXPECT_FALSE(sim.ok("slow-reply 500 x").has_value());
 }
 
+// A slow answer, then a pause before the next: the commands behind them wait their turn and are
+// answered one after the other.
+TEST(SimLine, ASlowReplyCanBeFollowedByAPause) {
+    SimProcess sim({"--baud", "9600"});
+    ASSERT_TRUE(sim.isRunning()) << sim.errorText().toStdString();
+    ASSERT_TRUE(sim.ok("slow-reply 300 0 600"));
+    RawPort port(dir(sim), 9600);
+    const auto start = Clock::now();
+    port.send(framed("D") + framed("V") + framed("V"));
+    EXPECT_EQ(port.receive(), framed("A,TKL-482,00"));
+    EXPECT_GE(Clock::now() - start, 250ms);
+    EXPECT_EQ(port.receive(), framed("A,ROM-T1253,V1.01R5"));
+    EXPECT_GE(Clock::now() - start, 850ms);
+    EXPECT_EQ(port.receive(), framed("A,ROM-T1253,V1.01R5"));
+    EXPECT_FALSE(sim.ok("slow-reply 500 1 x").has_value());
+}
+
 // Noise flips one bit of a byte with the given probability, in both directions, the same way
 // for the same seed; off, the line is clean again.
 TEST(SimLine, NoiseFlipsBitsRepeatably) {
