@@ -16,8 +16,9 @@ namespace WindowTexts {
 
 using ListEntry = SettingChoices::Choice;
 
-inline constexpr ListEntry kBaudRates[] = {
-    {"2400", 4}, {"4800", 5}, {"9600", 6}, {"14400", 7}, {"19200", 8}};
+// The speed list's item data: the list code of the session's first speed; each next speed has the
+// next code.
+inline constexpr int kFirstBaudRateCode = 4;
 using SettingChoices::kDelimiters;
 using SettingChoices::kLanguages;
 using SettingChoices::kNoneDelimiter;

@@ -168,7 +168,10 @@ QWidget* frmMain::buildIdentity() {
 QWidget* frmMain::buildMiscPage() {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
-    cboBaudRate = listOf("cboBaudRate", kBaudRates);
+    cboBaudRate = named(new QComboBox, "cboBaudRate");
+    int code = kFirstBaudRateCode;
+    for (const QByteArray& speed : QByteArray(ReaderSession::kSpeeds).split(','))
+        cboBaudRate->addItem(QString::fromLatin1(speed), code++);
     cboLanguage = listOf("cboLanguage", kLanguages);
     form->addRow(captionFor("BaudRate", cboBaudRate), cboBaudRate);
     form->addRow(captionFor("Language", cboLanguage), cboLanguage);
