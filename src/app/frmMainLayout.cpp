@@ -100,7 +100,13 @@ void frmMain::buildWindow() {
     m_progress = named(new QProgressBar, "progressBar");
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(true);
-    m_progress->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 30);
+    // Wide enough for the longest step it names ("COM99 at 14400 bit/s", "Block 64 of 64").
+    const int progressWidth =
+        fontMetrics().horizontalAdvance(QStringLiteral("COM99 at 14400 bit/s")) +
+        fontMetrics().horizontalAdvance(QLatin1Char('x')) * 4;
+    m_progress->setMinimumWidth(progressWidth);
+    m_progress->setMaximumWidth(
+        std::max(progressWidth, fontMetrics().horizontalAdvance(QLatin1Char('x')) * 30));
     m_progress->hide();
     statusBar()->setSizeGripEnabled(true);
     statusBar()->addPermanentWidget(m_progress);
