@@ -1,5 +1,6 @@
 // modTKL482: the whole configuration in one go, step by step with progress lines.
 #include "ConfirmedAnswer.h"
+#include "DumpVote.h"
 #include "IdentityAnswers.h"
 #include "modTKL482.h"
 #include "ucCOMM.h"
@@ -55,6 +56,27 @@ bool modTKL482::dumpWithProgress(QByteArray& image, double fromStep, double step
     return dumped;
 }
 
+bool modTKL482::dumpAgreed(QByteArray& image, int attempts, double fromStep, double stepSpan) {
+    const QPointer<ucCOMM> link = m_comm;
+    std::vector<QByteArray> images;
+    for (int i = 0; i < attempts && link && !link->stopRequested() && !link->OutOfStep(); ++i) {
+        if (dumpWithProgress(image, fromStep, stepSpan))
+            return true;
+        if (!link)
+            return false;
+        // Nothing is pooled past a stop: the operation ends without a value.
+        if (link->stopRequested())
+            return false;
+        const auto& got = link->DumpImages();
+        images.insert(images.end(), got.begin(), got.end());
+        if (const auto voted = DumpVote::Compose(images, image.size())) {
+            image = *voted;
+            return true;
+        }
+    }
+    return false;
+}
+
 void modTKL482::ShowStep(double nStep, const QByteArray& szMessage, double nFraction) {
     reportProgress(nStep + nFraction);
     if (!m_window || NoProgress)
@@ -86,11 +108,7 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
 
     if (bQuick) {
         ShowStep(s, "Quick GetTKL482Info...");
-        bool dumped = false;
-        for (int i = 0;
-             i < kDumpAttempts && !dumped && link && !link->stopRequested() && !link->OutOfStep();
-             ++i)
-            dumped = dumpWithProgress(EEPROMImage, 0.5, 0.45);
+        const bool dumped = dumpAgreed(EEPROMImage, kDumpAttempts, 0.5, 0.45);
         if (linkGone())
             return false;
         s = 1.0;

@@ -36,13 +36,9 @@ bool modTKL482::readBack(const QByteArray& baseline, double nStep) {
     }
 
     QByteArray image(RegisterMap::kEepromSize, '\0');
-    bool dumped = false;
-    for (int i = 0; i < kDumpAttempts && !dumped && !link->stopRequested() && !link->OutOfStep();
-         ++i) {
-        dumped = dumpWithProgress(image, nStep, 0.45);
-        if (!link)
-            return false;
-    }
+    const bool dumped = dumpAgreed(image, kDumpAttempts, nStep, 0.45);
+    if (!link)
+        return false;
     int differences = 0;
     for (const auto& [address, value] : wanted) {
         quint8 held = 0;

@@ -94,6 +94,9 @@ private:
     void reportProgress(double nStep);
     // Progress of a dump into image drawn from step fromStep over stepSpan steps.
     bool dumpWithProgress(QByteArray& image, double fromStep, double stepSpan);
+    // Up to `attempts` dumps until one gives two agreeing images; on a noisy line the images of
+    // all of them are pooled and each byte is taken where two of them agree.
+    bool dumpAgreed(QByteArray& image, int attempts, double fromStep, double stepSpan);
     // Register reads that count only when two reads agree.
     bool confirmedRead(qint32 lAddr, quint8& bValue);
     // Register writes, remembered for the read-back that ends a write-all.

@@ -1,4 +1,5 @@
 // ucCOMM: the reader's command set (identity, registers, EEPROM dump).
+#include "DumpVote.h"
 #include "NumberText.h"
 #include "VexaFrame.h"
 #include "ucCOMM.h"
@@ -32,19 +33,6 @@ QByteArray addressText(qint32 lAddr) {
 bool isRegisterValue(const QByteArray& reply) {
     auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
     return reply.size() == 3 && reply[0] == 'A' && hex(reply[1]) && hex(reply[2]);
-}
-
-// Printable text ending in CR LF within the first few bytes: what a card line looks like.
-bool startsLikeReaderLine(const QByteArray& image) {
-    constexpr int kLongestLine = 32;
-    for (int i = 0; i < image.size() - 1 && i <= kLongestLine; ++i) {
-        const auto b = static_cast<quint8>(image[i]);
-        if (b == VexaFrame::CR)
-            return i > 0 && static_cast<quint8>(image[i + 1]) == VexaFrame::LF;
-        if (b < 0x20 || b > 0x7E)
-            return false;
-    }
-    return false;
 }
 
 // "A", an optional comma, then the text; anything else is "".
@@ -177,6 +165,7 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
     const QPointer<ucCOMM> self(this);
     const auto n = static_cast<qint32>(bBuffer.size());
     m_dumpLength = n;
+    m_dumpImages.clear();
     if (n <= 0 || m_stopRequested)
         return false;
     // A reply that missed its command's window must not land in the image.
@@ -222,6 +211,7 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
     }
     if (completed) {
         bBuffer = m_dumpBuffer;
+        m_dumpImages.push_back(m_dumpBuffer);
         m_dumpBuffer.fill('\0');
         m_dumpOffset = 0;
         m_dumpDone = false;
@@ -233,6 +223,7 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
         if (!self)
             return false;
         if (completed) {
+            m_dumpImages.push_back(m_dumpBuffer);
             result = true;
             for (qint32 i = 0; i < n; ++i) {
                 if (m_dumpBuffer[i] == bBuffer[i])
@@ -249,7 +240,7 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
         }
         // A line the reader typed just before each request would start both images alike: an
         // image that starts like such a line is believed only when a third one agrees.
-        if (completed && result && startsLikeReaderLine(bBuffer) && !m_stopRequested) {
+        if (completed && result && DumpVote::StartsLikeReaderLine(bBuffer) && !m_stopRequested) {
             m_dumpBuffer.fill('\0');
             m_dumpOffset = 0;
             m_dumpDone = false;
@@ -259,6 +250,8 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
             completed = WaitDump(kDumpWaitMs);
             if (!self)
                 return false;
+            if (completed)
+                m_dumpImages.push_back(m_dumpBuffer);
             result = completed && m_dumpBuffer == bBuffer;
         }
     }

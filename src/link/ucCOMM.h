@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 class PortPresence;
 
@@ -100,6 +101,8 @@ public:
                        qint32 lStart = 0, bool bTerminalChar = false);
     bool GotoISP();
     bool Dump(QByteArray& bBuffer);
+    // Every whole image the last Dump received, agreeing or not.
+    const std::vector<QByteArray>& DumpImages() const { return m_dumpImages; }
 
     // --- AutoScan (AutoScan.cpp; the probe of one port is ReaderSearch) ---
     bool AutoScan(const QByteArray& szChkValue, bool bNoID = false,
@@ -276,6 +279,7 @@ private:
     qint32 m_dumpLength = 0;
     qint32 m_dumpOffset = 0;
     QByteArray m_dumpBuffer;
+    std::vector<QByteArray> m_dumpImages;
     qint32 m_dumpElapsed = 0;
 
     qint32 m_owedReplies = 0;

@@ -202,6 +202,43 @@ private slots:
         QVERIFY(!log.contains(QStringLiteral("Step 15.00 - ReadBack OK")));
         QVERIFY(!log.contains(QString::fromLatin1(WindowTexts::kWriteOk)));
     }
+
+    // A close 40 ms into a Quick Read stops it inside the first image; the rest of that image
+    // still comes, CR and LF bytes in it, and is nobody's line: nothing of it is echoed, it
+    // starts no card read, and the card number shown stays as it was.
+    void aCloseInsideAnImageLeavesItsRestUnread() {
+        TKL482_OPEN_FOUND(
+            w, openWithReaderFound(m_reader, m_window, startWith(), {QStringLiteral("--pace")}));
+        // Bytes that look like a card line, at the start of the image and further on.
+        QVERIFY(sim(QStringLiteral("set 0 5A5A5A0D0A")));
+        QVERIFY(sim(QStringLiteral("set 160 0D0A5A5A5A0D0A")));
+        QVERIFY(sim(QStringLiteral("set 300 5A5A5A0D0A0D0A")));
+        child<QCheckBox>(w, "chkQuickMode")->setChecked(true);
+        auto* outputId = child<QLineEdit>(w, "txtOutputID");
+        outputId->setText(QStringLiteral("12345678"));
+        const QString shownBefore = child<QTextEdit>(w, "txtView")->toPlainText();
+        QVERIFY(sim(QStringLiteral("reset-log")));
+
+        bool closed = true;
+        QTimer::singleShot(40, &w, [&] { closed = w.close(); });
+        child<QPushButton>(w, "cmdShowTKL482")->click();
+        QVERIFY(!closed);
+        QVERIFY2(messages(w).contains(
+                     QString::fromLatin1(WindowTexts::CloseStops(WindowTexts::kReadCommand))),
+                 qPrintable(messages(w).join(QLatin1Char('\n'))));
+        // The close came inside the dump, before any image was whole.
+        QVERIFY2(!messages(w).contains(QStringLiteral("Step 1.00 - Quick GetTKL482Info OK")),
+                 qPrintable(messages(w).join(QLatin1Char('\n'))));
+        // Long enough for the rest of the image at 19200 bit/s, and for the auto-read timer.
+        QTest::qWait(1500);
+
+        const QString shown = child<QTextEdit>(w, "txtView")->toPlainText().mid(shownBefore.size());
+        QVERIFY2(!shown.contains(QStringLiteral("ZZZ")), qPrintable(shown));
+        QCOMPARE(cardReads(*m_reader), 0);
+        QVERIFY(!child<QTimer>(w, "TimerAutoRead")->isActive());
+        QCOMPARE(outputId->text(), QStringLiteral("12345678"));
+        QVERIFY(w.close());
+    }
 };
 
 TKL482_WINDOW_TEST_MAIN(frmMainUnreliableReaderTest)

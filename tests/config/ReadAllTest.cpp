@@ -5,6 +5,7 @@
 #include "modTKL482.h"
 #include "ucCOMM.h"
 
+#include <QTest>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -249,6 +250,28 @@ TEST_F(ReadAllTest, AFailedDumpIsRetriedThenFallsBackToRegisterReads) {
         EXPECT_TRUE(c.Valid);
         EXPECT_EQ(c.BaudRate, 19200);
     }
+}
+
+// At one flipped bit in 400 bytes two whole images rarely agree; the images of the spoiled
+// dumps together still give the image, and never a wrong one.
+TEST_F(ReadAllTest, AQuickReadOnANoisyLineIsExactOrFails) {
+    ReaderConfig written = fullConfig();
+    ASSERT_TRUE(m_mod.SetTKL482Info(written, true));
+    int dumpedOk = 0;
+    constexpr int kRuns = 6;
+    for (int seed = 1; seed <= kRuns; ++seed) {
+        m_sink.lines.clear();
+        ASSERT_TRUE(m_sim.ok("noise 0.0025 " + QByteArray::number(seed)));
+        ReaderConfig read;
+        if (m_mod.GetTKL482Info(read, true)) {
+            EXPECT_EQ(read, asReadBack(written)) << "seed " << seed;
+        }
+        ASSERT_TRUE(m_sim.ok("noise off"));
+        if (m_sink.lines.size() > 1 && m_sink.lines[1] == "Step 1.00 - Quick GetTKL482Info OK")
+            ++dumpedOk;
+        QTest::qWait(300); // late replies of the noisy run die away
+    }
+    EXPECT_GE(dumpedOk, kRuns - 1);
 }
 
 TEST_F(ReadAllTest, AReaderThatStopsAnsweringEndsWithTheFailingStep) {
