@@ -60,7 +60,8 @@ inline constexpr Tip kCommandDescriptions[] = {
     {"cmdApply", "Writes the settings shown to the reader; what it held is kept as a backup "
                  "first."},
     {"cmdUndoWrite", "Writes back what the reader held before the last Write, Default or "
-                     "EEPROM test of this session."},
+                     "EEPROM test of this session; again, the change before that."},
+    {"cmdBackups", "Lists the backups kept, to write an older one back."},
     {"cmdTest", "Tests the reader's EEPROM, after asking: leaves the reader erased."},
     {"cmdExit", "Closes the program."},
 };

@@ -2,6 +2,7 @@
 
 #include "BusyState.h"
 #include "MessageSink.h"
+#include "ReaderBackup.h"
 #include "ReaderConfig.h"
 #include "ReaderSession.h"
 #include "modTKL482.h"
@@ -76,6 +77,9 @@ public:
     using FileDialog =
         std::function<bool(QString& szFileName, bool bShowSave, const QString& szFilter)>;
     FileDialog fileDialog;
+    // The list of backups: the one chosen for Restore, or empty; the window's own list unless
+    // replaced (tests).
+    std::function<QString(const QList<ReaderBackup::Listed>&)> backupChooser;
 
     // True while a reader operation runs (AutoScan, Read, Write, Default, the card read, the
     // self-test) or the link waits for the reader: nothing else may talk to the reader or
@@ -157,6 +161,9 @@ private:
     // Undo Write: the backup kept before the last change of this session written back
     // (frmMainUndo.cpp).
     void cmdUndoWrite_Click();
+    void cmdBackups_Click();
+    // A backup written back under the rules of Undo Write.
+    void restoreBackup(const QString& path);
     // The status bar line saying where the settings shown came from.
     void showSource(const QString& szSource);
     QString portNow() const;
@@ -245,6 +252,7 @@ private:
     QPushButton* cmdShowTKL482 = nullptr;
     QPushButton* cmdApply = nullptr;
     QPushButton* cmdUndoWrite = nullptr;
+    QPushButton* cmdBackups = nullptr;
     QPushButton* cmdTest = nullptr;
     QPushButton* cmdExit = nullptr;
     QPushButton* cmdStop = nullptr;

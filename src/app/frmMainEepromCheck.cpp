@@ -60,6 +60,18 @@ bool frmMain::runSelfTest() {
         showStepProgress(QStringLiteral("Block %1 of %2").arg(block).arg(blocks),
                          static_cast<double>(block) / blocks);
     };
-    check.beforeChange = [this] { return m_module.TakeBackup(); };
-    return check.run();
+    check.beforeChange = [this] {
+        m_module.ChangeName = ReaderSession::kSelfTestChange;
+        if (!m_module.TakeBackup())
+            return false;
+        // What an undo may find: the test's patterns anywhere, or the erased reader it leaves.
+        for (const quint8 pattern : EepromCheck::kPatterns)
+            m_module.Changes.noteEverywhere(pattern);
+        return true;
+    };
+    const bool passed = check.run();
+    if (passed)
+        m_module.Changes.noteAfter(QByteArray(RegisterMap::kEepromSize, '\xFF'));
+    m_module.Changes.close();
+    return passed;
 }

@@ -327,6 +327,7 @@ QLayout* frmMain::buildCommandColumn() {
     cmdShowTKL482 = button("&Read", "cmdShowTKL482");
     cmdApply = button("&Write", "cmdApply");
     cmdUndoWrite = button("&Undo Write", "cmdUndoWrite");
+    cmdBackups = button("Bac&kups...", "cmdBackups");
     cmdTest = button(CardTestTexts::kTestCaption, "cmdTest");
     column->addStretch(1);
     cmdExit = button("E&xit", "cmdExit");
@@ -341,6 +342,7 @@ QLayout* frmMain::buildCommandColumn() {
     cmdShowTKL482->setEnabled(false);
     cmdApply->setEnabled(false);
     cmdUndoWrite->setEnabled(false);
+    cmdBackups->setEnabled(false);
     cmdTest->setEnabled(false);
     cmdTest->hide();
     return column;
@@ -358,7 +360,7 @@ void frmMain::buildLog() {
 void frmMain::setTabOrder() {
     // The settings come first as built; then the commands top to bottom, then the log.
     const QList<QWidget*> chain = {cmdAutoScan, cmdOpen,      cmdSave, cmdInitialize, cmdShowTKL482,
-                                   cmdApply,    cmdUndoWrite, cmdTest, cmdExit,       txtView};
+                                   cmdApply,    cmdUndoWrite, cmdBackups, cmdTest, cmdExit, txtView};
     for (int i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }

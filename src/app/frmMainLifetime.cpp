@@ -96,6 +96,7 @@ void frmMain::connectHandlers() {
     connect(cmdApply, &QPushButton::clicked, this, &frmMain::cmdApply_Click);
     connect(cmdInitialize, &QPushButton::clicked, this, &frmMain::cmdInitialize_Click);
     connect(cmdUndoWrite, &QPushButton::clicked, this, &frmMain::cmdUndoWrite_Click);
+    connect(cmdBackups, &QPushButton::clicked, this, &frmMain::cmdBackups_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
     connect(cmdOpen, &QPushButton::clicked, this, &frmMain::cmdOpen_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
@@ -238,8 +239,9 @@ void frmMain::ButtonsEnable(bool bEnabled) {
     cmdInitialize->setEnabled(bEnabled);
     cmdShowTKL482->setEnabled(bEnabled);
     cmdApply->setEnabled(bEnabled);
-    // A backup kept this session is what Undo Write writes back.
-    cmdUndoWrite->setEnabled(bEnabled && !m_module.LastBackup.isEmpty());
+    // A change of this session not yet taken back is what Undo Write takes back.
+    cmdUndoWrite->setEnabled(bEnabled && !m_module.Changes.isEmpty());
+    cmdBackups->setEnabled(bEnabled);
     cmdTest->setEnabled(bEnabled);
     holdCardReadButton(bEnabled);
 }

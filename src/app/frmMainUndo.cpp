@@ -1,9 +1,13 @@
-// frmMain: Undo Write, and the status bar line saying where the shown settings came from.
+// frmMain: Undo Write and the list of backups, and the status bar line saying where the shown
+// settings came from.
+#include "BackupListDialog.h"
+#include "ConfirmBox.h"
 #include "Cp1252.h"
 #include "LogView.h"
 #include "OperationScope.h"
 #include "ReaderBackup.h"
 #include "SettingsFile.h"
+#include "UndoTexts.h"
 #include "WindowTexts.h"
 #include "frmMain.h"
 
@@ -16,62 +20,153 @@
 
 using namespace WindowTexts;
 
-// The backup kept before the last Write, Default, self-test or Undo Write of this session goes
-// back byte for byte, with the read-back of a write. A backup of another reader than the one
-// now connected is refused.
+namespace {
+QByteArray shownPath(const QString& path) {
+    return Cp1252::encode(QDir::toNativeSeparators(path));
+}
+} // namespace
+
+// The change made last (and not yet taken back) goes back: its backup is written back byte for
+// byte, only onto the reader that still holds what that change left. What the undo replaces is
+// kept as a backup too, but is no change to undo: the next Undo goes one change further back.
 void frmMain::cmdUndoWrite_Click() {
     if (refusedWhileBusy(kUndoWriteCommand))
         return;
-    const QString path = m_module.LastBackup;
-    if (path.isEmpty())
+    if (m_module.Changes.isEmpty()) {
+        ShowMsg(UndoTexts::kNothingToUndo);
         return;
-    QFile file(path);
-    QByteArray text;
-    if (file.open(QIODevice::ReadOnly))
-        text = file.read(kMaxInfoFileSize + 1);
-    const std::optional<QByteArray> image = ReaderBackup::imageFromText(text);
-    if (!image) {
-        const QString why = file.error() != QFileDevice::NoError
-                                ? file.errorString()
-                                : QStringLiteral("it holds no whole EEPROM image");
-        ShowMsg(kUndoNoBackup +
-                Cp1252::encode(QDir::toNativeSeparators(path) + QStringLiteral(": ") + why) +
-                "; nothing written");
+    }
+    restoreBackup(m_module.Changes.at(m_module.Changes.size() - 1).backup);
+}
+
+void frmMain::cmdBackups_Click() {
+    if (refusedWhileBusy(UndoTexts::kListCommand) ||
+        refusedWithoutReader(UndoTexts::kListCommand))
         return;
+    const QString dir = m_module.BackupFolder;
+    const QList<ReaderBackup::Listed> backups =
+        ReaderBackup::list(dir.isEmpty() ? ReaderBackup::folder() : dir);
+    const QString chosen =
+        backupChooser ? backupChooser(backups) : BackupListDialog::choose(this, backups);
+    if (!chosen.isEmpty() && !refusedWhileBusy(UndoTexts::kListCommand) &&
+        !refusedWithoutReader(UndoTexts::kListCommand))
+        restoreBackup(chosen);
+}
+
+void frmMain::restoreBackup(const QString& path) {
+    using namespace UndoTexts;
+    const ReaderBackup::FileRead file = ReaderBackup::readFile(path);
+    if (!file.readable) {
+        ShowMsg(kUndoNoBackup + shownPath(path) + ": " + Cp1252::encode(file.why) +
+                kNothingWritten);
+        return;
+    }
+    const ReaderBackup::Parsed& backup = file.parsed;
+    if (!file.isBackup || !backup.ok()) {
+        const QString why = file.isBackup ? backup.problem : QStringLiteral("it is no backup");
+        ShowMsg(kNotWhole + shownPath(path) + kNotWholeEnd + Cp1252::encode(why) +
+                kNothingWritten);
+        return;
+    }
+    ChangeHistory& changes = m_module.Changes;
+    const qsizetype index = changes.indexOf(path);
+    const QByteArray& serial = backup.header.romSN;
+    const QByteArray& mine = m_config.ROMSN;
+    // Another firmware serial number is another reader, whatever its image.
+    if (!serial.isEmpty() && !mine.isEmpty() && serial != mine) {
+        ShowMsg(kUndoOtherReader + serial + ", not of " + mine + kNothingWritten);
+        return;
+    }
+    if (index >= 0) {
+        if (changes.at(index).before != backup.image) {
+            ShowMsg(kNotWhole + shownPath(path) + kChangedOnDisk + kNothingWritten);
+            return;
+        }
+        if (!changes.oneReaderFrom(index)) {
+            ShowMsg(QByteArray(kOtherReaderLater) + kNothingWritten);
+            return;
+        }
+    } else {
+        // A backup of another session or of tkl482ctl: its serial number must match, and the
+        // user is asked, as its image cannot tell the reader.
+        if (serial.isEmpty() || mine.isEmpty()) {
+            ShowMsg(QByteArray(kNoSerial) + kNothingWritten);
+            return;
+        }
+        const ReaderBackup::Header& h = backup.header;
+        const QString text = QString::fromLatin1(kAskForeign)
+                                 .arg(Cp1252::decode(h.romSN),
+                                      h.taken.toLocalTime().toString(QStringLiteral(
+                                          "yyyy-MM-dd HH:mm:ss")),
+                                      Cp1252::decode(h.port), Cp1252::decode(h.change),
+                                      portNow());
+        if (!ConfirmBox::ask(this, QStringLiteral("msgConfirmRestore"),
+                             QString::fromLatin1(kApplicationTitle),
+                             text + u' ' + QString::fromLatin1(kConfirmQuestion),
+                             QString::fromLatin1(kAskForeignDetails)) ||
+            refusedWhileBusy(kUndoWriteCommand) || refusedWithoutReader(kUndoWriteCommand))
+            return;
     }
     // The settings of the backup, shown once they are back on the reader.
     ReaderConfig kept = m_config;
     bool autoRead = chkAutoRead->isChecked();
-    const bool readable = ReadInfoText(text, kept, autoRead);
-    const QByteArray serial = ReaderBackup::serialFromText(text);
-    if (!serial.isEmpty() && !m_config.ROMSN.isEmpty() && serial != m_config.ROMSN) {
-        ShowMsg(kUndoOtherReader + serial + ", not of " + m_config.ROMSN + "; nothing written");
-        return;
-    }
-    OperationScope::run(*this, kUndoWriteCommand, {.progress = true, .finishes = true},
-                        [this, bytes = *image, kept, readable](OperationScope& scope) {
-                            const bool ok = m_session.restoreImage(m_module, bytes);
-                            if (!scope.alive())
-                                return;
-                            if (ok && readable) {
-                                ReaderConfig shown = kept;
-                                shown.ProductName = m_config.ProductName;
-                                shown.ROMSN = m_config.ROMSN;
-                                shown.ROMVersion = m_config.ROMVersion;
-                                m_config = shown;
-                                ShowTKL482();
-                                readerNowHolds();
-                            } else {
-                                // What the reader holds now is not known to the window.
-                                m_readerHolds.reset();
-                            }
-                            if (!ok)
-                                scope.markFailed();
-                            if (ok)
-                                showSource(SourceWritten(portNow(), QTime::currentTime().toString(
-                                                                        QStringLiteral("HH:mm"))));
-                            txtView->setFocus();
-                        });
+    const bool readable = ReadInfoText(file.text, kept, autoRead);
+    ShowMsg(kRestoring + shownPath(path));
+    OperationScope::run(
+        *this, kUndoWriteCommand, {.progress = true, .finishes = true},
+        [this, bytes = backup.image, kept, readable, index](OperationScope& scope) {
+            ChangeHistory& history = m_module.Changes;
+            // The reader must still hold what the newest change left, for the backup of this
+            // session's change to be its own.
+            auto holdsWhatWasLeft = [this, index, &history](const QByteArray& now) {
+                if (index < 0)
+                    return true;
+                const ReaderChange& last = history.last();
+                const QList<QByteArray> differ = last.differences(now);
+                if (differ.isEmpty())
+                    return true;
+                ShowMsg(UndoTexts::kNotThatReader + last.port + UndoTexts::kNotThatReaderEnd +
+                        last.change + " left (" + differ.join("; ") + ")" +
+                        UndoTexts::kNothingWritten);
+                return false;
+            };
+            const bool recording = m_module.RecordChanges;
+            m_module.RecordChanges = false;
+            const bool ok = m_session.restoreImage(m_module, bytes, holdsWhatWasLeft,
+                                                   ReaderSession::kUndoChange);
+            if (!scope.alive())
+                return;
+            m_module.RecordChanges = recording;
+            if (index >= 0 && index < history.size()) {
+                if (ok) {
+                    history.dropFrom(index);
+                } else {
+                    // Part of the backup may have landed.
+                    ReaderChange& last = history.last();
+                    last.partly = true;
+                    for (qint32 a = 0; a < bytes.size(); ++a)
+                        last.written[a].insert(static_cast<quint8>(bytes[a]));
+                }
+            }
+            if (ok && readable) {
+                ReaderConfig shown = kept;
+                shown.ProductName = m_config.ProductName;
+                shown.ROMSN = m_config.ROMSN;
+                shown.ROMVersion = m_config.ROMVersion;
+                m_config = shown;
+                ShowTKL482();
+                readerNowHolds();
+            } else {
+                // What the reader holds now is not known to the window.
+                m_readerHolds.reset();
+            }
+            if (!ok)
+                scope.markFailed();
+            if (ok)
+                showSource(SourceWritten(portNow(), QTime::currentTime().toString(
+                                                        QStringLiteral("HH:mm"))));
+            txtView->setFocus();
+        });
 }
 
 void frmMain::showSource(const QString& szSource) {

@@ -23,6 +23,7 @@ struct PortOutcome {
     bool ok = false;
     QByteArray reason;
     bool cutShort = false; // stopped at once in the middle of the job
+    bool recorded = true;  // its --record line was written (or none was asked for)
 };
 
 // Runs on the port's own thread: the link and everything on it live and die there.
@@ -66,7 +67,7 @@ void workOnPort(const CommonOptions& options, const ReaderJob& job, bool twoStep
     }
     reader.log.line(outcome.ok ? "OK" : "NG");
     if (record)
-        record->append({name, outcome.id, outcome.ok,
+        outcome.recorded = record->append({name, outcome.id, outcome.ok,
                         outcome.ok ? QByteArray() : reader.log.lastStep(), outcome.reason});
 }
 } // namespace
@@ -101,11 +102,13 @@ int runOnAllReaders(const CommonOptions& options, const ReaderJob& job, const ch
 
     bool allOk = true;
     bool cutShort = false;
+    bool recorded = true;
     QJsonArray json;
     QByteArray summary;
     for (const PortOutcome& o : outcomes) {
         allOk = allOk && o.ok;
         cutShort = cutShort || o.cutShort;
+        recorded = recorded && o.recorded;
         if (!o.ok)
             printError(o.reason);
         const QByteArray& port = o.port.name;
@@ -134,5 +137,5 @@ int runOnAllReaders(const CommonOptions& options, const ReaderJob& job, const ch
         return kExitFailed;
     if (cutShort)
         return Interrupt::exitCode();
-    return allOk ? kExitOk : kExitFailed;
+    return allOk && recorded ? kExitOk : kExitFailed;
 }

@@ -19,6 +19,8 @@ struct CommonOptions {
     bool progressInPlace = false;
     // write and station: further tries of a write that ended NG (--retries).
     int retries = 2;
+    // restore: a backup goes onto a reader whose firmware serial number is another or unknown.
+    bool force = false;
 };
 constexpr int kMaxRetries = 10;
 

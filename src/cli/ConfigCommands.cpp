@@ -45,11 +45,16 @@ int writeResult(bool ok, const ConnectedReader& reader, const CommonOptions& opt
     QByteArray reason;
     if (!ok) {
         reason = reader.failure(ngLine);
+        // A backup that could not be kept ended the command before anything was written.
+        if (!reader.mod.BackupError.isEmpty())
+            reason = "COM" + QByteArray::number(reader.link.CommPort()) + ": " + ngLine + ": " +
+                     reader.mod.BackupError.toLocal8Bit();
         if (cutShort)
             reason += kCutShort;
         printError(reason);
     }
-    record.append(
+    // A reader written without its record is no success: the roll-out log lacks it.
+    const bool recorded = record.append(
         {reader.id.portName, reader.id, ok, ok ? QByteArray() : reader.log.lastStep(), reason});
     if (options.json &&
         !writeStdout(QJsonDocument(QJsonObject{{"written", ok}}).toJson(QJsonDocument::Compact) +
@@ -57,7 +62,7 @@ int writeResult(bool ok, const ConnectedReader& reader, const CommonOptions& opt
         return kExitFailed;
     if (cutShort)
         return Interrupt::exitCode();
-    return ok ? kExitOk : kExitFailed;
+    return ok && recorded ? kExitOk : kExitFailed;
 }
 
 // The same record to every reader at once.
@@ -67,6 +72,9 @@ int writeToAll(const ReaderConfig& cfg, const CommonOptions& options, const char
         options,
         [&](ConnectedReader& reader, const ReaderIdentity&, QByteArray& reason) {
             ReaderConfig mine = cfg;
+            reader.mod.ChangeName = ngLine == ReaderSession::kDefaultWriteNg
+                                        ? ReaderSession::kDefaultChange
+                                        : ReaderSession::kWriteChange;
             if (reader.mod.SetTKL482Info(mine, !options.full))
                 return true;
             reason = reader.failure(ngLine);
@@ -188,31 +196,54 @@ int runDefault(const CommonOptions& options) {
     return writeResult(ok, reader, options, ReaderSession::kDefaultWriteNg, record);
 }
 
-// A backup (its whole image goes back byte for byte) or a settings file (written as by write).
+// A backup (its whole image goes back byte for byte, only onto a reader of the firmware serial
+// number it names) or a settings file (written as by write). A backup is never written through
+// its settings: a damaged one is refused whole.
 int runRestore(const CommonOptions& options) {
     const QByteArray shown = printable(options.input);
-    QFile file(QFile::decodeName(options.input));
-    QByteArray text;
-    if (!plainFileName(options.input) || !file.open(QIODevice::ReadOnly) ||
-        (text = file.read(kMaxInfoFileSize + 1)).size() > kMaxInfoFileSize ||
-        file.error() != QFileDevice::NoError) {
-        const QByteArray why = file.error() != QFileDevice::NoError
-                                   ? file.errorString().toLocal8Bit()
-                                   : QByteArray("not a file of at most 1 MiB");
-        printError("cannot read " + shown + ": " + why + "; nothing written");
+    ReaderBackup::FileRead file;
+    if (plainFileName(options.input))
+        file = ReaderBackup::readFile(QFile::decodeName(options.input));
+    else
+        file.why = QStringLiteral("not a file of at most 1 MiB");
+    if (!file.readable) {
+        printError("cannot read " + shown + ": " + file.why.toLocal8Bit() + "; nothing written");
         return kExitFailed;
     }
-    const std::optional<QByteArray> image = ReaderBackup::imageFromText(text);
+    const ReaderBackup::Parsed& backup = file.parsed;
+    if (file.isBackup && !backup.ok()) {
+        printError(shown + " is not a whole backup: " + backup.problem.toLocal8Bit() +
+                   "; nothing written");
+        return kExitFailed;
+    }
+    constexpr char kForceHint[] = " (--force writes it all the same); nothing written";
+    if (file.isBackup && backup.header.romSN.isEmpty() && !options.force) {
+        printError(shown + ": the backup names no firmware serial number" + kForceHint);
+        return kExitFailed;
+    }
     ReaderConfig cfg;
-    if (!image && !loadSettingsForReader(options.input, cfg, "nothing written"))
+    if (!file.isBackup && !loadSettingsForReader(options.input, cfg, "nothing written"))
         return kExitFailed;
     RecordFile record;
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
+    if (file.isBackup) {
+        // Readers of one firmware share its serial number; none at all matches nothing.
+        const QByteArray& mine = reader.id.romSN;
+        if (!options.force && (mine.isEmpty() || mine != backup.header.romSN)) {
+            printError(reader.id.portName + ": the backup is of the reader " +
+                       readerText(backup.header.romSN) + ", not of " +
+                       (mine.isEmpty() ? QByteArray("a reader whose firmware serial number is "
+                                                    "not known")
+                                       : readerText(mine)) +
+                       kForceHint);
+            return kExitFailed;
+        }
+    }
     stopInTwoSteps(reader, options);
-    if (image) {
-        const bool ok = reader.session.restoreImage(reader.mod, *image);
+    if (file.isBackup) {
+        const bool ok = reader.session.restoreImage(reader.mod, backup.image);
         return writeResult(ok, reader, options, ReaderSession::kRestoreNg, record);
     }
     const bool ok = reader.session.write(reader.mod, cfg, !options.full);

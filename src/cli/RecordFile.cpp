@@ -11,7 +11,15 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+namespace {
+// Room a roll-out's lines need at the least; a disk with less is refused before any reader is
+// touched.
+constexpr unsigned long long kRoomNeeded = 64 * 1024;
+} // namespace
 
 RecordFile::~RecordFile() {
     if (m_fd >= 0)
@@ -23,6 +31,15 @@ bool RecordFile::open(const QByteArray& name, QByteArray& reason) {
     m_fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0) {
         reason = "cannot record into " + printable(name) + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    struct statvfs disk {};
+    if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && ::fstatvfs(m_fd, &disk) == 0 &&
+        static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kRoomNeeded) {
+        reason = "cannot record into " + printable(name) + ": no space left on its disk";
+        ::close(m_fd);
+        m_fd = -1;
         return false;
     }
     return true;

@@ -128,7 +128,7 @@ public:
         finishIfIdle();
     }
 
-    int exitCode() const { return m_ng == 0 ? kExitOk : kExitFailed; }
+    int exitCode() const { return m_ng == 0 && m_unrecorded.isEmpty() ? kExitOk : kExitFailed; }
 
 private:
     enum class State { Idle, Busy, Done };
@@ -210,8 +210,12 @@ private:
             ++m_noReader;
             break;
         }
-        if (r.outcome != Outcome::NoReader)
-            m_record.append({r.port, r.id, r.outcome == Outcome::Ok, r.failedStep, r.reason});
+        // A reader whose record could not be kept is named in the summary: the roll-out log
+        // lacks it.
+        if (r.outcome != Outcome::NoReader &&
+            !m_record.append({r.port, r.id, r.outcome == Outcome::Ok, r.failedStep, r.reason}))
+            m_unrecorded.append(r.id.romSN.isEmpty() ? r.port
+                                                     : r.port + " (" + readerText(r.id.romSN) + ")");
         const QByteArray time = r.when.toString(Qt::ISODate).toLatin1();
         QByteArray line;
         if (m_options.json) {
@@ -257,6 +261,12 @@ private:
                     ports.append(QString::fromLatin1(port));
                 counts.insert("partlyWritten", ports);
             }
+            if (!m_unrecorded.isEmpty()) {
+                QJsonArray readers;
+                for (const QByteArray& reader : m_unrecorded)
+                    readers.append(QString::fromUtf8(reader));
+                counts.insert("notRecorded", readers);
+            }
             summary =
                 QJsonDocument(QJsonObject{{"summary", counts}}).toJson(QJsonDocument::Compact) +
                 '\n';
@@ -270,6 +280,9 @@ private:
             if (m_noReader > 0)
                 summary += "; " + QByteArray::number(m_noReader) +
                            (m_noReader == 1 ? " port" : " ports") + " without a TKL482";
+            if (!m_unrecorded.isEmpty())
+                summary += "; no record of " + m_unrecorded.join(", ") + " in " +
+                           printable(m_options.record);
             summary += '\n';
         }
         if (!writeStdout(summary))
@@ -289,6 +302,7 @@ private:
     int m_ng = 0;
     int m_noReader = 0;
     QByteArrayList m_cutShort;
+    QByteArrayList m_unrecorded; // readers whose record line could not be written
     bool m_stopping = false;
     bool m_outputFailed = false;
 };

@@ -23,9 +23,11 @@ constexpr char kUsage[] =
     "                       is refused whole, before the reader is touched\n"
     "  default              write the factory settings (Default.ini beside the program,\n"
     "                       else in the installed data folder)\n"
-    "  restore FILE         write back a backup (its whole EEPROM image, byte for byte) or a\n"
-    "                       settings file; write, default and restore keep a backup of what\n"
-    "                       the reader held first, in $XDG_STATE_HOME/tkl482/backups\n"
+    "  restore FILE         write back a backup (its whole EEPROM image, byte for byte, only\n"
+    "                       when the file is whole and names the reader's firmware serial\n"
+    "                       number) or a settings file; write, default and restore keep a\n"
+    "                       backup of what the reader held first, in\n"
+    "                       $XDG_STATE_HOME/tkl482/backups\n"
     "  card                 the card on the reader: its type and serial number, or Empty\n"
     "  diff FILE            compare the reader's settings with FILE, one line per setting\n"
     "                       that differs; exit code 0 when equal, 1 when not, 2 on trouble\n"
@@ -50,6 +52,8 @@ constexpr char kUsage[] =
     "  --retries N          write and station: a write that ends NG on a reader that still\n"
     "                       answers is tried again up to N times (0 to 10, default 2), each\n"
     "                       time writing what still differs from the file\n"
+    "  --force              restore: write a whole backup onto a reader whose firmware\n"
+    "                       serial number differs from the backup's or is not known\n"
     "  -q, --quiet          no progress lines on stderr\n"
     "  --version            the program's version\n"
     "  -h, --help           this text\n"
@@ -74,6 +78,7 @@ enum Option : unsigned {
     kJson = 32,
     kRecord = 64,
     kRetries = 128,
+    kForce = 256,
 };
 
 // The spellings of each option, for the completion script (the parser below takes the same).
@@ -84,6 +89,7 @@ struct OptionSpelling {
 const OptionSpelling kOptionSpellings[] = {
     {kPort, "--port"}, {kBaud, "--baud"}, {kOutput, "-o --output"}, {kAll, "--all"},
     {kFull, "--full"}, {kJson, "--json"}, {kRecord, "--record"},    {kRetries, "--retries"},
+    {kForce, "--force"},
 };
 // Every command takes these.
 constexpr char kCommonOptions[] = "-q --quiet -h --help";
@@ -101,7 +107,7 @@ const CommandForm kCommands[] = {
     {"read", runRead, false, kPort | kBaud | kOutput | kAll | kFull | kJson},
     {"write", runWrite, true, kPort | kBaud | kAll | kFull | kJson | kRecord | kRetries},
     {"default", runDefault, false, kPort | kBaud | kAll | kFull | kJson | kRecord},
-    {"restore", runRestore, true, kPort | kBaud | kFull | kJson},
+    {"restore", runRestore, true, kPort | kBaud | kFull | kJson | kForce},
     {"card", runCard, false, kPort | kBaud | kJson},
     {"diff", runDiff, true, kPort | kBaud | kFull | kJson},
     {"station", runStation, true, kBaud | kFull | kJson | kRecord | kRetries},
@@ -254,6 +260,9 @@ int main(int argc, char** argv) {
         } else if (a == "--all") {
             options.all = true;
             given.emplace_back(a, kAll);
+        } else if (a == "--force") {
+            options.force = true;
+            given.emplace_back(a, kForce);
         } else if (a == "--json") {
             options.json = true;
             given.emplace_back(a, kJson);

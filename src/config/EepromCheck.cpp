@@ -7,7 +7,6 @@
 using namespace EepromCheckTexts;
 
 namespace {
-constexpr quint8 kPatterns[] = {0xA5, 0xFF};
 } // namespace
 
 EepromCheck::EepromCheck(ucCOMM& link, MessageSink& sink, std::function<bool()> cancelled)

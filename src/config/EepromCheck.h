@@ -26,6 +26,8 @@ class EepromCheck {
 public:
     static constexpr int kEepromSize = 512;
     static constexpr int kBlockSize = 16;
+    // Written over the whole EEPROM in this order; the last is the erased state it leaves.
+    static constexpr quint8 kPatterns[] = {0xA5, 0xFF};
 
     // cancelled is asked after every block. The sink belongs with the link: once the link is
     // gone (its owner closed in the middle of a wait) nothing more is reported.

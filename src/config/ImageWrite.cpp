@@ -9,7 +9,7 @@ namespace {
 constexpr char kBackupKept[] = "Backup of the reader's settings: ";
 constexpr char kNoBackup[] = "No backup of the reader's settings (";
 constexpr char kNothingWritten[] = "); nothing written";
-constexpr char kNotRead[] = "they could not be read";
+constexpr char kNotRead[] = "the reader's EEPROM could not be read whole";
 // Steps of an image write: the writes, then the read-back.
 constexpr double kImageWriteStep = 0.5;
 constexpr double kImageReadBackStep = 1.0;
@@ -22,15 +22,26 @@ bool modTKL482::keepBackup(const ReaderConfig& current, bool readOk) {
     const QByteArray image = ImageValid ? EEPROMImage : QByteArray();
     QString error = QString::fromLatin1(kNotRead);
     QString path;
-    if (readOk || !image.isEmpty())
-        path = ReaderBackup::save(BackupFolder.isEmpty() ? ReaderBackup::folder() : BackupFolder,
-                                  kept, image, &error);
+    ReaderBackup::Header header;
+    header.productName = current.ProductName;
+    header.romSN = current.ROMSN;
+    header.romVersion = current.ROMVersion;
+    header.change = ChangeName;
+    if (m_comm)
+        header.port = "COM" + QByteArray::number(m_comm->CommPort());
+    if (!image.isEmpty())
+        path = ReaderBackup::save(BackupFolder, header, kept, image, &error);
+    Changes.close();
     if (path.isEmpty()) {
+        BackupError = QString::fromLatin1(kNoBackup) + error + QString::fromLatin1(kNothingWritten);
         if (m_window)
-            m_window->ShowMsg(kNoBackup + error.toLocal8Bit() + kNothingWritten);
+            m_window->ShowMsg(BackupError.toLocal8Bit());
         return false;
     }
+    BackupError.clear();
     LastBackup = path;
+    if (RecordChanges)
+        Changes.begin({path, ChangeName, header.port, header.romSN, image, std::nullopt, {}});
     if (m_window)
         m_window->ShowMsg(kBackupKept + QFile::encodeName(path));
     return true;
@@ -49,7 +60,8 @@ bool modTKL482::TakeBackup() {
     return keepBackup(current, readOk);
 }
 
-bool modTKL482::SetEEPROMImage(const QByteArray& image) {
+bool modTKL482::SetEEPROMImage(const QByteArray& image,
+                               const std::function<bool(const QByteArray&)>& holdsWhatWasLeft) {
     const QPointer<ucCOMM> link = m_comm;
     if (!link || image.size() != RegisterMap::kEepromSize)
         return false;
@@ -67,7 +79,16 @@ bool modTKL482::SetEEPROMImage(const QByteArray& image) {
     } share{m_progressBase, m_progressSpan, link};
     ReaderConfig current;
     bool readOk = false;
-    if (!readBeforeChange(current, readOk))
+    // What the reader holds is looked at before anything is kept or written.
+    const bool keep = KeepBackups;
+    KeepBackups = false;
+    const bool read = readBeforeChange(current, readOk);
+    KeepBackups = keep;
+    if (!read || !link)
+        return false;
+    if (holdsWhatWasLeft && !holdsWhatWasLeft(ImageValid ? EEPROMImage : QByteArray()))
+        return false;
+    if (KeepBackups && !keepBackup(current, readOk))
         return false;
     // Only the registers that differ are written; without a dump of what the reader holds,
     // every one is.

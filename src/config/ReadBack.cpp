@@ -39,6 +39,9 @@ bool modTKL482::readBack(const QByteArray& baseline, double nStep) {
     const bool dumped = dumpAgreed(image, kDumpAttempts, nStep, 0.45);
     if (!link)
         return false;
+    // What the change left, for an undo to know the reader by.
+    if (dumped)
+        Changes.noteAfter(image);
     int differences = 0;
     for (const auto& [address, value] : wanted) {
         quint8 held = 0;

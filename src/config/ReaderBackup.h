@@ -1,48 +1,54 @@
 #pragma once
 
+#include "BackupFormat.h"
 #include "ReaderConfig.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
-#include <optional>
 
 // What a reader held before a change, kept per user so that a regretted Write, Default or
-// self-test can be undone. A backup is a settings file (the configuration as read, when it
-// could be read whole) followed by an [EEPROM] section with the reader's whole image, so that
-// it opens like any settings file and still restores every byte.
+// self-test can be undone. The file's form is BackupFormat's; this is where the files live,
+// how they are named and how long they are kept.
 namespace ReaderBackup {
-inline constexpr int kKept = 50;
-inline constexpr char kImageSection[] = "EEPROM";
-inline constexpr char kReaderSection[] = "Reader";
-inline constexpr int kImageLineBytes = 16;
+// Kept: every backup of the last kKeptDays days, and the newest kKeptNewest whatever their
+// age. Only files the programs wrote are ever removed.
+inline constexpr int kKeptNewest = 1000;
+inline constexpr int kKeptDays = 30;
 
-// $XDG_STATE_HOME/tkl482/backups, else ~/.local/state/tkl482/backups.
+// The backups folder (BackupFolder::path), for messages: the path, or why there is none.
 QString folder();
 
-// The file's text: a [Reader] section naming the reader (ProductName, ROMSN, ROMVersion; a
-// settings file's reader reads nothing before its [General] section), cfg as a settings file
-// when cfg.Valid and its string table can be written, then the image (when it is a whole image)
-// as lines "ADDR=HEX", 16 bytes a line.
-QByteArray fileText(const ReaderConfig& cfg, const QByteArray& image);
+// "ROM-T1253_20261216T064012345Z_COM1_7.ini": the firmware serial number (characters other
+// than letters, digits, '-' and '.' become '_', so a reader's answer never shapes the path),
+// the time in UTC, the port and a counter.
+QString fileName(const QByteArray& romSN, const QByteArray& port, const QDateTime& when,
+                 int counter);
 
-// The whole image of a backup's [EEPROM] section; nothing when the text has no such section or
-// it does not cover every byte exactly once with well-formed lines.
-std::optional<QByteArray> imageFromText(const QByteArray& text);
+// Writes a new backup into dir (empty: the user's backups folder, checked first) under a name
+// of its own, then prunes. The path written, or empty with *error saying why.
+QString save(const QString& dir, const Header& header, const ReaderConfig& cfg,
+             const QByteArray& image, QString* error = nullptr);
 
-// The firmware serial number the [Reader] section names; empty when there is none.
-QByteArray serialFromText(const QByteArray& text);
+// Removes the backups of dir beyond what is kept (see above), judged by their header.
+void prune(const QString& dir, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
-// "SN12345_20261216T064012345Z.ini": the firmware serial number (characters other than
-// letters, digits, '-' and '.' become '_', so a reader's answer never shapes the path) and the
-// time in UTC.
-QString fileName(const QByteArray& romSN, const QDateTime& when);
+// The backups of dir the programs wrote, newest first.
+struct Listed {
+    QString path;
+    Header header;
+};
+QList<Listed> list(const QString& dir);
 
-// Writes a new backup into dir (created when missing) through the safe-save path, then removes
-// all but the newest kKept backups. The path written, or empty with *error saying why.
-QString save(const QString& dir, const ReaderConfig& cfg, const QByteArray& image,
-             QString* error = nullptr, const QDateTime& when = QDateTime::currentDateTimeUtc());
-
-// Removes the oldest backups of dir (files named as fileName makes them) beyond keep.
-void prune(const QString& dir, int keep = kKept);
+// A file read for restoring. isBackup false: a settings file. Otherwise parsed says whether
+// it is whole (its problem names the row or reason).
+struct FileRead {
+    bool readable = false; // the file could be read (else why says why)
+    QString why;
+    QByteArray text;
+    bool isBackup = false;
+    Parsed parsed;
+};
+FileRead readFile(const QString& path);
 } // namespace ReaderBackup

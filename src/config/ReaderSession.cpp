@@ -208,6 +208,7 @@ bool ReaderSession::write(modTKL482& mod, ReaderConfig& cfg, bool quick,
                           const std::function<bool()>& prepare,
                           const std::function<bool()>& after) {
     const QPointer<ucCOMM> alive(&m_link);
+    mod.ChangeName = kWriteChange;
     const bool ok = productAllowed() && (!prepare || prepare()) && mod.SetTKL482Info(cfg, quick) &&
                     alive && (!after || after());
     if (!alive)
@@ -218,7 +219,14 @@ bool ReaderSession::write(modTKL482& mod, ReaderConfig& cfg, bool quick,
 
 bool ReaderSession::writeRetrying(modTKL482& mod, ReaderConfig& cfg, bool quick, int retries) {
     const QPointer<ucCOMM> alive(&m_link);
+    mod.BackupError.clear();
     bool ok = write(mod, cfg, quick);
+    // A write that could keep no backup wrote nothing: trying again would not change that.
+    if (!ok && alive && !mod.BackupError.isEmpty())
+        return false;
+    // One backup for the command: the tries after the first write onto what it left.
+    const bool keep = mod.KeepBackups;
+    mod.KeepBackups = false;
     for (int i = 1; !ok && i <= retries && alive && m_link.PortOpen() && !m_link.stopRequested();
          ++i) {
         if (!productAllowed())
@@ -228,6 +236,8 @@ bool ReaderSession::writeRetrying(modTKL482& mod, ReaderConfig& cfg, bool quick,
                             QByteArray::number(i) + " of " + QByteArray::number(retries) + ")");
         ok = write(mod, cfg, true);
     }
+    if (alive)
+        mod.KeepBackups = keep;
     return alive && ok;
 }
 
@@ -250,6 +260,7 @@ bool ReaderSession::writeDefault(modTKL482& mod, ReaderConfig& cfg, bool quick,
         shown();
     if (!alive)
         return false;
+    mod.ChangeName = kDefaultChange;
     const bool ok =
         productAllowed() && mod.SetTKL482Info(cfg, quick) && alive && (!after || after());
     if (!alive)
@@ -258,9 +269,12 @@ bool ReaderSession::writeDefault(modTKL482& mod, ReaderConfig& cfg, bool quick,
     return ok;
 }
 
-bool ReaderSession::restoreImage(modTKL482& mod, const QByteArray& image) {
+bool ReaderSession::restoreImage(modTKL482& mod, const QByteArray& image,
+                                 const std::function<bool(const QByteArray&)>& holdsWhatWasLeft,
+                                 const char* change) {
     const QPointer<ucCOMM> alive(&m_link);
-    const bool ok = productAllowed() && mod.SetEEPROMImage(image);
+    mod.ChangeName = change;
+    const bool ok = productAllowed() && mod.SetEEPROMImage(image, holdsWhatWasLeft);
     if (!alive)
         return false;
     log(ok ? kRestoreOk : kRestoreNg);

@@ -54,6 +54,12 @@ public:
     static constexpr char kDefaultWriteNg[] = "Write Default Info NG";
     static constexpr char kRestoreOk[] = "Restore OK";
     static constexpr char kRestoreNg[] = "Restore NG";
+    // What each change is called in the header of the backup taken before it.
+    static constexpr char kWriteChange[] = "Write";
+    static constexpr char kDefaultChange[] = "Default";
+    static constexpr char kRestoreChange[] = "Restore";
+    static constexpr char kSelfTestChange[] = "Test EEPROM";
+    static constexpr char kUndoChange[] = "Undo Write";
 
     // Sets the link's command and byte spacing for the reader.
     explicit ReaderSession(ucCOMM& link, MessageSink* sink = nullptr);
@@ -134,6 +140,7 @@ public:
     // write, and when it ends NG on a reader that still answers on the open port (no stop
     // asked), up to retries more Quick writes of what still differs, each announced by a
     // line. A noisy line still gets the work done; the read-back of each try keeps it exact.
+    // One backup is kept, before the first try; when none could be kept, nothing is tried.
     bool writeRetrying(modTKL482& mod, ReaderConfig& cfg, bool quick, int retries);
 
     // Default, first half, before any reader is reached: the factory file, checked whole
@@ -149,8 +156,12 @@ public:
                       const std::function<bool()>& after = {});
 
     // Restore: a backup's whole image written back register by register where the reader
-    // differs, with the read-back of a write. Ends with "Restore OK" or "Restore NG".
-    bool restoreImage(modTKL482& mod, const QByteArray& image);
+    // differs, with the read-back of a write. With holdsWhatWasLeft, what the reader holds
+    // first must pass it (else nothing is kept or written). Ends with "Restore OK" or
+    // "Restore NG".
+    bool restoreImage(modTKL482& mod, const QByteArray& image,
+                      const std::function<bool(const QByteArray&)>& holdsWhatWasLeft = {},
+                      const char* change = kRestoreChange);
 
 private:
     void log(const char* line) const;

@@ -70,6 +70,7 @@ bool modTKL482::confirmedRead(qint32 lAddr, quint8& bValue) {
 
 bool modTKL482::writeRegister(qint32 lAddr, quint8 bValue) {
     m_written[lAddr] = bValue;
+    Changes.noteWritten(lAddr, bValue);
     return m_comm && m_comm->SetRegister(lAddr, bValue);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeHistory.h"
 #include "MessageSink.h"
 #include "ReaderConfig.h"
 #include "RegisterMap.h"
@@ -7,6 +8,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <map>
 
 class ucCOMM;
@@ -64,16 +66,25 @@ public:
 
     // Backups (ImageWrite.cpp). With KeepBackups, a write-all and an image write first keep
     // what the reader holds as a backup file named in the log, and write nothing when none
-    // could be kept. BackupFolder empty: the user's backup folder.
+    // could be kept (BackupError then says why). BackupFolder empty: the user's backup folder.
     bool KeepBackups = false;
     QString BackupFolder;
     QString LastBackup; // the backup kept last, empty before the first
+    QString BackupError;
+    // What the change is, for its backup's header (Write, Default, Test EEPROM, Restore).
+    QByteArray ChangeName = "Write";
+    // With RecordChanges each backup begins a change in Changes, whose writes and read-back
+    // are noted there; an undo's own writes are none.
+    bool RecordChanges = true;
+    ChangeHistory Changes;
     // Reads what the reader holds and keeps it, for a change that does not go through the
     // write-all (the self-test).
     bool TakeBackup();
     // Writes a whole 512-byte image back, register by register where the reader differs,
-    // then reads it back as a write-all does.
-    bool SetEEPROMImage(const QByteArray& image);
+    // then reads it back as a write-all does. With holdsWhatWasLeft, the image the reader
+    // holds first (a verified dump) must pass it, else nothing is kept or written.
+    bool SetEEPROMImage(const QByteArray& image,
+                        const std::function<bool(const QByteArray&)>& holdsWhatWasLeft = {});
 
     // Module state.
     bool QuickMode = false;

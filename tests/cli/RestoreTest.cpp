@@ -29,7 +29,7 @@ protected:
             const QByteArray line = raw.trimmed();
             if (line.startsWith('['))
                 inImage = line == "[EEPROM]";
-            else if (inImage && line.contains('='))
+            else if (inImage && line.contains('=') && !line.startsWith("SHA256="))
                 hex += line.mid(line.indexOf('=') + 1);
         }
         return QString::fromLatin1(hex);
