@@ -70,6 +70,117 @@ TEST_F(RestoreTest, AWriteKeepsABackupAndRestoreGivesEveryByteBack) {
     EXPECT_EQ(backups().size(), 2);
 }
 
+// A damaged backup, or one of another firmware serial number, is refused whole: the reader is
+// not touched, neither through the image nor through the backup's settings.
+TEST_F(RestoreTest, ADamagedOrForeignBackupTouchesNoReader) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    ASSERT_TRUE(fillOddBytes(sim));
+    const QString ports = "COM1=" + sim.linkPath();
+    CtlResult r = ctl(QStringList{"default", "-q"} + at, ports);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    ASSERT_EQ(backups().size(), 1);
+    const QByteArray good = contents(QDir(backupFolder()).filePath(backups().first()));
+    const qsizetype row = good.indexOf("\r\n016=") + 2;
+    ASSERT_GT(row, 2);
+    auto changed = [&](qsizetype at, const QByteArray& to, qsizetype len = 1) {
+        QByteArray t = good;
+        t.replace(at, len, to);
+        return t;
+    };
+    const char digit = good[row + 10] == '7' ? '8' : '7';
+    struct Case {
+        const char* what;
+        QByteArray text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"digit replaced", changed(row + 10, QByteArray(1, digit)), "the checksum does not match"},
+        {"letter for a digit", changed(row + 10, "G"), "row 016 holds 'G'"},
+        {"row missing", changed(row, "", 38), "row 016 is missing"},
+        {"row extra", QByteArray(good).replace("SHA256=", "512=00\r\nSHA256="), "an extra row 512"},
+        {"row cut", changed(row + 4, "", 2), "row 016 is cut short"},
+        {"another firmware serial", QByteArray(good).replace("ROMSN=ROM-T1253", "ROMSN=ROM-X9999"),
+         "the checksum does not match"},
+        {"no [Reader]", QByteArray(good).replace("[Reader]\r\n", ""), "no [Reader] section"},
+    };
+    ASSERT_TRUE(sim.resetLog());
+    for (const Case& c : cases) {
+        QFile f(file("damaged.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        r = ctl(QStringList{"restore", file("damaged.ini")} + at, ports);
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_TRUE(r.err.contains(c.says)) << c.what << ": " << r.err.constData();
+        EXPECT_TRUE(r.err.contains("nothing written")) << c.what;
+        EXPECT_FALSE(r.err.contains(" OK\n")) << c.what;
+    }
+    EXPECT_TRUE(sim.writes().isEmpty());
+    EXPECT_EQ(backups().size(), 1);
+}
+
+// Readers of one firmware share its serial number, but a backup of another firmware's never
+// goes on unless forced; an empty serial number matches none.
+TEST_F(RestoreTest, ABackupGoesOnlyOntoItsFirmwareSerialNumberUnlessForced) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--rom-sn", "ROM-X9999"}));
+    ASSERT_TRUE(fillOddBytes(sim));
+    const QString ports = "COM1=" + sim.linkPath();
+    const QString before = sim.ok("get 0 512").value_or(QString());
+    CtlResult r = ctl(QStringList{"default", "-q"} + at, ports);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QString backup = QDir(backupFolder()).filePath(backups().first());
+    const QString after = sim.ok("get 0 512").value_or(QString());
+    ASSERT_TRUE(sim.ok("rom-sn ROM-T1253").has_value());
+    ASSERT_TRUE(sim.resetLog());
+    r = ctl(QStringList{"restore", backup} + at, ports);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.endsWith("COM1: the backup is of the reader ROM-X9999, not of ROM-T1253 "
+                               "(--force writes it all the same); nothing written\n"))
+        << r.err.constData();
+    EXPECT_TRUE(sim.writes().isEmpty());
+    EXPECT_EQ(sim.ok("get 0 512").value_or(QString()), after);
+    r = ctl(QStringList{"restore", backup, "--force", "-q"} + at, ports);
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(sim.ok("get 0 512").value_or(QString()), before);
+}
+
+// A backup that cannot be kept ends the command at once, its reason on the last line, and no
+// write is tried again.
+TEST_F(RestoreTest, AFailedBackupEndsTheCommandWithItsReason) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    const QString ports = "COM1=" + sim.linkPath();
+    ASSERT_TRUE(QDir().mkpath(file("elsewhere")));
+    ASSERT_TRUE(QDir().mkpath(file(".local/state/tkl482")));
+    ASSERT_TRUE(QFile::link(file("elsewhere"), backupFolder()));
+    ASSERT_TRUE(sim.resetLog());
+    const QString settings = factoryWith("mine.txt", "Language=255", "Language=2");
+    const CtlResult r = ctl(QStringList{"write", settings} + at, ports);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(r.err.contains("trying again")) << r.err.constData();
+    const QList<QByteArray> lines = r.err.trimmed().split('\n');
+    EXPECT_TRUE(lines.last().startsWith("tkl482ctl: COM1: Write NG: No backup of the reader's "
+                                        "settings (the "
+                                        "folder "))
+        << r.err.constData();
+    EXPECT_TRUE(lines.last().contains("is a symbolic link")) << r.err.constData();
+    EXPECT_TRUE(lines.last().endsWith("; nothing written")) << r.err.constData();
+    EXPECT_TRUE(sim.writes().isEmpty());
+    EXPECT_TRUE(QDir(file("elsewhere")).isEmpty());
+}
+
+// A record line that cannot be written is no success.
+TEST_F(RestoreTest, ARecordThatCannotBeAppendedFailsTheCommand) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    const QString ports = "COM1=" + sim.linkPath();
+    const CtlResult r = ctl(QStringList{"default", "-q", "--record", "/dev/full"} + at, ports);
+    EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("cannot record into /dev/full")) << r.err.constData();
+}
+
 TEST_F(RestoreTest, ASettingsFileIsRestoredAsWriteWritesIt) {
     SimProcess sim;
     ASSERT_TRUE(sim.start());
