@@ -139,8 +139,8 @@ private:
     // Start-up and shut-down (frmMainLifetime.cpp).
     void connectHandlers();
     void Form_Load();
-    void hookControlCharLists();    // B
-    void hookRestoreLastSettings(); // C
+    void hookControlCharLists();                    // B
+    void hookRestoreLastSettings();                 // C
     bool hookKeepLastSettings(QByteArray& problem); // D; false with the line saying why
     // The reader holds the window's record now (a Read, Write or Default ended OK).
     void readerNowHolds();

@@ -359,8 +359,9 @@ void frmMain::buildLog() {
 
 void frmMain::setTabOrder() {
     // The settings come first as built; then the commands top to bottom, then the log.
-    const QList<QWidget*> chain = {cmdAutoScan, cmdOpen,      cmdSave, cmdInitialize, cmdShowTKL482,
-                                   cmdApply,    cmdUndoWrite, cmdBackups, cmdTest, cmdExit, txtView};
+    const QList<QWidget*> chain = {cmdAutoScan,   cmdOpen,  cmdSave,      cmdInitialize,
+                                   cmdShowTKL482, cmdApply, cmdUndoWrite, cmdBackups,
+                                   cmdTest,       cmdExit,  txtView};
     for (int i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }

@@ -105,7 +105,8 @@ void frmMain::connectHandlers() {
     connect(&TimerAutoRead, &QTimer::timeout, this, &frmMain::TimerAutoRead_Timer);
     connect(cmdTest, &QPushButton::clicked, this, &frmMain::cmdTest_Click);
     connect(m_table, &StringTablePage::edited, this, [this] { CheckCanWrite(); });
-    connect(m_table, &StringTablePage::message, this, [this](const QByteArray& line) { ShowMsg(line); });
+    connect(m_table, &StringTablePage::message, this,
+            [this](const QByteArray& line) { ShowMsg(line); });
 
     // Edits that may make Write worth pressing. Number system, byte orders, the right keypad
     // and AutoRead are left out on purpose.

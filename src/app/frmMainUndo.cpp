@@ -40,8 +40,7 @@ void frmMain::cmdUndoWrite_Click() {
 }
 
 void frmMain::cmdBackups_Click() {
-    if (refusedWhileBusy(UndoTexts::kListCommand) ||
-        refusedWithoutReader(UndoTexts::kListCommand))
+    if (refusedWhileBusy(UndoTexts::kListCommand) || refusedWithoutReader(UndoTexts::kListCommand))
         return;
     const QString dir = m_module.BackupFolder;
     const QList<ReaderBackup::Listed> backups =
@@ -64,8 +63,7 @@ void frmMain::restoreBackup(const QString& path) {
     const ReaderBackup::Parsed& backup = file.parsed;
     if (!file.isBackup || !backup.ok()) {
         const QString why = file.isBackup ? backup.problem : QStringLiteral("it is no backup");
-        ShowMsg(kNotWhole + shownPath(path) + kNotWholeEnd + Cp1252::encode(why) +
-                kNothingWritten);
+        ShowMsg(kNotWhole + shownPath(path) + kNotWholeEnd + Cp1252::encode(why) + kNothingWritten);
         return;
     }
     ChangeHistory& changes = m_module.Changes;
@@ -94,12 +92,11 @@ void frmMain::restoreBackup(const QString& path) {
             return;
         }
         const ReaderBackup::Header& h = backup.header;
-        const QString text = QString::fromLatin1(kAskForeign)
-                                 .arg(Cp1252::decode(h.romSN),
-                                      h.taken.toLocalTime().toString(QStringLiteral(
-                                          "yyyy-MM-dd HH:mm:ss")),
-                                      Cp1252::decode(h.port), Cp1252::decode(h.change),
-                                      portNow());
+        const QString text =
+            QString::fromLatin1(kAskForeign)
+                .arg(Cp1252::decode(h.romSN),
+                     h.taken.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                     Cp1252::decode(h.port), Cp1252::decode(h.change), portNow());
         if (!ConfirmBox::ask(this, QStringLiteral("msgConfirmRestore"),
                              QString::fromLatin1(kApplicationTitle),
                              text + u' ' + QString::fromLatin1(kConfirmQuestion),
@@ -112,61 +109,60 @@ void frmMain::restoreBackup(const QString& path) {
     bool autoRead = chkAutoRead->isChecked();
     const bool readable = ReadInfoText(file.text, kept, autoRead);
     ShowMsg(kRestoring + shownPath(path));
-    OperationScope::run(
-        *this, kUndoWriteCommand, {.progress = true, .finishes = true},
-        [this, bytes = backup.image, kept, readable, index](OperationScope& scope) {
-            ChangeHistory& history = m_module.Changes;
-            // The reader must still hold what the newest change left, for the backup of this
-            // session's change to be its own.
-            auto holdsWhatWasLeft = [this, index, &history](const QByteArray& now) {
-                if (index < 0)
-                    return true;
-                const ReaderChange& last = history.last();
-                const QList<QByteArray> differ = last.differences(now);
-                if (differ.isEmpty())
-                    return true;
-                ShowMsg(UndoTexts::kNotThatReader + last.port + UndoTexts::kNotThatReaderEnd +
-                        last.change + " left (" + differ.join("; ") + ")" +
-                        UndoTexts::kNothingWritten);
-                return false;
-            };
-            const bool recording = m_module.RecordChanges;
-            m_module.RecordChanges = false;
-            const bool ok = m_session.restoreImage(m_module, bytes, holdsWhatWasLeft,
-                                                   ReaderSession::kUndoChange);
-            if (!scope.alive())
-                return;
-            m_module.RecordChanges = recording;
-            if (index >= 0 && index < history.size()) {
-                if (ok) {
-                    history.dropFrom(index);
-                } else {
-                    // Part of the backup may have landed.
-                    ReaderChange& last = history.last();
-                    last.partly = true;
-                    for (qint32 a = 0; a < bytes.size(); ++a)
-                        last.written[a].insert(static_cast<quint8>(bytes[a]));
-                }
-            }
-            if (ok && readable) {
-                ReaderConfig shown = kept;
-                shown.ProductName = m_config.ProductName;
-                shown.ROMSN = m_config.ROMSN;
-                shown.ROMVersion = m_config.ROMVersion;
-                m_config = shown;
-                ShowTKL482();
-                readerNowHolds();
-            } else {
-                // What the reader holds now is not known to the window.
-                m_readerHolds.reset();
-            }
-            if (!ok)
-                scope.markFailed();
-            if (ok)
-                showSource(SourceWritten(portNow(), QTime::currentTime().toString(
-                                                        QStringLiteral("HH:mm"))));
-            txtView->setFocus();
-        });
+    OperationScope::run(*this, kUndoWriteCommand, {.progress = true, .finishes = true},
+                        [this, bytes = backup.image, kept, readable, index](OperationScope& scope) {
+                            ChangeHistory& history = m_module.Changes;
+                            // The reader must still hold what the newest change left, for the
+                            // backup of this session's change to be its own.
+                            auto holdsWhatWasLeft = [this, index, &history](const QByteArray& now) {
+                                if (index < 0)
+                                    return true;
+                                const ReaderChange& last = history.last();
+                                const QList<QByteArray> differ = last.differences(now);
+                                if (differ.isEmpty())
+                                    return true;
+                                ShowMsg(UndoTexts::kNotThatReader + last.port +
+                                        UndoTexts::kNotThatReaderEnd + last.change + " left (" +
+                                        differ.join("; ") + ")" + UndoTexts::kNothingWritten);
+                                return false;
+                            };
+                            const bool recording = m_module.RecordChanges;
+                            m_module.RecordChanges = false;
+                            const bool ok = m_session.restoreImage(
+                                m_module, bytes, holdsWhatWasLeft, ReaderSession::kUndoChange);
+                            if (!scope.alive())
+                                return;
+                            m_module.RecordChanges = recording;
+                            if (index >= 0 && index < history.size()) {
+                                if (ok) {
+                                    history.dropFrom(index);
+                                } else {
+                                    // Part of the backup may have landed.
+                                    ReaderChange& last = history.last();
+                                    last.partly = true;
+                                    for (qint32 a = 0; a < bytes.size(); ++a)
+                                        last.written[a].insert(static_cast<quint8>(bytes[a]));
+                                }
+                            }
+                            if (ok && readable) {
+                                ReaderConfig shown = kept;
+                                shown.ProductName = m_config.ProductName;
+                                shown.ROMSN = m_config.ROMSN;
+                                shown.ROMVersion = m_config.ROMVersion;
+                                m_config = shown;
+                                ShowTKL482();
+                                readerNowHolds();
+                            } else {
+                                // What the reader holds now is not known to the window.
+                                m_readerHolds.reset();
+                            }
+                            if (!ok)
+                                scope.markFailed();
+                            if (ok)
+                                showSource(SourceWritten(portNow(), QTime::currentTime().toString(
+                                                                        QStringLiteral("HH:mm"))));
+                            txtView->setFocus();
+                        });
 }
 
 void frmMain::showSource(const QString& szSource) {

@@ -67,8 +67,9 @@ void workOnPort(const CommonOptions& options, const ReaderJob& job, bool twoStep
     }
     reader.log.line(outcome.ok ? "OK" : "NG");
     if (record)
-        outcome.recorded = record->append({name, outcome.id, outcome.ok,
-                        outcome.ok ? QByteArray() : reader.log.lastStep(), outcome.reason});
+        outcome.recorded =
+            record->append({name, outcome.id, outcome.ok,
+                            outcome.ok ? QByteArray() : reader.log.lastStep(), outcome.reason});
 }
 } // namespace
 

@@ -214,8 +214,8 @@ private:
         // lacks it.
         if (r.outcome != Outcome::NoReader &&
             !m_record.append({r.port, r.id, r.outcome == Outcome::Ok, r.failedStep, r.reason}))
-            m_unrecorded.append(r.id.romSN.isEmpty() ? r.port
-                                                     : r.port + " (" + readerText(r.id.romSN) + ")");
+            m_unrecorded.append(
+                r.id.romSN.isEmpty() ? r.port : r.port + " (" + readerText(r.id.romSN) + ")");
         const QByteArray time = r.when.toString(Qt::ISODate).toLatin1();
         QByteArray line;
         if (m_options.json) {

@@ -87,9 +87,9 @@ struct OptionSpelling {
     const char* spellings;
 };
 const OptionSpelling kOptionSpellings[] = {
-    {kPort, "--port"}, {kBaud, "--baud"}, {kOutput, "-o --output"}, {kAll, "--all"},
-    {kFull, "--full"}, {kJson, "--json"}, {kRecord, "--record"},    {kRetries, "--retries"},
-    {kForce, "--force"},
+    {kPort, "--port"},     {kBaud, "--baud"},       {kOutput, "-o --output"},
+    {kAll, "--all"},       {kFull, "--full"},       {kJson, "--json"},
+    {kRecord, "--record"}, {kRetries, "--retries"}, {kForce, "--force"},
 };
 // Every command takes these.
 constexpr char kCommonOptions[] = "-q --quiet -h --help";

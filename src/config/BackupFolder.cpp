@@ -38,9 +38,9 @@ bool checkOrMake(const QString& dir, QString* problem) {
             return failWith(problem, QStringLiteral("cannot create the folder %1").arg(dir));
     }
     if (S_ISLNK(st.st_mode))
-        return failWith(problem,
-                        QStringLiteral("the folder %1 is a symbolic link, which is not followed")
-                            .arg(dir));
+        return failWith(
+            problem,
+            QStringLiteral("the folder %1 is a symbolic link, which is not followed").arg(dir));
     if (!S_ISDIR(st.st_mode))
         return failWith(problem, QStringLiteral("%1 is not a folder").arg(dir));
     if (st.st_uid != ::geteuid())
@@ -51,9 +51,9 @@ bool checkOrMake(const QString& dir, QString* problem) {
 bool checkOrMake(const QString& dir, QString* problem) {
     const QFileInfo info(dir);
     if (info.isSymLink())
-        return failWith(problem,
-                        QStringLiteral("the folder %1 is a symbolic link, which is not followed")
-                            .arg(dir));
+        return failWith(
+            problem,
+            QStringLiteral("the folder %1 is a symbolic link, which is not followed").arg(dir));
     if (!info.exists() && !QDir().mkdir(dir))
         return failWith(problem, QStringLiteral("cannot create the folder %1").arg(dir));
     if (!QFileInfo(dir).isDir())
@@ -136,9 +136,8 @@ bool prepare(const QString& dir, const QString& checkedFrom, QString* problem) {
             missing.prepend(p);
         for (const QString& p : missing) {
             if (::mkdir(QFile::encodeName(p).constData(), 0700) != 0 && errno != EEXIST)
-                return failWith(problem,
-                                QStringLiteral("cannot create the folder %1: %2")
-                                    .arg(p, QString::fromLocal8Bit(std::strerror(errno))));
+                return failWith(problem, QStringLiteral("cannot create the folder %1: %2")
+                                             .arg(p, QString::fromLocal8Bit(std::strerror(errno))));
         }
 #else
         if (!QDir().mkpath(above))

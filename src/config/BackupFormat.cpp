@@ -104,7 +104,8 @@ void readHeaderLine(const QByteArray& line, Header& header, QByteArray& format) 
     if (key == "Backup")
         format = value;
     else if (key == "Taken")
-        header.taken = QDateTime::fromString(QString::fromLatin1(value), QLatin1String(kTimeFormat));
+        header.taken =
+            QDateTime::fromString(QString::fromLatin1(value), QLatin1String(kTimeFormat));
     else if (key == "Port")
         header.port = value;
     else if (key == "Change")
@@ -245,7 +246,8 @@ Parsed parse(const QByteArray& text) {
     for (int row = 0; row < kRows; ++row, ++i) {
         const int address = row * kImageLineBytes;
         if (i >= lines.size())
-            return refuse(QStringLiteral("row %1 is missing").arg(QLatin1String(rowLabel(address))));
+            return refuse(
+                QStringLiteral("row %1 is missing").arg(QLatin1String(rowLabel(address))));
         const QString problem = rowProblem(lines[i], address);
         if (!problem.isEmpty())
             return refuse(problem);
@@ -258,21 +260,25 @@ Parsed parse(const QByteArray& text) {
         bool numbered = false;
         const int given = eq > 0 ? lines[i].left(eq).toInt(&numbered) : -1;
         if (numbered && given >= 0 && given < RegisterMap::kEepromSize)
-            return refuse(QStringLiteral("row %1 comes twice").arg(QLatin1String(lines[i].left(eq))));
+            return refuse(
+                QStringLiteral("row %1 comes twice").arg(QLatin1String(lines[i].left(eq))));
         if (numbered)
             return refuse(QStringLiteral("an extra row %1 after row 496")
                               .arg(QString::fromLatin1(encodeValue(lines[i].left(eq)))));
         if (lines[i].startsWith('['))
-            return refuse(QStringLiteral("a section at line %1 where the checksum belongs").arg(i + 1));
+            return refuse(
+                QStringLiteral("a section at line %1 where the checksum belongs").arg(i + 1));
         return refuse(QStringLiteral("line %1 is not the checksum line").arg(i + 1));
     }
     const QByteArray sum = lines[i].mid(qstrlen(kChecksumKey)).toUpper();
     if (sum.size() != kChecksumDigits)
-        return refuse(QStringLiteral("the checksum line is not %1 hex digits").arg(kChecksumDigits));
+        return refuse(
+            QStringLiteral("the checksum line is not %1 hex digits").arg(kChecksumDigits));
     if (i + 1 != lines.size())
         return refuse(QStringLiteral("text follows the checksum line (line %1)").arg(i + 2));
     if (checksumOf(text.left(split.starts[i])) != sum)
-        return refuse(QStringLiteral("the checksum does not match: the file was changed or damaged"));
+        return refuse(
+            QStringLiteral("the checksum does not match: the file was changed or damaged"));
     out.image = image;
     out.checked = true;
     return out;

@@ -16,10 +16,9 @@
 //   ProductName=TKL-482
 //   ROMSN=ROM-T1253
 //   ROMVersion=V1.01R5
-//   [General] ...                  the settings, for Open (left out when a value would break a line)
-//   [EEPROM]
-//   000=<32 hex digits> ... 496=<32 hex digits>
-//   SHA256=<64 hex digits>         of every byte of the file before this line
+//   [General] ...                  the settings, for Open (left out when a value would break a
+//   line) [EEPROM] 000=<32 hex digits> ... 496=<32 hex digits> SHA256=<64 hex digits>         of
+//   every byte of the file before this line
 //
 // Every line ends with CR LF. Reading is strict: any defect refuses the whole file, naming the
 // row or the reason, and only a whole image is ever given out.

@@ -11,11 +11,11 @@
 // so that an undo goes only onto the reader the change was made to (readers of one firmware
 // share a serial number; their images are their own).
 struct ReaderChange {
-    QString backup;     // the backup file
-    QByteArray change;  // Write, Default, Test EEPROM, Restore
-    QByteArray port;    // COM1
-    QByteArray romSN;   // of the reader, as it answered
-    QByteArray before;  // the whole image the backup holds
+    QString backup;    // the backup file
+    QByteArray change; // Write, Default, Test EEPROM, Restore
+    QByteArray port;   // COM1
+    QByteArray romSN;  // of the reader, as it answered
+    QByteArray before; // the whole image the backup holds
     // The image read back after the change, when one was; else what the change may have left
     // at each register: what it held before or any value written to it.
     std::optional<QByteArray> after;

@@ -6,8 +6,7 @@
 
 using namespace EepromCheckTexts;
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 EepromCheck::EepromCheck(ucCOMM& link, MessageSink& sink, std::function<bool()> cancelled)
     : m_link(&link), m_sink(sink), m_cancelled(std::move(cancelled)) {}

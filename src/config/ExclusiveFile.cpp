@@ -91,8 +91,8 @@ QString createFileExclusively(const QString& folder, const std::function<QString
         int linked = ::linkat(dir.fd, temp.constData(), dir.fd, target.constData(), 0);
         if (linked != 0 && errno != EEXIST) {
             // A file system without hard links: a rename that replaces nothing.
-            linked = ::renameat2(dir.fd, temp.constData(), dir.fd, target.constData(),
-                                 RENAME_NOREPLACE);
+            linked =
+                ::renameat2(dir.fd, temp.constData(), dir.fd, target.constData(), RENAME_NOREPLACE);
             if (linked == 0) {
                 ::fsync(dir.fd);
                 return QDir(folder).filePath(name);

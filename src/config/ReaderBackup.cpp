@@ -91,8 +91,7 @@ QString folder() {
 QString fileName(const QByteArray& romSN, const QByteArray& port, const QDateTime& when,
                  int counter) {
     return plain(romSN, "unknown") + u'_' + when.toUTC().toString(QLatin1String(kTimeFormat)) +
-           u'_' + plain(port, "port") + u'_' + QString::number(counter) +
-           QStringLiteral(".ini");
+           u'_' + plain(port, "port") + u'_' + QString::number(counter) + QStringLiteral(".ini");
 }
 
 QString save(const QString& dir, const Header& given, const ReaderConfig& cfg,
@@ -121,8 +120,7 @@ QString save(const QString& dir, const Header& given, const ReaderConfig& cfg,
         return fail(problem);
     const int first = s_counter.fetch_add(1);
     const QString path = createFileExclusively(
-        target,
-        [&](int n) { return fileName(header.romSN, header.port, header.taken, first + n); },
+        target, [&](int n) { return fileName(header.romSN, header.port, header.taken, first + n); },
         text, &problem);
     if (path.isEmpty())
         return fail(problem);

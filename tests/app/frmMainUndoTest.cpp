@@ -103,6 +103,107 @@ private slots:
         QCOMPARE(eeprom(), after);
     }
 
+    // Undo goes back, not forth: two Writes are taken back one after the other, and the
+    // backups the undos take are kept but undo nothing.
+    void undoWalksBackOneChangeAtATime() {
+        TKL482_OPEN_FOUND(w, openFound());
+        auto* undo = child<QPushButton>(w, "cmdUndoWrite");
+        const QString first = eeprom();
+        child<TextBoxEx>(w, "txtPrefix")->setText("ONE");
+        child<QPushButton>(w, "cmdApply")->click();
+        QVERIFY(logged(w, WindowTexts::kWriteOk));
+        const QString second = eeprom();
+        child<TextBoxEx>(w, "txtPrefix")->setText("TWO");
+        child<QPushButton>(w, "cmdApply")->click();
+        QTRY_COMPARE(backups().size(), 2);
+        QVERIFY(eeprom() != second);
+        const QStringList kept = backups();
+
+        undo->click();
+        QTRY_COMPARE(eeprom(), second);
+        QCOMPARE(backups().size(), 3);
+        // The log names the backup written back: the one taken before the second Write.
+        const QStringList log = messages(w);
+        QVERIFY(std::any_of(log.begin(), log.end(), [](const QString& line) {
+            return line.contains(QStringLiteral("Undo Write - writing back the backup ")) &&
+                   line.contains(QStringLiteral("ROM-T1253_"));
+        }));
+        undo->click();
+        QTRY_COMPARE(eeprom(), first);
+        QCOMPARE(backups().size(), 4);
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(child<TextBoxEx>(w, "txtPrefix")->Text(), QByteArray("AB"));
+    }
+
+    // A reader of the same firmware (same serial number) that does not hold what the Write
+    // left is another reader: nothing is written to it.
+    void undoWriteRefusesAReaderThatDoesNotHoldWhatTheWriteLeft() {
+        TKL482_OPEN_FOUND(w, openFound());
+        child<TextBoxEx>(w, "txtPrefix")->setText("HELLO");
+        child<QPushButton>(w, "cmdApply")->click();
+        QVERIFY(logged(w, WindowTexts::kWriteOk));
+        QVERIFY(m_reader->sim.ok(QStringLiteral("set 500 00")).has_value());
+        const QString other = eeprom();
+        QVERIFY(m_reader->sim.resetLog());
+        child<QPushButton>(w, "cmdUndoWrite")->click();
+        QTRY_VERIFY(logged(w, "Undo Write NG - COM1 does not hold what the Write left (Reg=500 "
+                              "holds 00, the Write left DE); nothing written"));
+        QVERIFY(m_reader->sim.writes().isEmpty());
+        QCOMPARE(eeprom(), other);
+        QCOMPARE(backups().size(), 1);
+    }
+
+    // The list of backups restores one kept by another program (here written as tkl482ctl
+    // writes it) after asking, byte for byte; a damaged one is refused whole.
+    void theListRestoresABackupOfAnotherProgram() {
+        TKL482_OPEN_FOUND(w, openFound());
+        const QString before = eeprom();
+        QByteArray image = QByteArray::fromHex(before.toLatin1());
+        image[300] = 0x41;
+        ReaderBackup::Header h;
+        h.productName = "TKL-482";
+        h.romSN = "ROM-T1253";
+        h.port = "COM1";
+        h.change = "Write";
+        QString error;
+        const QString path = ReaderBackup::save({}, h, ReaderConfig{}, image, &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        QByteArray damagedText;
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            damagedText = f.readAll();
+        }
+        damagedText.replace("\r\n016=", "\r\n032=");
+        const QString damaged = QDir(ReaderBackup::folder()).filePath(QStringLiteral("bad.ini"));
+        {
+            QFile f(damaged);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(damagedText);
+        }
+        QVERIFY(m_reader->sim.resetLog());
+        w.backupChooser = [&](const QList<ReaderBackup::Listed>& listed) {
+            return listed.isEmpty() ? QString() : damaged;
+        };
+        child<QPushButton>(w, "cmdBackups")->click();
+        const QStringList log = messages(w);
+        QVERIFY(std::any_of(log.begin(), log.end(), [](const QString& line) {
+            return line.startsWith(QStringLiteral("Undo Write NG - the backup ")) &&
+                   line.endsWith(QStringLiteral(" is not whole: row 016 is missing; nothing "
+                                                "written"));
+        }));
+        QVERIFY(m_reader->sim.writes().isEmpty());
+
+        w.backupChooser = [&](const QList<ReaderBackup::Listed>& listed) {
+            // Both are listed, the damaged one too: its header is a backup's.
+            return listed.size() == 2 ? path : QString();
+        };
+        const ScopedConfirmAnswer yes(true);
+        child<QPushButton>(w, "cmdBackups")->click();
+        QTRY_VERIFY(logged(w, ReaderSession::kRestoreOk));
+        QCOMPARE(eeprom(), QString::fromLatin1(image.toHex().toUpper()));
+    }
+
     void defaultAndTestDoNothingWhenAnsweredNo() {
         TKL482_OPEN_FOUND(w, openFound());
         const QString before = eeprom();

@@ -109,10 +109,10 @@ TEST(ReaderBackupTest, ValuesWithLineBreaksNeitherEndALineNorOpenASection) {
     QByteArray image = sampleImage();
     image.replace(256 + 16, 12, "x\r\n[EEPROM]\r");
     for (const ReaderConfig& c : {cfg, [&] {
-             ReaderConfig crlf = cfg;
-             crlf.Convert[1].Output = "\r\n[EEPROM]\r\n";
-             return crlf;
-         }()}) {
+                                      ReaderConfig crlf = cfg;
+                                      crlf.Convert[1].Output = "\r\n[EEPROM]\r\n";
+                                      return crlf;
+                                  }()}) {
         const QByteArray text = ReaderBackup::fileText(h, c, image);
         EXPECT_EQ(text.count("\n"), text.count("\r\n"));
         EXPECT_EQ(text.count("\r"), text.count("\r\n"));
@@ -145,8 +145,7 @@ TEST(ReaderBackupTest, ADamagedBackupIsRefusedWholeNamingTheRowOrReason) {
     sum[at] = sum[at] == '0' ? '1' : '0';
     ReaderConfig otherOutput = sampleConfig();
     otherOutput.Convert[1] = {1, "11223344", "a\n[EEPROM]"};
-    QByteArray lfOutput =
-        ReaderBackup::fileText(sampleHeader(), otherOutput, sampleImage());
+    QByteArray lfOutput = ReaderBackup::fileText(sampleHeader(), otherOutput, sampleImage());
     lfOutput.replace("\r\n[EEPROM]\r\n000=", "\r\n[EEPROM]\r\n000=");
     struct Case {
         const char* what;
@@ -155,7 +154,8 @@ TEST(ReaderBackupTest, ADamagedBackupIsRefusedWholeNamingTheRowOrReason) {
     };
     const Case cases[] = {
         {"a digit replaced keeping the length", with(row16, digit), "the checksum does not match"},
-        {"a letter for a digit", with(row16, letter), "row 016 holds 'G', which is not a hex digit"},
+        {"a letter for a digit", with(row16, letter),
+         "row 016 holds 'G', which is not a hex digit"},
         {"a row missing", with(row16, ""), "row 016 is missing"},
         {"a row extra", with("SHA256=", "512=00\r\nSHA256="), "an extra row 512 after row 496"},
         {"a row twice", with(row16, row16 + row16), "row 016 comes twice"},
@@ -285,8 +285,8 @@ TEST(ReaderBackupTest, FoldersAreCheckedAndNeverFollowed) {
         const QByteArray state = QFile::encodeName(dir.filePath("state"));
         ScopedEnv env("XDG_STATE_HOME", &state);
         QString error;
-        EXPECT_TRUE(
-            ReaderBackup::save({}, sampleHeader(), sampleConfig(), sampleImage(), &error).isEmpty());
+        EXPECT_TRUE(ReaderBackup::save({}, sampleHeader(), sampleConfig(), sampleImage(), &error)
+                        .isEmpty());
         EXPECT_TRUE(error.contains("symbolic link")) << error.toStdString();
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
@@ -299,8 +299,7 @@ TEST(ReaderBackupTest, FoldersAreCheckedAndNeverFollowed) {
     const QByteArray empty = "";
     const QByteArray others = QFile::encodeName(dir.filePath("others"));
     ASSERT_TRUE(QDir().mkpath(dir.filePath("others")));
-    const bool canChown = ::geteuid() == 0 &&
-                          ::chown(others.constData(), 65534, 65534) == 0;
+    const bool canChown = ::geteuid() == 0 && ::chown(others.constData(), 65534, 65534) == 0;
     struct Case {
         const QByteArray* home;
         const char* problem;
@@ -318,8 +317,8 @@ TEST(ReaderBackupTest, FoldersAreCheckedAndNeverFollowed) {
         EXPECT_TRUE(BackupFolder::path(&problem).isEmpty()) << c.problem;
         EXPECT_TRUE(problem.contains(QLatin1String(c.problem))) << problem.toStdString();
         QString error;
-        EXPECT_TRUE(
-            ReaderBackup::save({}, sampleHeader(), sampleConfig(), sampleImage(), &error).isEmpty());
+        EXPECT_TRUE(ReaderBackup::save({}, sampleHeader(), sampleConfig(), sampleImage(), &error)
+                        .isEmpty());
         EXPECT_EQ(error, problem);
     }
     EXPECT_FALSE(QFileInfo::exists("/.local/state/tkl482"));
