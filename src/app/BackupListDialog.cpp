@@ -1,6 +1,6 @@
-#include "BackupListDialog.h"
+#include "app/BackupListDialog.h"
 
-#include "Cp1252.h"
+#include "keyboard/Cp1252.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

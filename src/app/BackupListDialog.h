@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReaderBackup.h"
+#include "config/files/ReaderBackup.h"
 
 #include <QList>
 #include <QString>

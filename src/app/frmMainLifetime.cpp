@@ -1,14 +1,14 @@
 // frmMain: start-up, shut-down, the shared routines and the small handlers.
-#include "Cp1252.h"
-#include "FactoryDefaults.h"
-#include "LogView.h"
-#include "ProgramFolders.h"
-#include "StringTablePage.h"
-#include "TextBoxEx.h"
-#include "WindowRules.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
-#include "ucTextScroll.h"
+#include "app/LogView.h"
+#include "app/StringTablePage.h"
+#include "app/WindowRules.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "config/files/FactoryDefaults.h"
+#include "config/files/ProgramFolders.h"
+#include "controls/ucTextScroll.h"
+#include "keyboard/Cp1252.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

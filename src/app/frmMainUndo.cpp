@@ -1,15 +1,15 @@
 // frmMain: Undo Write and the list of backups, and the status bar line saying where the shown
 // settings came from.
-#include "BackupListDialog.h"
-#include "ConfirmBox.h"
-#include "Cp1252.h"
-#include "LogView.h"
-#include "OperationScope.h"
-#include "ReaderBackup.h"
-#include "SettingsFile.h"
-#include "UndoTexts.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/BackupListDialog.h"
+#include "app/ConfirmBox.h"
+#include "app/LogView.h"
+#include "app/OperationScope.h"
+#include "app/UndoTexts.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "config/files/ReaderBackup.h"
+#include "config/files/SettingsFile.h"
+#include "keyboard/Cp1252.h"
 
 #include <QCheckBox>
 #include <QDir>
