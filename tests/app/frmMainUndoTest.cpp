@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -202,6 +203,57 @@ private slots:
         child<QPushButton>(w, "cmdBackups")->click();
         QTRY_VERIFY(logged(w, ReaderSession::kRestoreOk));
         QCOMPARE(eeprom(), QString::fromLatin1(image.toHex().toUpper()));
+    }
+
+    // One folder of backups for both programs: the window's list restores a backup tkl482ctl
+    // took, and tkl482ctl restores one the window took, byte for byte.
+    void backupsGoBothWaysBetweenTheWindowAndTkl482ctl() {
+        if (!openFound())
+            return;
+        const QString before = eeprom();
+        m_window.reset(); // the port is free for tkl482ctl
+        auto ctl = [](const QStringList& args) {
+            QProcess p;
+            QTemporaryDir home;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // COM1, state
+            env.insert(QStringLiteral("HOME"), home.path());
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(TKL482CTL_PROGRAM),
+                    args + QStringList{QStringLiteral("--port"), QStringLiteral("COM1"),
+                                       QStringLiteral("-q")});
+            p.waitForFinished(120000);
+            return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        QVERIFY(ctl({QStringLiteral("default")}));
+        const QString defaulted = eeprom();
+        QVERIFY(defaulted != before);
+        QCOMPARE(backups().size(), 1);
+        const QString ctlBackup = QDir(ReaderBackup::folder()).filePath(backups().first());
+
+        m_window = std::make_unique<frmMain>(startWith());
+        m_window->show();
+        QVERIFY(scanFindsReader(*m_window));
+        frmMain& w = *m_window;
+        w.backupChooser = [&](const QList<ReaderBackup::Listed>& listed) {
+            return listed.size() == 1 && listed.first().header.change == "Default" ? ctlBackup
+                                                                                   : QString();
+        };
+        {
+            const ScopedConfirmAnswer yes(true);
+            child<QPushButton>(w, "cmdBackups")->click();
+            QTRY_VERIFY(logged(w, ReaderSession::kRestoreOk));
+        }
+        QCOMPARE(eeprom(), before);
+        QCOMPARE(backups().size(), 2);
+        QString windowBackup;
+        for (const QString& name : backups()) {
+            const QString path = QDir(ReaderBackup::folder()).filePath(name);
+            if (path != ctlBackup)
+                windowBackup = path;
+        }
+        m_window.reset();
+        QVERIFY(ctl({QStringLiteral("restore"), windowBackup}));
+        QCOMPARE(eeprom(), defaulted);
     }
 
     void defaultAndTestDoNothingWhenAnsweredNo() {
