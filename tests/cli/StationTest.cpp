@@ -3,6 +3,7 @@
 #include "CtlProcess.h"
 #include "SimProcess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <csignal>
@@ -158,3 +159,27 @@ TEST_F(StationTest, AReaderPulledAndPutBackMidWriteIsWrittenAgain) {
 }
 
 } // namespace
+
+// Readers of one firmware written at once each keep their own backup, and a record that
+// cannot be appended fails the station, naming the readers that have none.
+TEST_F(StationTest, ReadersOfOneFirmwareKeepABackupEachAndAMissingRecordIsNamed) {
+    SimProcess readers[2];
+    QStringList map;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(readers[i].start());
+        map << QString("COM%1=%2").arg(i + 1).arg(readers[i].linkPath());
+    }
+    const QString settings = factoryWith("fleet.txt", "Language=255", "Language=2");
+    ASSERT_TRUE(startStation({settings, "--record", "/dev/full"}, map.join(';')))
+        << m_err.constData();
+    ASSERT_TRUE(waitFor([&] { return resultLines() == 2; })) << m_err.constData();
+    EXPECT_EQ(stop(SIGINT), 1);
+    EXPECT_TRUE(m_out.endsWith("\n2 readers: 2 OK, 0 NG; no record of COM1 (ROM-T1253), "
+                               "COM2 (ROM-T1253) in /dev/full\n") ||
+                m_out.endsWith("\n2 readers: 2 OK, 0 NG; no record of COM2 (ROM-T1253), "
+                               "COM1 (ROM-T1253) in /dev/full\n"))
+        << m_out.constData();
+    const QStringList kept =
+        QDir(file(".local/state/tkl482/backups")).entryList({"ROM-T1253_*.ini"}, QDir::Files);
+    EXPECT_EQ(kept.size(), 2) << kept.join(' ').toStdString();
+}
