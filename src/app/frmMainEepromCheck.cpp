@@ -62,7 +62,7 @@ bool frmMain::runSelfTest() {
     };
     check.beforeChange = [this] {
         m_module.ChangeName = ReaderSession::kSelfTestChange;
-        if (!m_module.TakeBackup())
+        if (!m_module.TakeBackup([this] { return m_busy.testCancelled(); }))
             return false;
         // What an undo may find: the test's patterns anywhere, or the erased reader it leaves.
         for (const quint8 pattern : EepromCheck::kPatterns)

@@ -78,6 +78,9 @@ int writeToAll(const ReaderConfig& cfg, const CommonOptions& options, const char
             if (reader.mod.SetTKL482Info(mine, !options.full))
                 return true;
             reason = reader.failure(ngLine);
+            if (!reader.mod.BackupError.isEmpty())
+                reason = reader.id.portName + ": " + ngLine + ": " +
+                         reader.mod.BackupError.toLocal8Bit();
             return false;
         },
         kWriteNotice, &record);

@@ -24,6 +24,9 @@ bool EepromCheck::run() {
         if (!m_link)
             return false;
         if (!kept) {
+            // A stop asked for while the backup was taken ends the test there.
+            if (m_cancelled())
+                m_sink.ShowMsg(kCancel);
             m_sink.ShowMsg(kTestNg);
             return false;
         }

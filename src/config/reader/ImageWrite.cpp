@@ -10,16 +10,43 @@ constexpr char kBackupKept[] = "Backup of the reader's settings: ";
 constexpr char kNoBackup[] = "No backup of the reader's settings (";
 constexpr char kNothingWritten[] = "); nothing written";
 constexpr char kNotRead[] = "the reader's EEPROM could not be read whole";
+// Reads of one register before it counts as unreadable.
+constexpr int kRegisterAttempts = 3;
 // Steps of an image write: the writes, then the read-back.
 constexpr double kImageWriteStep = 0.5;
 constexpr double kImageReadBackStep = 1.0;
 constexpr double kImageLastStep = 1.5;
 } // namespace
 
-bool modTKL482::keepBackup(const ReaderConfig& current, bool readOk) {
+bool modTKL482::readImageByRegisters(QByteArray& image, const std::function<bool()>& cancelled) {
+    const QPointer<ucCOMM> link = m_comm;
+    QByteArray read(RegisterMap::kEepromSize, '\0');
+    for (qint32 a = 0; a < read.size(); ++a) {
+        quint8 value = 0;
+        bool ok = false;
+        for (int i = 0; i < kRegisterAttempts && !ok && link && !link->stopRequested() &&
+                        !(cancelled && cancelled());
+             ++i)
+            ok = confirmedRead(a, value);
+        if (!link || !ok)
+            return false;
+        read[a] = static_cast<char>(value);
+    }
+    image = read;
+    return true;
+}
+
+bool modTKL482::keepBackup(const ReaderConfig& current, bool readOk,
+                           const std::function<bool()>& cancelled) {
     ReaderConfig kept = current;
     kept.Valid = readOk;
-    const QByteArray image = ImageValid ? EEPROMImage : QByteArray();
+    QByteArray image = ImageValid ? EEPROMImage : QByteArray();
+    // A backup holds the whole image: without a verified dump it is read register by register.
+    const QPointer<ucCOMM> link = m_comm;
+    if (image.isEmpty() && link && !readImageByRegisters(image, cancelled))
+        image.clear();
+    if (!link)
+        return false;
     QString error = QString::fromLatin1(kNotRead);
     QString path;
     ReaderBackup::Header header;
@@ -47,7 +74,7 @@ bool modTKL482::keepBackup(const ReaderConfig& current, bool readOk) {
     return true;
 }
 
-bool modTKL482::TakeBackup() {
+bool modTKL482::TakeBackup(const std::function<bool()>& cancelled) {
     const QPointer<ucCOMM> link = m_comm;
     if (!link)
         return false;
@@ -57,7 +84,7 @@ bool modTKL482::TakeBackup() {
     if (!link)
         return false;
     NoProgress = false;
-    return keepBackup(current, readOk);
+    return keepBackup(current, readOk, cancelled);
 }
 
 bool modTKL482::SetEEPROMImage(const QByteArray& image,

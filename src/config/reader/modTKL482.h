@@ -78,8 +78,8 @@ public:
     bool RecordChanges = true;
     ChangeHistory Changes;
     // Reads what the reader holds and keeps it, for a change that does not go through the
-    // write-all (the self-test).
-    bool TakeBackup();
+    // write-all (the self-test); cancelled stops it.
+    bool TakeBackup(const std::function<bool()>& cancelled = {});
     // Writes a whole 512-byte image back, register by register where the reader differs,
     // then reads it back as a write-all does. With holdsWhatWasLeft, the image the reader
     // holds first (a verified dump) must pass it, else nothing is kept or written.
@@ -123,7 +123,11 @@ private:
     // the first share of the progress bar; with KeepBackups, keeps it. False when a backup was
     // asked for and could not be kept, or the link went.
     bool readBeforeChange(ReaderConfig& current, bool& readOk);
-    bool keepBackup(const ReaderConfig& current, bool readOk);
+    bool keepBackup(const ReaderConfig& current, bool readOk,
+                    const std::function<bool()>& cancelled = {});
+    // The whole image, register by register (each read until two agree), for a backup when no
+    // dump could be had; given up when cancelled says so.
+    bool readImageByRegisters(QByteArray& image, const std::function<bool()>& cancelled);
 
     MessageSink* m_window = nullptr;
     std::map<qint32, quint8> m_written; // address -> value, during a write-all
