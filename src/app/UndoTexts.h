@@ -16,7 +16,6 @@ inline constexpr char kOtherReaderLater[] =
     "back first";
 inline constexpr char kNoSerial[] =
     "Undo Write NG - the backup names no firmware serial number, or the reader's is not known";
-inline constexpr char kNothingWritten[] = "; nothing written";
 inline constexpr char kListCommand[] = "Backups";
 inline constexpr char kAskForeign[] =
     "The backup of %1 taken %2 on %3 before a %4 was not made by a change of this window, so "

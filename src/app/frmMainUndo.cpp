@@ -9,7 +9,9 @@
 #include "app/frmMain.h"
 #include "config/files/ReaderBackup.h"
 #include "config/files/SettingsFile.h"
+#include "config/files/SettingsForReader.h"
 #include "keyboard/Cp1252.h"
+#include "link/PortName.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -21,6 +23,11 @@
 using namespace WindowTexts;
 
 namespace {
+// Ends a refusal.
+QByteArray nothingWritten() {
+    return QByteArray("; ") + ::kNothingWritten;
+}
+
 QByteArray shownPath(const QString& path) {
     return Cp1252::encode(QDir::toNativeSeparators(path));
 }
@@ -57,13 +64,14 @@ void frmMain::restoreBackup(const QString& path) {
     const ReaderBackup::FileRead file = ReaderBackup::readFile(path);
     if (!file.readable) {
         ShowMsg(kUndoNoBackup + shownPath(path) + ": " + Cp1252::encode(file.why) +
-                kNothingWritten);
+                nothingWritten());
         return;
     }
     const ReaderBackup::Parsed& backup = file.parsed;
     if (!file.isBackup || !backup.ok()) {
         const QString why = file.isBackup ? backup.problem : QStringLiteral("it is no backup");
-        ShowMsg(kNotWhole + shownPath(path) + kNotWholeEnd + Cp1252::encode(why) + kNothingWritten);
+        ShowMsg(kNotWhole + shownPath(path) + kNotWholeEnd + Cp1252::encode(why) +
+                nothingWritten());
         return;
     }
     ChangeHistory& changes = m_module.Changes;
@@ -72,23 +80,23 @@ void frmMain::restoreBackup(const QString& path) {
     const QByteArray& mine = m_config.ROMSN;
     // Another firmware serial number is another reader, whatever its image.
     if (!serial.isEmpty() && !mine.isEmpty() && serial != mine) {
-        ShowMsg(kUndoOtherReader + serial + ", not of " + mine + kNothingWritten);
+        ShowMsg(kUndoOtherReader + serial + ", not of " + mine + nothingWritten());
         return;
     }
     if (index >= 0) {
         if (changes.at(index).before != backup.image) {
-            ShowMsg(kNotWhole + shownPath(path) + kChangedOnDisk + kNothingWritten);
+            ShowMsg(kNotWhole + shownPath(path) + kChangedOnDisk + nothingWritten());
             return;
         }
         if (!changes.oneReaderFrom(index)) {
-            ShowMsg(QByteArray(kOtherReaderLater) + kNothingWritten);
+            ShowMsg(QByteArray(kOtherReaderLater) + nothingWritten());
             return;
         }
     } else {
         // A backup of another session or of tkl482ctl: its serial number must match, and the
         // user is asked, as its image cannot tell the reader.
         if (serial.isEmpty() || mine.isEmpty()) {
-            ShowMsg(QByteArray(kNoSerial) + kNothingWritten);
+            ShowMsg(QByteArray(kNoSerial) + nothingWritten());
             return;
         }
         const ReaderBackup::Header& h = backup.header;
@@ -109,60 +117,60 @@ void frmMain::restoreBackup(const QString& path) {
     bool autoRead = chkAutoRead->isChecked();
     const bool readable = ReadInfoText(file.text, kept, autoRead);
     ShowMsg(kRestoring + shownPath(path));
-    OperationScope::run(*this, kUndoWriteCommand, {.progress = true, .finishes = true},
-                        [this, bytes = backup.image, kept, readable, index](OperationScope& scope) {
-                            ChangeHistory& history = m_module.Changes;
-                            // The reader must still hold what the newest change left, for the
-                            // backup of this session's change to be its own.
-                            auto holdsWhatWasLeft = [this, index, &history](const QByteArray& now) {
-                                if (index < 0)
-                                    return true;
-                                const ReaderChange& last = history.last();
-                                const QList<QByteArray> differ = last.differences(now);
-                                if (differ.isEmpty())
-                                    return true;
-                                ShowMsg(UndoTexts::kNotThatReader + last.port +
-                                        UndoTexts::kNotThatReaderEnd + last.change + " left (" +
-                                        differ.join("; ") + ")" + UndoTexts::kNothingWritten);
-                                return false;
-                            };
-                            const bool recording = m_module.RecordChanges;
-                            m_module.RecordChanges = false;
-                            const bool ok = m_session.restoreImage(
-                                m_module, bytes, holdsWhatWasLeft, ReaderSession::kUndoChange);
-                            if (!scope.alive())
-                                return;
-                            m_module.RecordChanges = recording;
-                            if (index >= 0 && index < history.size()) {
-                                if (ok) {
-                                    history.dropFrom(index);
-                                } else {
-                                    // Part of the backup may have landed.
-                                    ReaderChange& last = history.last();
-                                    last.partly = true;
-                                    for (qint32 a = 0; a < bytes.size(); ++a)
-                                        last.written[a].insert(static_cast<quint8>(bytes[a]));
-                                }
-                            }
-                            if (ok && readable) {
-                                ReaderConfig shown = kept;
-                                shown.ProductName = m_config.ProductName;
-                                shown.ROMSN = m_config.ROMSN;
-                                shown.ROMVersion = m_config.ROMVersion;
-                                m_config = shown;
-                                ShowTKL482();
-                                readerNowHolds();
-                            } else {
-                                // What the reader holds now is not known to the window.
-                                m_readerHolds.reset();
-                            }
-                            if (!ok)
-                                scope.markFailed();
-                            if (ok)
-                                showSource(SourceWritten(portNow(), QTime::currentTime().toString(
-                                                                        QStringLiteral("HH:mm"))));
-                            txtView->setFocus();
-                        });
+    OperationScope::run(
+        *this, kUndoWriteCommand, {.progress = true, .finishes = true},
+        [this, bytes = backup.image, kept, readable, index](OperationScope& scope) {
+            ChangeHistory& history = m_module.Changes;
+            // The reader must still hold what the newest change left, for the
+            // backup of this session's change to be its own.
+            auto holdsWhatWasLeft = [this, index, &history](const QByteArray& now) {
+                if (index < 0)
+                    return true;
+                const ReaderChange& last = history.last();
+                const QList<QByteArray> differ = last.differences(now);
+                if (differ.isEmpty())
+                    return true;
+                ShowMsg(UndoTexts::kNotThatReader + last.port + UndoTexts::kNotThatReaderEnd +
+                        last.change + " left (" + differ.join("; ") + ")" + nothingWritten());
+                return false;
+            };
+            const bool recording = m_module.RecordChanges;
+            m_module.RecordChanges = false;
+            const bool ok = m_session.restoreImage(m_module, bytes, holdsWhatWasLeft,
+                                                   ReaderSession::kUndoChange);
+            if (!scope.alive())
+                return;
+            m_module.RecordChanges = recording;
+            if (index >= 0 && index < history.size()) {
+                if (ok) {
+                    history.dropFrom(index);
+                } else {
+                    // Part of the backup may have landed.
+                    ReaderChange& last = history.last();
+                    last.partly = true;
+                    for (qint32 a = 0; a < bytes.size(); ++a)
+                        last.written[a].insert(static_cast<quint8>(bytes[a]));
+                }
+            }
+            if (ok && readable) {
+                ReaderConfig shown = kept;
+                shown.ProductName = m_config.ProductName;
+                shown.ROMSN = m_config.ROMSN;
+                shown.ROMVersion = m_config.ROMVersion;
+                m_config = shown;
+                ShowTKL482();
+                readerNowHolds();
+            } else {
+                // What the reader holds now is not known to the window.
+                m_readerHolds.reset();
+            }
+            if (!ok)
+                scope.markFailed();
+            if (ok)
+                showSource(SourceWritten(portNow(),
+                                         QTime::currentTime().toString(QStringLiteral("HH:mm"))));
+            txtView->setFocus();
+        });
 }
 
 void frmMain::showSource(const QString& szSource) {
@@ -171,5 +179,5 @@ void frmMain::showSource(const QString& szSource) {
 }
 
 QString frmMain::portNow() const {
-    return QStringLiteral("COM%1").arg(m_comm.CommPort());
+    return QString::fromLatin1(portName(m_comm.CommPort()));
 }

@@ -11,8 +11,10 @@
 #include "config/files/FactoryDefaults.h"
 #include "config/files/ReaderBackup.h"
 #include "config/files/SettingsFile.h"
+#include "config/files/SettingsForReader.h"
 #include "config/model/StringTableLine.h"
 #include "config/reader/modTKL482.h"
+#include "link/PortName.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +31,6 @@ constexpr char kWriteNotice[] =
 constexpr char kWriteNoticeBelowProgress[] =
     "\ntkl482ctl: stopping once the write in progress has ended (Ctrl+C again stops at once, "
     "leaving the reader with part of the new settings)\n";
-constexpr char kCutShort[] = ": stopped at once, the reader holds part of the new settings";
 
 // From here on Ctrl+C lets the write end, and a second one stops it where it stands.
 void stopInTwoSteps(ConnectedReader& reader, const CommonOptions& options) {
@@ -47,7 +48,7 @@ int writeResult(bool ok, const ConnectedReader& reader, const CommonOptions& opt
         reason = reader.failure(ngLine);
         // A backup that could not be kept ended the command before anything was written.
         if (!reader.mod.BackupError.isEmpty())
-            reason = "COM" + QByteArray::number(reader.link.CommPort()) + ": " + ngLine + ": " +
+            reason = portName(reader.link.CommPort()) + ": " + ngLine + ": " +
                      reader.mod.BackupError.toLocal8Bit();
         if (cutShort)
             reason += kCutShort;
@@ -93,7 +94,7 @@ bool openRecord(const CommonOptions& options, const QByteArray& settingsName,
         return true;
     QByteArray reason;
     if (!record.open(options.record, reason)) {
-        printError(reason + "; nothing written");
+        printError(reason + "; " + kNothingWritten);
         return false;
     }
     record.setSettings(settingsName, sha256);
@@ -159,7 +160,7 @@ int runRead(const CommonOptions& options) {
 int runWrite(const CommonOptions& options) {
     ReaderConfig cfg;
     QByteArray sha256;
-    if (!loadSettingsForReader(options.input, cfg, "nothing written", &sha256))
+    if (!loadSettingsForReader(options.input, cfg, kNothingWritten, &sha256))
         return kExitFailed;
     RecordFile record;
     if (!openRecord(options, options.input, sha256, record))
@@ -225,7 +226,7 @@ int runRestore(const CommonOptions& options) {
         return kExitFailed;
     }
     ReaderConfig cfg;
-    if (!file.isBackup && !loadSettingsForReader(options.input, cfg, "nothing written"))
+    if (!file.isBackup && !loadSettingsForReader(options.input, cfg, kNothingWritten))
         return kExitFailed;
     RecordFile record;
     ConnectedReader reader(options);

@@ -19,6 +19,7 @@ namespace {
 // Room a roll-out's lines need at the least; a disk with less is refused before any reader is
 // touched.
 constexpr unsigned long long kRoomNeeded = 64 * 1024;
+constexpr char kCannotRecord[] = "cannot record into ";
 } // namespace
 
 RecordFile::~RecordFile() {
@@ -30,14 +31,14 @@ bool RecordFile::open(const QByteArray& name, QByteArray& reason) {
     m_name = name;
     m_fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0) {
-        reason = "cannot record into " + printable(name) + ": " + std::strerror(errno);
+        reason = kCannotRecord + printable(name) + ": " + std::strerror(errno);
         return false;
     }
     struct stat st {};
     struct statvfs disk {};
     if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && ::fstatvfs(m_fd, &disk) == 0 &&
         static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kRoomNeeded) {
-        reason = "cannot record into " + printable(name) + ": no space left on its disk";
+        reason = kCannotRecord + printable(name) + ": no space left on its disk";
         ::close(m_fd);
         m_fd = -1;
         return false;
@@ -77,6 +78,6 @@ bool RecordFile::append(const Entry& entry) {
         error = std::strerror(errno);
     if (error.isEmpty())
         return true;
-    printError("cannot record into " + printable(m_name) + ": " + error);
+    printError(kCannotRecord + printable(m_name) + ": " + error);
     return false;
 }

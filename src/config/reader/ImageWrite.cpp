@@ -1,6 +1,8 @@
 // modTKL482: backups of what the reader holds, and writing a whole image back.
 #include "config/files/ReaderBackup.h"
+#include "config/files/SettingsForReader.h"
 #include "config/reader/modTKL482.h"
+#include "link/PortName.h"
 #include "link/ucCOMM.h"
 
 #include <QFile>
@@ -8,7 +10,7 @@
 namespace {
 constexpr char kBackupKept[] = "Backup of the reader's settings: ";
 constexpr char kNoBackup[] = "No backup of the reader's settings (";
-constexpr char kNothingWritten[] = "); nothing written";
+constexpr char kNoBackupEnd[] = "); nothing written";
 constexpr char kNotRead[] = "the reader's EEPROM could not be read whole";
 // Reads of one register before it counts as unreadable.
 constexpr int kRegisterAttempts = 3;
@@ -55,12 +57,12 @@ bool modTKL482::keepBackup(const ReaderConfig& current, bool readOk,
     header.romVersion = current.ROMVersion;
     header.change = ChangeName;
     if (m_comm)
-        header.port = "COM" + QByteArray::number(m_comm->CommPort());
+        header.port = portName(m_comm->CommPort());
     if (!image.isEmpty())
         path = ReaderBackup::save(BackupFolder, header, kept, image, &error);
     Changes.close();
     if (path.isEmpty()) {
-        BackupError = QString::fromLatin1(kNoBackup) + error + QString::fromLatin1(kNothingWritten);
+        BackupError = QString::fromLatin1(kNoBackup) + error + QString::fromLatin1(kNoBackupEnd);
         if (m_window)
             m_window->ShowMsg(BackupError.toLocal8Bit());
         return false;
