@@ -107,7 +107,7 @@ private slots:
     // Undo goes back, not forth: two Writes are taken back one after the other, and the
     // backups the undos take are kept but undo nothing.
     void undoWalksBackOneChangeAtATime() {
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openInTestMode());
         auto* undo = child<QPushButton>(w, "cmdUndoWrite");
         const QString first = eeprom();
         child<TextBoxEx>(w, "txtPrefix")->setText("ONE");
@@ -139,7 +139,7 @@ private slots:
     // A reader of the same firmware (same serial number) that does not hold what the Write
     // left is another reader: nothing is written to it.
     void undoWriteRefusesAReaderThatDoesNotHoldWhatTheWriteLeft() {
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openInTestMode());
         child<TextBoxEx>(w, "txtPrefix")->setText("HELLO");
         child<QPushButton>(w, "cmdApply")->click();
         QVERIFY(logged(w, WindowTexts::kWriteOk));
@@ -157,7 +157,7 @@ private slots:
     // The list of backups restores one kept by another program (here written as tkl482ctl
     // writes it) after asking, byte for byte; a damaged one is refused whole.
     void theListRestoresABackupOfAnotherProgram() {
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openInTestMode());
         const QString before = eeprom();
         QByteArray image = QByteArray::fromHex(before.toLatin1());
         image[300] = 0x41;
@@ -208,7 +208,7 @@ private slots:
     // One folder of backups for both programs: the window's list restores a backup tkl482ctl
     // took, and tkl482ctl restores one the window took, byte for byte.
     void backupsGoBothWaysBetweenTheWindowAndTkl482ctl() {
-        if (!openFound())
+        if (!openInTestMode())
             return;
         const QString before = eeprom();
         m_window.reset(); // the port is free for tkl482ctl
