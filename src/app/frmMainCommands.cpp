@@ -7,6 +7,7 @@
 #include "OperationScope.h"
 #include "ReaderBackup.h"
 #include "ReaderConfigCheck.h"
+#include "SettingsPages.h"
 #include "WindowRules.h"
 #include "WindowTexts.h"
 #include "frmMain.h"
@@ -109,7 +110,7 @@ void frmMain::cmdShowTKL482_Click() {
     if (refusedWhileBusy(kReadCommand) || refusedWithoutReader(kReadCommand))
         return;
     OperationScope::run(*this, kReadCommand, {.progress = true}, [this](OperationScope& scope) {
-        const bool ok = m_session.read(m_module, m_config, chkQuickMode->isChecked());
+        const bool ok = m_session.read(m_module, m_config, m_pages->quickMode());
         if (!ok || !scope.alive())
             return;
         showSource(SourceFromReader(portNow(), now()));
@@ -128,7 +129,7 @@ void frmMain::cmdApply_Click() {
     OperationScope::run(*this, kWriteCommand, {.progress = true, .finishes = true},
                         [this](OperationScope& scope) {
                             const bool ok = m_session.write(
-                                m_module, m_config, chkQuickMode->isChecked(),
+                                m_module, m_config, m_pages->quickMode(),
                                 [this] { return SaveTKL482() && writable(); },
                                 [this] {
                                     noteSpeedChange();
@@ -179,7 +180,7 @@ void frmMain::cmdInitialize_Click() {
     OperationScope::run(*this, kDefaultCommand, {.progress = true, .finishes = true},
                         [this, path](OperationScope& scope) {
                             const bool ok = m_session.writeDefault(
-                                m_module, m_config, chkQuickMode->isChecked(),
+                                m_module, m_config, m_pages->quickMode(),
                                 // A value the window cannot show is reported, and written all
                                 // the same.
                                 [this, path] {
