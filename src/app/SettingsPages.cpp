@@ -1,14 +1,14 @@
-#include "SettingsPages.h"
+#include "app/SettingsPages.h"
 
-#include "AsciiName.h"
-#include "Captions.h"
-#include "ControlCharNames.h"
-#include "RegisterMap.h"
-#include "SettingTips.h"
-#include "TextBoxEx.h"
-#include "WindowRules.h"
-#include "WindowTexts.h"
-#include "ucTextScroll.h"
+#include "app/Captions.h"
+#include "app/SettingTips.h"
+#include "app/WindowRules.h"
+#include "app/WindowTexts.h"
+#include "config/model/RegisterMap.h"
+#include "controls/ucTextScroll.h"
+#include "keyboard/AsciiName.h"
+#include "keyboard/ControlCharNames.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BusyState.h"
-#include "MessageSink.h"
-#include "ReaderConfig.h"
-#include "ReaderSession.h"
-#include "modTKL482.h"
-#include "ucCOMM.h"
+#include "app/BusyState.h"
+#include "config/model/ReaderConfig.h"
+#include "config/reader/MessageSink.h"
+#include "config/reader/ReaderSession.h"
+#include "config/reader/modTKL482.h"
+#include "link/ucCOMM.h"
 
 #include <QMainWindow>
 #include <QStringList>

@@ -1,14 +1,14 @@
 // frmMain: the controls and how they are laid out.
-#include "Captions.h"
-#include "CardTestTexts.h"
-#include "IdentityFieldNames.h"
-#include "LampWidget.h"
-#include "LogView.h"
-#include "SettingTips.h"
-#include "SettingsPages.h"
-#include "StringTablePage.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/Captions.h"
+#include "app/CardTestTexts.h"
+#include "app/IdentityFieldNames.h"
+#include "app/LampWidget.h"
+#include "app/LogView.h"
+#include "app/SettingTips.h"
+#include "app/SettingsPages.h"
+#include "app/StringTablePage.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

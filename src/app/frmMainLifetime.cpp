@@ -1,13 +1,13 @@
 // frmMain: start-up, shut-down, the shared routines and the small handlers.
-#include "Cp1252.h"
-#include "FactoryDefaults.h"
-#include "LogView.h"
-#include "ProgramFolders.h"
-#include "SettingsPages.h"
-#include "StringTablePage.h"
-#include "WindowRules.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/LogView.h"
+#include "app/SettingsPages.h"
+#include "app/StringTablePage.h"
+#include "app/WindowRules.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "config/files/FactoryDefaults.h"
+#include "config/files/ProgramFolders.h"
+#include "keyboard/Cp1252.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

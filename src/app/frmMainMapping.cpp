@@ -1,9 +1,9 @@
 // frmMain: who the reader is, and the settings record <-> controls.
-#include "Cp1252.h"
-#include "IdentityAnswers.h"
-#include "SettingsPages.h"
-#include "StringTablePage.h"
-#include "frmMain.h"
+#include "app/SettingsPages.h"
+#include "app/StringTablePage.h"
+#include "app/frmMain.h"
+#include "config/model/IdentityAnswers.h"
+#include "keyboard/Cp1252.h"
 
 #include <QLabel>
 #include <QPointer>

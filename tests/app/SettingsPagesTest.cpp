@@ -1,10 +1,10 @@
 // The MISC, ID Filter and Format pages on their own: a record shown and taken back whole, the
 // entries newer firmware offers, and the edits they tell of.
-#include "SettingsPages.h"
+#include "app/SettingsPages.h"
 
 #include "ControlLookup.h"
-#include "TextBoxEx.h"
-#include "ucTextScroll.h"
+#include "controls/ucTextScroll.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QApplication>
 #include <QCheckBox>
