@@ -1,5 +1,6 @@
 #include "app/LogView.h"
 
+#include "app/ConfirmBox.h"
 #include "app/KeyPreview.h"
 #include "app/WindowRules.h"
 #include "config/files/AtomicFile.h"
@@ -12,7 +13,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -266,9 +269,19 @@ bool LogView::saveTo(const QString& path, QString* error) const {
     return writeFileAtomically(path, text.toUtf8(), error, true);
 }
 
+// A name of its own for every save ("TKL482-log-20270104-1341.txt"), and a question before an
+// existing file is replaced; No is the answer a key gives.
 void LogView::saveLogAs() {
-    QString szFileName;
+    QString szFileName =
+        QStringLiteral("TKL482-log-%1.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     if (!askSaveFileName || !askSaveFileName(szFileName))
+        return;
+    if (QFileInfo::exists(szFileName) &&
+        !ConfirmBox::ask(this, QStringLiteral("msgConfirmReplaceLog"), QStringLiteral("TKL482"),
+                         QStringLiteral("%1 exists. Replace it with the log?")
+                             .arg(QDir::toNativeSeparators(szFileName)),
+                         QStringLiteral("No keeps the file as it is.")))
         return;
     QString reason;
     if (!saveTo(szFileName, &reason)) {

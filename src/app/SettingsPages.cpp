@@ -250,6 +250,20 @@ void SettingsPages::connectEdits() {
     for (const auto& p : pairs)
         connect(p.list, &QComboBox::activated, this,
                 [this, p] { InsertControlChar(p.list, p.box); });
+
+    const auto change = [this] {
+        if (m_updating == 0)
+            emit changed();
+    };
+    for (QComboBox* c : {cboBaudRate, cboDelimiter, cboLanguage, cboCardNumericSys,
+                         cboCardIDSequence, cboEMCardIDSequence})
+        connect(c, &QComboBox::currentIndexChanged, this, change);
+    for (QCheckBox* c : {chkCardType, chkOutputByTable, chkUseRightKeypad, chkWithoutLeadingZeros})
+        connect(c, &QCheckBox::toggled, this, change);
+    for (TextBoxEx* t : {txtPrefix, txtPostfix, txtOnRemove})
+        connect(t, &TextBoxEx::Change, this, change);
+    for (ucTextScroll* picker : oCardSNLen)
+        connect(picker, &ucTextScroll::Scroll, this, change);
 }
 
 void SettingsPages::showFirstPages() {
@@ -341,7 +355,7 @@ bool SettingsPages::show(const ReaderConfig& c) {
     return allShown;
 }
 
-bool SettingsPages::save(ReaderConfig& c) {
+bool SettingsPages::save(ReaderConfig& c, bool bReport) {
     const struct {
         QComboBox* list;
         qint32* field;
@@ -357,7 +371,8 @@ bool SettingsPages::save(ReaderConfig& c) {
     };
     for (const auto& l : lists) {
         if (!GetComboItemData(l.list, *l.field, l.fromList)) {
-            emit message(l.notFound);
+            if (bReport)
+                emit message(l.notFound);
             return false;
         }
     }

@@ -46,7 +46,8 @@ public:
     bool show(const ReaderConfig& config);
     // The controls into the record; false with the list's message when a list has no selection
     // (the fields taken so far stay changed).
-    bool save(ReaderConfig& config);
+    // bReport false takes them without a word, for a look at what the window shows.
+    bool save(ReaderConfig& config, bool bReport = true);
     // The entries that depend on the firmware of the reader found: the leading-zeros box and the
     // delimiter "None". Empty texts (no reader, or no version answer) disable the box; "None"
     // stays once offered.
@@ -66,6 +67,8 @@ signals:
     // output by table, a key sequence, a filter); number system, byte orders and the right
     // keypad are left out on purpose.
     void edited();
+    // Any edit of a setting by the user, those above and all others.
+    void changed();
     // A line for the log.
     void message(const QByteArray& line);
 

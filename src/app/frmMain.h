@@ -8,6 +8,7 @@
 #include "link/ucCOMM.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <array>
@@ -20,6 +21,7 @@ class StringTablePage;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMessageBox;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -51,6 +53,8 @@ public:
 
     static constexpr char kDesignCaption[] = "TKL-482";
     static constexpr char kApplicationTitle[] = "TKL482";
+    // Set on the window by a stop signal's close: that close asks nothing.
+    static constexpr char kStopSignalProperty[] = "tkl482StopSignal";
     static constexpr int kFilterCount = ReaderConfig::kFilterCount;
 
     // Built and started as the program starts (frmMainLifetime.cpp).
@@ -141,11 +145,14 @@ private:
     void cmdOpen_Click();
     void cmdSave_Click();
     void openSettingsFile(const QString& szFileName);
+    // Takes a loaded record unless the controls would cut it; reason says why not.
+    bool takeLoaded(const ReaderConfig& loaded, QString& reason);
     // A failed file command: its line, then the reason.
     void showFileFailure(const char* szNg, const QString& szFileName, const QString& reason);
 
     // Reader commands (frmMainCommands.cpp).
     void cmdAutoScan_Click();
+    void showNotFound(const QList<QByteArray>& reasons);
     void cmdShowTKL482_Click();
     void cmdApply_Click();
     void cmdInitialize_Click();
@@ -179,6 +186,19 @@ private:
     void cmdStop_Click();
     void showStepProgress(const QString& szText, double fraction);
 
+    // The reader and the state in view: title, status line, unwritten changes (frmMainState.cpp).
+    void buildStateLine();
+    // What the controls hold now, as a record, without a word in the log.
+    ReaderConfig shownSettings();
+    // The settings shown are what the reader, the file or the kept session holds.
+    void settingsShownAsKept();
+    // Counts the unwritten changes again after an edit.
+    void noteEdit();
+    void showState();
+    // Asks before a command leaves unwritten changes behind; true to go on.
+    bool goOnDespiteEdits(const char* szConsequence);
+    int unwrittenChanges() const { return m_unwritten; }
+
     // The reader's port removed (frmMainUnplug.cpp).
     void noteRemovedPort(qint16 iPort);
     // "COM1 with 19200,N,8,1", or "COM1 — removed" once the reader's port has gone.
@@ -203,6 +223,17 @@ private:
     bool m_readerGone = false;
 
     QProgressBar* m_progress = nullptr;
+    // The caption with the version; the title adds the reader and the source to it.
+    QString m_caption;
+    QString m_sourceText;
+    // The reader the shown source was read from or written to.
+    QByteArray m_sourceSerial;
+    std::optional<ReaderConfig> m_shownBaseline;
+    int m_unwritten = 0;
+    QLabel* m_readerLabel = nullptr;
+    QLabel* m_unwrittenLabel = nullptr;
+    // The "not found TKL-482" box while it is open.
+    QPointer<QMessageBox> m_notFoundBox;
     int m_settingsHeld = 0;
     QLabel* m_source = nullptr;
     // The card-read button's state while an operation holds it disabled.

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTime>
 
@@ -27,27 +28,32 @@ QString now() {
     return QTime::currentTime().toString(QStringLiteral("HH:mm"));
 }
 
-// "not found TKL-482", with each port looked at and why no reader was there.
-void showNotFound(QWidget* parent, const QList<QByteArray>& reasons) {
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(frmMain::kApplicationTitle),
-                    QString::fromLatin1(ReaderSession::kNotFound), QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("msgNotFound"));
-    QStringList lines;
-    for (const QByteArray& line : reasons)
-        lines << Cp1252::decode(line);
-    box.setInformativeText(lines.join(QLatin1Char('\n')));
-    box.exec();
-}
-
 int portsInMap() {
     return static_cast<int>(CommDeviceMap::current().size());
 }
 } // namespace
 
+// "not found TKL-482", with each port looked at and why no reader was there. Shown once the
+// scan has ended, so that a close meanwhile closes the window and the box with it.
+void frmMain::showNotFound(const QList<QByteArray>& reasons) {
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kApplicationTitle),
+                    QString::fromLatin1(ReaderSession::kNotFound), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("msgNotFound"));
+    QStringList lines;
+    for (const QByteArray& line : reasons)
+        lines << Cp1252::decode(line);
+    box.setInformativeText(lines.join(QLatin1Char('\n')));
+    m_notFoundBox = &box;
+    box.exec();
+}
+
 void frmMain::cmdAutoScan_Click() {
-    if (refusedWhileBusy(kAutoScanCommand))
+    if (refusedWhileBusy(kAutoScanCommand) || !goOnDespiteEdits(kDiscardByAutoScan) ||
+        refusedWhileBusy(kAutoScanCommand))
         return;
-    OperationScope::run(*this, kAutoScanCommand, {.progress = true}, [this](OperationScope& scope) {
+    const QPointer<frmMain> self(this);
+    std::optional<QList<QByteArray>> notFound;
+    OperationScope::run(*this, kAutoScanCommand, {.progress = true}, [&](OperationScope& scope) {
         scope.onEnd = [this] { offerStop(false); };
         // A failure escaping the scan leaves the window as a scan that found nothing: port
         // closed, no reader named, no reader command enabled.
@@ -96,7 +102,7 @@ void frmMain::cmdAutoScan_Click() {
             const QList<QByteArray> reasons = ReaderSession::ReasonLines(report);
             for (const QByteArray& line : reasons)
                 ShowMsg(line);
-            showNotFound(this, reasons);
+            notFound = reasons;
         }
         if (!scope.alive())
             return;
@@ -104,10 +110,17 @@ void frmMain::cmdAutoScan_Click() {
         cmdReadCardInfo->setEnabled(report.found);
         txtView->setFocus();
     });
+    if (!self)
+        return;
+    showState();
+    if (notFound)
+        showNotFound(*notFound);
 }
 
 void frmMain::cmdShowTKL482_Click() {
-    if (refusedWhileBusy(kReadCommand) || refusedWithoutReader(kReadCommand))
+    if (refusedWhileBusy(kReadCommand) || refusedWithoutReader(kReadCommand) ||
+        !goOnDespiteEdits(kDiscardByRead) || refusedWhileBusy(kReadCommand) ||
+        refusedWithoutReader(kReadCommand))
         return;
     OperationScope::run(*this, kReadCommand, {.progress = true}, [this](OperationScope& scope) {
         const bool ok = m_session.read(m_module, m_config, m_pages->quickMode());
@@ -126,6 +139,9 @@ void frmMain::cmdShowTKL482_Click() {
 void frmMain::cmdApply_Click() {
     if (refusedWhileBusy(kWriteCommand) || refusedWithoutReader(kWriteCommand))
         return;
+    // Nothing read from this reader since AutoScan: the settings shown came from elsewhere.
+    if (!m_readerHolds)
+        ShowMsg(WritesShown(m_source->text()));
     OperationScope::run(*this, kWriteCommand, {.progress = true, .finishes = true},
                         [this](OperationScope& scope) {
                             const bool ok = m_session.write(
@@ -170,10 +186,14 @@ void frmMain::cmdInitialize_Click() {
             ShowMsg(problem);
         return;
     }
-    if (!confirmDestroying("msgConfirmDefault", QString::fromLatin1(kConfirmDefault)
-                                                    .arg(QDir::toNativeSeparators(
-                                                        QFileInfo(path).absoluteFilePath()))) ||
-        refusedWhileBusy(kDefaultCommand) || refusedWithoutReader(kDefaultCommand))
+    QString question = QString::fromLatin1(kConfirmDefault)
+                           .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    if (m_unwritten > 0)
+        question +=
+            u' ' +
+            QString::fromLatin1(kDiscardByDefault).arg(WindowRules::UnwrittenText(m_unwritten));
+    if (!confirmDestroying("msgConfirmDefault", question) || refusedWhileBusy(kDefaultCommand) ||
+        refusedWithoutReader(kDefaultCommand))
         return;
     m_config = loaded;
     chkAutoRead->setChecked(autoRead);

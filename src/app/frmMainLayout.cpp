@@ -27,7 +27,7 @@ using namespace WindowTexts;
 
 namespace {
 // The log shows this many lines at least, and takes the window's extra height.
-constexpr int kLogLines = 4;
+constexpr int kLogLines = 3;
 constexpr int kLogColumns = 96;
 
 template <typename T> T* named(T* widget, const char* name) {

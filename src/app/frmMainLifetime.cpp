@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -47,6 +48,7 @@ frmMain::frmMain(StartInfo start, QWidget* parent)
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     buildWindow();
     buildStopButton();
+    buildStateLine();
     connectHandlers();
     Form_Load();
     // Resizable down to what every page needs; the log takes any extra height.
@@ -102,8 +104,9 @@ void frmMain::connectHandlers() {
 void frmMain::Form_Load() {
     SSTab1->setCurrentIndex(0);
     m_pages->showFirstPages();
-    setWindowTitle(WindowRules::Caption(QString::fromLatin1(kDesignCaption), m_start.major,
-                                        m_start.minor, m_start.revision));
+    m_caption = WindowRules::Caption(QString::fromLatin1(kDesignCaption), m_start.major,
+                                     m_start.minor, m_start.revision);
+    setWindowTitle(m_caption);
     ClearMsg(false);
     // The reader session has set the link's intervals (CommandInterval 8, ByteInterval 0).
     m_pages->clearKeySequences();
@@ -128,6 +131,8 @@ void frmMain::Form_Load() {
     if (!kept.isEmpty() &&
         QFileInfo(kept).absolutePath() != QFileInfo(m_start.programFolder).absoluteFilePath())
         ShowMsg(WindowTexts::kLastSettingsKeptIn + Cp1252::encode(QDir::toNativeSeparators(kept)));
+    // What the window shows now is what it started with: nothing unwritten yet.
+    settingsShownAsKept();
     m_testMode = WindowRules::IsTestMode(m_start.arguments);
     m_pages->startQuickMode(m_testMode);
     if (m_testMode) {
@@ -146,6 +151,13 @@ void frmMain::closeEvent(QCloseEvent* event) {
         BusyState::decideClose(readerBusy(), m_busy.finishes(), m_busy.closePutOff(), stopAsked,
                                m_busy.waitedForFailed() != nullptr);
     if (step.action == BusyState::Close::Accept) {
+        // A stop signal is no user to ask; the changes are kept in TKL482.ini all the same.
+        const bool bySignal = property(kStopSignalProperty).toBool();
+        setProperty(kStopSignalProperty, false);
+        if (!bySignal && !goOnDespiteEdits(WindowTexts::kDiscardByClose)) {
+            event->ignore();
+            return;
+        }
         QByteArray problem;
         const bool kept = hookKeepLastSettings(problem);
         if (m_busy.afterKeeping(kept).action == BusyState::Close::Refuse) {
@@ -154,6 +166,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
             return;
         }
         ++m_closesAccepted;
+        // The "not found TKL-482" box goes with the window.
+        if (m_notFoundBox)
+            m_notFoundBox->done(QMessageBox::Ok);
         event->accept();
         return;
     }
