@@ -8,6 +8,7 @@
 #include "keyboard/ControlCharNames.h"
 #include "keyboard/Cp1252.h"
 #include "keyboard/TextBoxEx.h"
+#include "link/VexaFrame.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -148,7 +149,7 @@ void LogView::ShowChar(const QString& szMsg, QRgb lColor) {
 }
 
 void LogView::ShowCharEx(qint16 iChar) {
-    if (iChar == 10 || iChar == 13) {
+    if (iChar == VexaFrame::LF || iChar == VexaFrame::CR) {
         ShowChar(tag(iChar), tagColour());
         m_echo.ReaderLineEnded = true;
         m_echo.LineBreakPending = true;
@@ -178,7 +179,7 @@ void LogView::ShowPacket(const QByteArray& szData, qint16 iEndChar) {
 }
 
 void LogView::PacketEnded(qint16 iEndChar) {
-    if ((iEndChar == 9 || iEndChar == 10) && !m_echo.ReaderLineEnded) {
+    if ((iEndChar == VexaFrame::TAB || iEndChar == VexaFrame::LF) && !m_echo.ReaderLineEnded) {
         m_echo.LineBreakPending = true;
         if (!TimerAutoEnter.isActive())
             TimerAutoEnter.start();
@@ -196,7 +197,8 @@ void LogView::KeyEcho(int iChar, const QString& szChar, QWidget* focused, bool o
             m_echo.SkipNextKey = true;
         setFocus(Qt::OtherFocusReason);
     }
-    const bool endOfLine = iChar == 9 || iChar == 10 || iChar == 13;
+    const bool endOfLine =
+        iChar == VexaFrame::TAB || iChar == VexaFrame::LF || iChar == VexaFrame::CR;
     if (m_echo.LineBreakPending && iChar != 0 && !endOfLine) {
         m_echo.LineBreakPending = false;
         ShowChar(kLineBreak, textColour());

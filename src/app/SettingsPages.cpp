@@ -4,6 +4,7 @@
 #include "app/SettingTips.h"
 #include "app/WindowRules.h"
 #include "app/WindowTexts.h"
+#include "config/model/ReaderSpeeds.h"
 #include "config/model/RegisterMap.h"
 #include "controls/ucTextScroll.h"
 #include "keyboard/AsciiName.h"
@@ -105,8 +106,8 @@ QWidget* SettingsPages::buildMiscPage() {
     auto* form = new QFormLayout(page);
     cboBaudRate = named(new QComboBox, "cboBaudRate");
     int code = kFirstBaudRateCode;
-    for (const QByteArray& speed : QByteArray(ReaderSession::kSpeeds).split(','))
-        cboBaudRate->addItem(QString::fromLatin1(speed), code++);
+    for (const qint32 speed : ReaderSpeeds::All())
+        cboBaudRate->addItem(QString::number(speed), code++);
     cboLanguage = listOf("cboLanguage", kLanguages);
     form->addRow(captionFor("BaudRate", cboBaudRate), cboBaudRate);
     form->addRow(captionFor("Language", cboLanguage), cboLanguage);
