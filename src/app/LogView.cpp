@@ -1,6 +1,5 @@
 #include "app/LogView.h"
 
-#include "app/ConfirmBox.h"
 #include "app/KeyPreview.h"
 #include "app/WindowRules.h"
 #include "config/files/AtomicFile.h"
@@ -279,11 +278,7 @@ void LogView::saveLogAs() {
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     if (!askSaveFileName || !askSaveFileName(szFileName))
         return;
-    if (QFileInfo::exists(szFileName) &&
-        !ConfirmBox::ask(this, QStringLiteral("msgConfirmReplaceLog"), QStringLiteral("TKL482"),
-                         QStringLiteral("%1 exists. Replace it with the log?")
-                             .arg(QDir::toNativeSeparators(szFileName)),
-                         QStringLiteral("No keeps the file as it is.")))
+    if (QFileInfo::exists(szFileName) && askReplace && !askReplace(szFileName))
         return;
     QString reason;
     if (!saveTo(szFileName, &reason)) {

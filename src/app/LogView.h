@@ -57,7 +57,9 @@ public:
     bool saveTo(const QString& path, QString* error = nullptr) const;
     // Asks where to save the log; false when cancelled. Save Log does nothing without it.
     std::function<bool(QString& szFileName)> askSaveFileName;
-    // Save Log: asks for a file name, saves and says how it went.
+    // Asks before an existing file is replaced; false keeps it. Without it the file is replaced.
+    std::function<bool(const QString& szFileName)> askReplace;
+    // Save Log: proposes a name, asks for the file name, saves and says how it went.
     void saveLogAs();
     // The context menu: Copy and Select All, then Save Log and Clear.
     std::unique_ptr<QMenu> makeContextMenu(const QPoint& pos);

@@ -1,4 +1,5 @@
 // frmMain: start-up, shut-down, the shared routines and the small handlers.
+#include "app/ConfirmBox.h"
 #include "app/LogView.h"
 #include "app/SettingsPages.h"
 #include "app/StringTablePage.h"
@@ -79,6 +80,13 @@ void frmMain::connectHandlers() {
     txtView->echoKeysOf(this);
     txtView->askSaveFileName = [this](QString& szFileName) {
         return GetFileName(szFileName, true, QString::fromLatin1(LogView::kLogFilter));
+    };
+    txtView->askReplace = [this](const QString& szFileName) {
+        return ConfirmBox::ask(this, QStringLiteral("msgConfirmReplaceLog"),
+                               QString::fromLatin1(kApplicationTitle),
+                               QStringLiteral("%1 exists. Replace it with the log?")
+                                   .arg(QDir::toNativeSeparators(szFileName)),
+                               QStringLiteral("No keeps the file as it is."));
     };
 
     connect(cmdAutoScan, &QPushButton::clicked, this, &frmMain::cmdAutoScan_Click);
