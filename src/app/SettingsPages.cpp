@@ -1,6 +1,7 @@
 #include "app/SettingsPages.h"
 
 #include "app/Captions.h"
+#include "app/PickerAccessible.h"
 #include "app/SettingTips.h"
 #include "app/WindowRules.h"
 #include "app/WindowTexts.h"
@@ -11,6 +12,7 @@
 #include "keyboard/ControlCharNames.h"
 #include "keyboard/TextBoxEx.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,6 +92,7 @@ void removeOutsideEntries(QComboBox* list) {
 } // namespace
 
 SettingsPages::SettingsPages(QObject* parent) : QObject(parent) {
+    PickerAccessible::install();
     setObjectName(QStringLiteral("settingsPages"));
     m_misc = buildMiscPage();
     m_filter = buildFilterPage();
@@ -125,7 +128,10 @@ QWidget* SettingsPages::buildMiscPage() {
 QWidget* SettingsPages::buildFilterRows(int first) {
     auto* page = new QWidget;
     auto* pageLayout = new QVBoxLayout(page);
+    // The two pages have the same rows: a screen reader names each by its page too.
+    const QString pageName = first == 0 ? QStringLiteral("Hex") : QStringLiteral("Dec");
     auto* frame = new QGroupBox(QStringLiteral("Card ID Filter"));
+    frame->setAccessibleName(pageName + QStringLiteral(" Card ID Filter"));
     auto* grid = new QGridLayout(frame);
     grid->addWidget(caption("Card Type"), 0, 0);
     grid->addWidget(caption("Range"), 0, 1);
@@ -134,6 +140,9 @@ QWidget* SettingsPages::buildFilterRows(int first) {
         const int i = first + row;
         auto* picker = new ucTextScroll;
         grid->addWidget(captionFor(kFilterRows[row], picker), row + 1, 0);
+        const QString rowName =
+            pageName + QStringLiteral(" Filter ") + QString::fromLatin1(kFilterRows[row]);
+        picker->setAccessibleName(rowName);
         picker->setObjectName(QStringLiteral("oCardSNLen_") + QString::number(i));
         picker->setFont(fixedFont(QApplication::font().pointSize()));
         picker->setText(QString::fromLatin1(FilterDigits(i)));
@@ -144,8 +153,7 @@ QWidget* SettingsPages::buildFilterRows(int first) {
         grid->addWidget(picker, row + 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
         auto* length = new QLabel(QString::number(picker->Text().size()));
         length->setObjectName(QStringLiteral("labCardLen_") + QString::number(i));
-        length->setAccessibleName(QString::fromLatin1(kFilterRows[row]) +
-                                  QStringLiteral(" length"));
+        length->setAccessibleName(rowName + QStringLiteral(" length"));
         length->setMinimumWidth(length->fontMetrics().horizontalAdvance(QStringLiteral("888")));
         labCardLen[i] = length;
         grid->addWidget(length, row + 1, 2);
@@ -242,6 +250,8 @@ void SettingsPages::connectEdits() {
     for (int i = 0; i < kFilterCount; ++i)
         connect(oCardSNLen[i], &ucTextScroll::Scroll, this, [this, i, edit] {
             labCardLen[i]->setText(QString::number(oCardSNLen[i]->SelLength()));
+            QAccessibleValueChangeEvent moved(oCardSNLen[i], oCardSNLen[i]->SelStart());
+            QAccessible::updateAccessibility(&moved);
             edit();
         });
     const struct {

@@ -91,16 +91,27 @@ void frmMain::buildWindow() {
     statusBar()->setSizeGripEnabled(true);
     statusBar()->addPermanentWidget(m_progress);
     m_source = named(new QLabel, "labSource");
+    m_source->setAccessibleName(QStringLiteral("Settings shown"));
     statusBar()->addWidget(m_source, 1);
 
     for (const SettingTips::Tip& tip : SettingTips::kTips) {
         if (auto* widget = findChild<QWidget*>(QString::fromLatin1(tip.objectName)))
             widget->setToolTip(QString::fromLatin1(tip.text));
     }
+    // A command's description is also its tooltip, for those who see it.
     for (const SettingTips::Tip& description : SettingTips::kCommandDescriptions) {
-        if (auto* widget = findChild<QWidget*>(QString::fromLatin1(description.objectName)))
+        if (auto* widget = findChild<QWidget*>(QString::fromLatin1(description.objectName))) {
             widget->setAccessibleDescription(QString::fromLatin1(description.text));
+            widget->setToolTip(QString::fromLatin1(description.text));
+        }
     }
+    // The two Read buttons tell themselves apart.
+    cmdShowTKL482->setAccessibleName(QStringLiteral("Read settings"));
+    cmdReadCardInfo->setAccessibleName(QStringLiteral("Read card"));
+    cmdReadCardInfo->setAccessibleDescription(QStringLiteral(
+        "Reads the card lying on the reader into the Card Type and Card ID fields."));
+    cmdReadCardInfo->setToolTip(cmdReadCardInfo->accessibleDescription());
+    m_progress->setAccessibleName(QStringLiteral("Progress"));
 
     TimerAutoRead.setObjectName(QStringLiteral("TimerAutoRead"));
     TimerAutoRead.setInterval(100);
