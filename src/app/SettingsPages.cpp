@@ -195,6 +195,12 @@ QWidget* SettingsPages::buildFormatPage() {
         if (auto* editor = box->focusProxy())
             editor->setAccessibleName(label->text());
         pick->setAccessibleName(label->text() + QStringLiteral(" control character"));
+        // A drop-down list is named on the desktop's accessibility bus by the label it belongs
+        // to, not by its accessible name: an unseen caption of its own, or all three would be
+        // "Package".
+        auto* pickCaption = new QLabel(pick->accessibleName(), package);
+        pickCaption->setBuddy(pick);
+        pickCaption->hide();
         grid->addWidget(label, row, 0);
         auto* pair = new QHBoxLayout;
         pair->setSpacing(0);
