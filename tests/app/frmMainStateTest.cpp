@@ -167,6 +167,45 @@ private slots:
         QCOMPARE(child<TextBoxEx>(w, "txtPostfix")->Text(), QByteArray("Q"));
     }
 
+    // 1. Another reader found on the same port: the settings shown are named as the earlier
+    // reader's, and the title names the new one.
+    void aSwappedReaderIsToldApartFromTheSettingsShown() {
+        TKL482_OPEN_FOUND(w, openFound());
+        child<QPushButton>(w, "cmdShowTKL482")->click();
+        const QString first = child<QLabel>(w, "labReader")->text().section(QLatin1Char(' '), 1);
+        QVERIFY(first.startsWith(QStringLiteral("ROM-")));
+        QVERIFY(!child<QLabel>(w, "labSource")->text().contains(first));
+        SimProcess other({QStringLiteral("--rom-sn"), QStringLiteral("ROM-T9999")});
+        QVERIFY2(other.isRunning(), qPrintable(other.errorText()));
+        ScopedPorts swapped(QStringLiteral("COM1=") + other.linkPath());
+        QVERIFY(scanFindsReader(w));
+        QVERIFY2(w.windowTitle().contains(QStringLiteral("COM1 ROM-T9999")),
+                 qPrintable(w.windowTitle()));
+        const QString source = child<QLabel>(w, "labSource")->text();
+        QVERIFY2(source.startsWith(QStringLiteral("read from COM1 at ")) &&
+                     source.endsWith(QStringLiteral(", of ") + first),
+                 qPrintable(source));
+    }
+
+    // 2. The kept session is judged as Open judges a file: a value the window would cut is not
+    // restored, and the log says why.
+    void aKeptSessionTheWindowWouldCutIsNotRestored() {
+        QTemporaryDir folder;
+        QByteArray text = readAll(QStringLiteral(TKL482_TEST_DATA_DIR "/worked_example.txt"));
+        text.replace("PostfixHex=0D", "PostfixHex=" + QByteArray(20, 'A').toHex().toUpper());
+        QVERIFY(writeAll(folder.filePath(QStringLiteral("TKL482.ini")), text));
+        frmMain::StartInfo start = startWith();
+        start.programFolder = folder.path();
+        frmMain& w = open(start);
+        const QStringList log = messages(w);
+        QVERIFY2(log.size() == 1 &&
+                     log.first().contains(QStringLiteral("Postfix is 20 bytes long")) &&
+                     log.first().endsWith(QStringLiteral("not restored")),
+                 qPrintable(log.join(QLatin1Char('\n'))));
+        QVERIFY(child<TextBoxEx>(w, "txtPostfix")->Text().isEmpty());
+        QVERIFY(child<QLabel>(w, "labSource")->text().isEmpty());
+    }
+
     // 3. Text put into a key-sequence box while its page is held disabled takes the enabled
     // colours when the page comes back; a dark palette with its link colour unset keeps the
     // tags readable.
