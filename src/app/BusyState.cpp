@@ -9,6 +9,19 @@ BusyState::CloseStep BusyState::decideClose(bool busy, bool finishes, bool close
     return {Close::Stop, !stopAsked};
 }
 
+BusyState::CloseStep BusyState::decideUnkept(bool kept, bool refusedBefore) {
+    if (kept || refusedBefore)
+        return {Close::Accept, false};
+    return {Close::Refuse, true};
+}
+
+BusyState::CloseStep BusyState::afterKeeping(bool kept) {
+    const CloseStep step = decideUnkept(kept, m_unkeptCloseRefused);
+    if (step.action == Close::Refuse)
+        m_unkeptCloseRefused = true;
+    return step;
+}
+
 BusyState::Saved BusyState::enter(const char* operation, bool finishes) {
     const Saved outer{m_operation, m_finishes};
     ++m_depth;

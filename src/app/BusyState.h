@@ -22,6 +22,12 @@ public:
     // whether the operation a put-off close waited for ended NG.
     static CloseStep decideClose(bool busy, bool finishes, bool closePutOff, bool stopAsked,
                                  bool waitedForFailed = false);
+    // An accepted close keeps the last configuration first. One that could not be kept refuses
+    // that close once, saying why, in a window that stays open to show it; the next close
+    // leaves all the same.
+    static CloseStep decideUnkept(bool kept, bool refusedBefore);
+    // The same for this window, which remembers the refusal.
+    CloseStep afterKeeping(bool kept);
 
     // Entering and leaving an operation; nested ones restore the outer one's name and finishes.
     struct Saved {
@@ -67,4 +73,5 @@ private:
     const char* m_waitedForFailed = nullptr;
     bool m_testRunning = false;
     bool m_testCancel = false;
+    bool m_unkeptCloseRefused = false;
 };

@@ -13,7 +13,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -130,9 +132,9 @@ void LogView::append(const QString& text, QRgb colour) {
 
 void LogView::ShowMsg(const QByteArray& szMsg) {
     using namespace WindowRules;
-    if (LogLineOpen) {
+    if (m_echo.LogLineOpen) {
         append(kLineBreak, textColour());
-        LogLineOpen = false;
+        m_echo.LogLineOpen = false;
     }
     append(TimeStamp(QTime::currentTime()), textColour());
     append(Cp1252::decode(szMsg) + kLineBreak,
@@ -142,21 +144,21 @@ void LogView::ShowMsg(const QByteArray& szMsg) {
 
 void LogView::ShowChar(const QString& szMsg, QRgb lColor) {
     append(szMsg, lColor);
-    LogLineOpen = true;
+    m_echo.LogLineOpen = true;
 }
 
 void LogView::ShowCharEx(qint16 iChar) {
     if (iChar == VexaFrame::LF || iChar == VexaFrame::CR) {
         ShowChar(tag(iChar), tagColour());
-        ReaderLineEnded = true;
-        LineBreakPending = true;
+        m_echo.ReaderLineEnded = true;
+        m_echo.LineBreakPending = true;
         TimerAutoEnter.start();
         return;
     }
-    if (ReaderLineEnded) {
+    if (m_echo.ReaderLineEnded) {
         ShowChar(kLineBreak, textColour());
-        LineBreakPending = false;
-        ReaderLineEnded = false;
+        m_echo.LineBreakPending = false;
+        m_echo.ReaderLineEnded = false;
     }
     if (iChar >= 0 && iChar < ControlCharNames::kCount) {
         ShowChar(tag(iChar), tagColour());
@@ -176,8 +178,8 @@ void LogView::ShowPacket(const QByteArray& szData, qint16 iEndChar) {
 }
 
 void LogView::PacketEnded(qint16 iEndChar) {
-    if ((iEndChar == VexaFrame::TAB || iEndChar == VexaFrame::LF) && !ReaderLineEnded) {
-        LineBreakPending = true;
+    if ((iEndChar == VexaFrame::TAB || iEndChar == VexaFrame::LF) && !m_echo.ReaderLineEnded) {
+        m_echo.LineBreakPending = true;
         if (!TimerAutoEnter.isActive())
             TimerAutoEnter.start();
     }
@@ -185,19 +187,19 @@ void LogView::PacketEnded(qint16 iEndChar) {
 
 void LogView::KeyEcho(int iChar, const QString& szChar, QWidget* focused, bool onTabStrip,
                       bool keepFocus) {
-    if (SkipNextKey) {
-        SkipNextKey = false;
+    if (m_echo.SkipNextKey) {
+        m_echo.SkipNextKey = false;
         return;
     }
     if (!keepFocus && !isTextEntry(focused)) {
         if (onTabStrip)
-            SkipNextKey = true;
+            m_echo.SkipNextKey = true;
         setFocus(Qt::OtherFocusReason);
     }
     const bool endOfLine =
         iChar == VexaFrame::TAB || iChar == VexaFrame::LF || iChar == VexaFrame::CR;
-    if (LineBreakPending && iChar != 0 && !endOfLine) {
-        LineBreakPending = false;
+    if (m_echo.LineBreakPending && iChar != 0 && !endOfLine) {
+        m_echo.LineBreakPending = false;
         ShowChar(kLineBreak, textColour());
     }
     if (iChar == 0)
@@ -205,7 +207,7 @@ void LogView::KeyEcho(int iChar, const QString& szChar, QWidget* focused, bool o
     if (iChar > 0 && iChar < ControlCharNames::kCount) {
         ShowChar(tag(static_cast<qint16>(iChar)), tagColour());
         if (endOfLine) {
-            LineBreakPending = true;
+            m_echo.LineBreakPending = true;
             TimerAutoEnter.start();
         }
         return;
@@ -215,16 +217,16 @@ void LogView::KeyEcho(int iChar, const QString& szChar, QWidget* focused, bool o
 
 // The preview has already echoed the key, Enter included. Copy and select-all keep working.
 bool LogView::txtView_KeyPress(QKeyEvent* event) {
-    SkipNextKey = false;
+    m_echo.SkipNextKey = false;
     return !(event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll));
 }
 
 void LogView::TimerAutoEnter_Timer() {
     TimerAutoEnter.stop();
-    if (LineBreakPending) {
+    if (m_echo.LineBreakPending) {
         ShowChar(kLineBreak, textColour());
-        ReaderLineEnded = false;
-        LineBreakPending = false;
+        m_echo.ReaderLineEnded = false;
+        m_echo.LineBreakPending = false;
     }
 }
 
@@ -268,9 +270,15 @@ bool LogView::saveTo(const QString& path, QString* error) const {
     return writeFileAtomically(path, text.toUtf8(), error, true);
 }
 
+// A name of its own for every save ("TKL482-log-20270104-1341.txt"), and a question before an
+// existing file is replaced; No is the answer a key gives.
 void LogView::saveLogAs() {
-    QString szFileName;
+    QString szFileName =
+        QStringLiteral("TKL482-log-%1.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     if (!askSaveFileName || !askSaveFileName(szFileName))
+        return;
+    if (QFileInfo::exists(szFileName) && askReplace && !askReplace(szFileName))
         return;
     QString reason;
     if (!saveTo(szFileName, &reason)) {

@@ -57,16 +57,23 @@ public:
     bool saveTo(const QString& path, QString* error = nullptr) const;
     // Asks where to save the log; false when cancelled. Save Log does nothing without it.
     std::function<bool(QString& szFileName)> askSaveFileName;
-    // Save Log: asks for a file name, saves and says how it went.
+    // Asks before an existing file is replaced; false keeps it. Without it the file is replaced.
+    std::function<bool(const QString& szFileName)> askReplace;
+    // Save Log: proposes a name, asks for the file name, saves and says how it went.
     void saveLogAs();
     // The context menu: Copy and Select All, then Save Log and Clear.
     std::unique_ptr<QMenu> makeContextMenu(const QPoint& pos);
 
-    QTimer TimerAutoEnter;
-    bool LogLineOpen = false;
-    bool LineBreakPending = false;
-    bool ReaderLineEnded = false;
-    bool SkipNextKey = false;
+    // The echo's state: whether the last line is the echo's and still open, whether a line
+    // break is owed (written by TimerAutoEnter, or before the next character), whether the
+    // reader's line ended with CR, and whether the next typed key was echoed already.
+    struct EchoState {
+        bool LogLineOpen = false;
+        bool LineBreakPending = false;
+        bool ReaderLineEnded = false;
+        bool SkipNextKey = false;
+    };
+    const EchoState& echoState() const { return m_echo; }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -80,6 +87,9 @@ private:
     bool previewKey(QKeyEvent* event, QWidget* focused);
     void echoTyped(const QString& szText);
 
+    EchoState m_echo;
+    // Writes the owed line break; a child, found by its name as the window's timers are.
+    QTimer TimerAutoEnter{this};
     QWidget* m_window = nullptr;
     KeyPreview* m_keyPreview = nullptr;
     // Set while a key typed into an open drop-down list is echoed: the focus stays in the list.

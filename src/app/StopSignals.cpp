@@ -26,6 +26,8 @@ void closeOnStopSignals(QWidget& window) {
         }
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
+        // The close of a signal: nobody may be there to answer a question.
+        window.setProperty("tkl482StopSignal", true);
         window.close();
     });
     struct sigaction action {};

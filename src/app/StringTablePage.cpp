@@ -116,6 +116,8 @@ void StringTablePage::buildPage() {
 
     auto* grid = new QGridLayout;
     chkEnabled = named(new QCheckBox(QStringLiteral("  Card ID")), "chkEnabled");
+    // The tick of the entry in the fields: its caption names the field beside it.
+    chkEnabled->setAccessibleName(QStringLiteral("Enabled"));
     txtOutputID = named(new QLineEdit, "txtOutputID");
     txtOutputID->setMaxLength(kOutputIDMax);
     txtOutputID->setFont(listFont);

@@ -2,8 +2,11 @@
 
 #include "link/SettingsStore.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -67,7 +70,33 @@ std::optional<QRect> frameFromText(const QByteArray& text) {
     return QRect(v[0], v[1], v[2], v[3]);
 }
 
-void restore(QWidget& window) {
+QRect fittedGeometry(const QRect& keptFrame, const QMargins& margins, const QSize& minimum,
+                     const QList<QRect>& screens) {
+    QRect frame = keptFrame;
+    if (!screens.isEmpty()) {
+        // The screen the frame would be placed on, by where it overlaps most.
+        const QPoint at = keptOnScreen(frame, screens);
+        QRect placed(at, frame.size());
+        const QRect* screen = &screens.first();
+        qint64 best = 0;
+        for (const QRect& s : screens) {
+            if (overlap(placed, s) > best) {
+                best = overlap(placed, s);
+                screen = &s;
+            }
+        }
+        frame.setSize(frame.size().boundedTo(screen->size()));
+    }
+    const QSize inner = (frame.size().shrunkBy(margins)).expandedTo(minimum);
+    frame.setSize(inner.grownBy(margins));
+    frame.moveTopLeft(keptOnScreen(frame, screens));
+    return frame.marginsRemoved(margins);
+}
+
+namespace {
+constexpr char kMaximizedKey[] = "Maximized";
+
+QList<QRect> availableScreens() {
     QList<QRect> screens;
     const QScreen* primary = QGuiApplication::primaryScreen();
     if (primary)
@@ -76,23 +105,82 @@ void restore(QWidget& window) {
         if (screen != primary)
             screens << screen->availableGeometry();
     }
+    return screens;
+}
+
+// The frame around the window's area: the window manager's once it is known, else a title bar
+// and borders as the style draws them, so that a first guess does not leave the screen either.
+QMargins frameMargins(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    if (frame != inner)
+        return {inner.left() - frame.left(), inner.top() - frame.top(),
+                frame.right() - inner.right(), frame.bottom() - inner.bottom()};
+    const int title = std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                               window.fontMetrics().height() * 2);
+    const int border = std::max(2, window.style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    return {border, title, border, border};
+}
+
+void place(QWidget& window, const QRect& keptFrame) {
+    const QRect inner =
+        fittedGeometry(keptFrame, frameMargins(window), window.minimumSize(), availableScreens());
+    window.setGeometry(inner);
+}
+
+// Placed again at the first show, when the frame's size is the window manager's.
+class RealFramePlacement : public QObject {
+public:
+    RealFramePlacement(QWidget& window, QRect keptFrame)
+        : QObject(&window), m_window(window), m_frame(keptFrame) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && event->type() == QEvent::Show) {
+            m_window.removeEventFilter(this);
+            // The window manager frames the window after this event; look once it has.
+            QTimer::singleShot(0, &m_window, [window = &m_window, frame = m_frame] {
+                if (!window->isMaximized() && !window->isFullScreen() &&
+                    window->frameGeometry() != window->geometry())
+                    place(*window, frame);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    QRect m_frame;
+};
+} // namespace
+
+void restore(QWidget& window) {
+    const QList<QRect> screens = availableScreens();
     if (screens.isEmpty())
         return;
-    QRect frame = window.frameGeometry();
     const auto kept = frameFromText(SettingsStore::GetSetting(kSection, kKey, {}));
+    QRect frame;
     if (kept) {
-        // A size kept on a larger screen shrinks to the screen, never below the minimum.
-        const QSize fit =
-            kept->size().boundedTo(screens.first().size()).expandedTo(window.minimumSize());
-        window.resize(fit);
-        frame = QRect(kept->topLeft(), fit);
+        frame = *kept;
     } else {
+        frame = QRect(QPoint(), window.size().grownBy(frameMargins(window)));
         frame.moveCenter(screens.first().center());
     }
-    window.move(keptOnScreen(frame, screens));
+    place(window, frame);
+    new RealFramePlacement(window, frame);
+    if (SettingsStore::GetSetting(kSection, kMaximizedKey, {}) == "1")
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
 
 void keep(const QWidget& window) {
-    SettingsStore::SaveSetting(kSection, kKey, frameText(QRect(window.pos(), window.size())));
+    // The frame, title bar included; a maximized window keeps the frame it comes back to.
+    const QRect normal = window.isMaximized() ? window.normalGeometry() : window.geometry();
+    if (normal.isValid()) {
+        const QRect frame = normal.marginsAdded(frameMargins(window));
+        SettingsStore::SaveSetting(kSection, kKey, frameText(frame));
+    }
+    SettingsStore::SaveSetting(kSection, kMaximizedKey, window.isMaximized() ? "1" : "0");
 }
 } // namespace WindowPlacement

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <optional>
@@ -23,7 +24,14 @@ QPoint keptOnScreen(const QRect& frame, const QList<QRect>& screens);
 QByteArray frameText(const QRect& frame);
 std::optional<QRect> frameFromText(const QByteArray& text);
 
-// Sizes and places the window before it is shown, from the per-user store.
+// The window's own area (without title bar and borders) for a kept frame: the frame, title bar
+// and borders included, shrunk to the screen it is placed on and moved onto it; never below
+// the window's minimum size. margins are the frame's around the window's area.
+QRect fittedGeometry(const QRect& keptFrame, const QMargins& margins, const QSize& minimum,
+                     const QList<QRect>& screens);
+
+// Sizes and places the window before it is shown, from the per-user store, maximized when it
+// was closed maximized; placed again once the window manager has given it its real frame.
 void restore(QWidget& window);
 // Keeps the window's place and size in the per-user store.
 void keep(const QWidget& window);

@@ -3,6 +3,8 @@
 #include "config/files/SettingsFile.h"
 #include "config/model/FilterRange.h"
 #include "config/model/RegisterMap.h"
+#include "config/model/StringTableLine.h"
+#include "keyboard/ReadableColour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,18 +105,11 @@ QRgb ColourValue(LogColour colour) {
 }
 
 double Luminance(QRgb colour) {
-    const auto linear = [](int channel) {
-        const double c = channel / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) +
-           0.0722 * linear(qBlue(colour));
+    return ReadableColour::Luminance(colour);
 }
 
 double ContrastRatio(QRgb a, QRgb b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return ReadableColour::ContrastRatio(a, b);
 }
 
 QRgb ColourOn(LogColour colour, QRgb text, QRgb base) {
@@ -135,6 +130,100 @@ QRgb ColourOn(LogColour colour, QRgb text, QRgb base) {
             best = shade;
     }
     return best;
+}
+
+QString StateTitle(const QString& caption, const QString& reader, const QString& source,
+                   int unwritten) {
+    QString title = caption;
+    for (const QString& part : {reader, source})
+        if (!part.isEmpty())
+            title += QStringLiteral(" - ") + part;
+    return unwritten > 0 ? QLatin1Char('*') + title : title;
+}
+
+int ChangedSettings(const ReaderConfig& a, const ReaderConfig& b) {
+    const bool differs[] = {
+        a.Language != b.Language,
+        a.BaudRate != b.BaudRate,
+        a.Delimiter != b.Delimiter,
+        a.CardIDNumericSystem != b.CardIDNumericSystem,
+        a.CardIDNumericSequence != b.CardIDNumericSequence,
+        a.EMCardIDNumericSequence != b.EMCardIDNumericSequence,
+        a.DisplayCardType != b.DisplayCardType,
+        a.CardSNConvert != b.CardSNConvert,
+        a.UseRightKeypad != b.UseRightKeypad,
+        a.IDWithoutLeadingZeros != b.IDWithoutLeadingZeros,
+        a.Prefix != b.Prefix,
+        a.Postfix != b.Postfix,
+        a.OnRemove != b.OnRemove,
+    };
+    int n = 0;
+    for (const bool d : differs)
+        n += d ? 1 : 0;
+    for (int i = 0; i < ReaderConfig::kFilterCount; ++i)
+        n += a.Filter[i] == b.Filter[i] ? 0 : 1;
+    for (int i = 0; i < ReaderConfig::kConvertCount; ++i)
+        n += a.Convert[i] == b.Convert[i] ? 0 : 1;
+    return n;
+}
+
+bool WindowCuts(const ReaderConfig& c) {
+    for (const QByteArray* text : {&c.Prefix, &c.Postfix, &c.OnRemove})
+        if (text->size() > RegisterMap::kTextRun)
+            return true;
+    for (const CardConvert& entry : c.Convert)
+        if (entry.Type != StringTable::kTypeEmpty &&
+            entry.CardSN.size() > StringTable::kCardSNWidth)
+            return true;
+    return false;
+}
+
+CommandLineAnswer ParseCommandLine(const QStringList& arguments) {
+    // The toolkit's options, which it takes with one dash or two; those marked take a value.
+    static const QStringList kToolkit = {
+        QStringLiteral("platform"),
+        QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowtitle"),
+        QStringLiteral("qwindowicon"),
+        QStringLiteral("reverse"),
+        QStringLiteral("session"),
+        QStringLiteral("style"),
+        QStringLiteral("stylesheet"),
+        QStringLiteral("widgetcount"),
+        QStringLiteral("display"),
+        QStringLiteral("geometry"),
+        QStringLiteral("name"),
+        QStringLiteral("title"),
+        QStringLiteral("visual"),
+        QStringLiteral("nograb"),
+        QStringLiteral("dograb"),
+        QStringLiteral("sync"),
+        QStringLiteral("qmljsdebugger"),
+    };
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            return {CommandLineAnswer::Kind::Help, {}};
+        if (argument == QLatin1String("--version"))
+            return {CommandLineAnswer::Kind::Version, {}};
+    }
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(QLatin1String("--")))
+            continue;
+        const QString name = argument.mid(2).section(QLatin1Char('='), 0, 0);
+        if (!kToolkit.contains(name))
+            return {CommandLineAnswer::Kind::Unknown, argument};
+    }
+    return {};
+}
+
+QString UnwrittenText(int unwritten) {
+    if (unwritten <= 0)
+        return {};
+    return unwritten == 1 ? QStringLiteral("1 unwritten change")
+                          : QStringLiteral("%1 unwritten changes").arg(unwritten);
 }
 
 QString TimeStamp(const QTime& time) {

@@ -15,6 +15,33 @@ namespace WindowRules {
 
 // "TKL-482" with version 1.2.34 gives "TKL-482 - V1.2R34".
 QString Caption(const QString& designCaption, int major, int minor, int revision);
+// The title with what the window shows: the caption, the reader ("COM1 ROM-T1253"), where the
+// settings came from, and a leading "*" while some are not written.
+QString StateTitle(const QString& caption, const QString& reader, const QString& source,
+                   int unwritten);
+// How many settings two records hold differently: each list, box and key sequence, each filter
+// and each string-table entry counts once. The reader's identity is no setting.
+int ChangedSettings(const ReaderConfig& before, const ReaderConfig& now);
+// Whether the window's controls would cut a value of the record to show it: a key sequence
+// longer than its box holds, or a string-table S/N longer than its column.
+bool WindowCuts(const ReaderConfig& config);
+// What the command line asks before any window is made: the window, the help, the version, or
+// nothing (an unknown option; the usage goes to standard error and the exit code is 2). Words
+// such as DIAGNOSE and the toolkit's own options (-platform, --style ...) go to the window.
+struct CommandLineAnswer {
+    enum class Kind { Window, Help, Version, Unknown } kind = Kind::Window;
+    QString option; // the unknown one
+};
+CommandLineAnswer ParseCommandLine(const QStringList& arguments);
+inline constexpr char kUsage[] =
+    "Usage: TKL482 [DIAGNOSE] [--help] [--version]\n"
+    "The configuration window of the TKL482 card reader.\n"
+    "  DIAGNOSE   test mode: Quick Mode, Test EEPROM and its lamp are shown\n"
+    "  --help     this text\n"
+    "  --version  the program's version\n";
+
+// "1 unwritten change", "3 unwritten changes"; empty for none.
+QString UnwrittenText(int unwritten);
 
 // The command line is the arguments after the program, joined by blanks as the shell received
 // them; test mode when it holds "DIAGNOSE" in any letter case. A word split by a blank is not it.

@@ -142,6 +142,38 @@ inline QString SourceDefault(const QString& file) {
     return QStringLiteral("factory settings from %1").arg(file);
 }
 
+// Before a command that replaces or leaves behind edits not written to the reader.
+inline constexpr char kConfirmDiscard[] = "The window holds %1 not written to the reader. %2";
+inline constexpr char kDiscardByAutoScan[] =
+    "AutoScan may find another reader; the changes stay in the window, unwritten.";
+inline constexpr char kDiscardByRead[] = "Read replaces them with what the reader holds.";
+inline constexpr char kDiscardByOpen[] = "Open replaces them with the settings of the file.";
+inline constexpr char kDiscardByClose[] =
+    "Closing keeps them in TKL482.ini for the next start, not on the reader.";
+inline constexpr char kDiscardByDefault[] = "The window's %1 are lost too.";
+inline constexpr char kDiscardDetails[] = "Write puts them on the reader first.";
+// Write with nothing read from the reader since AutoScan: what it sends.
+inline QByteArray WritesShown(const QString& source) {
+    return "Write sends the settings the window shows (" +
+           (source.isEmpty() ? QByteArray("as they stand") : source.toUtf8()) +
+           "), not settings read from this reader";
+}
+// The reader a source came from, once AutoScan has found another.
+inline QString SourceOfReader(const QString& source, const QByteArray& serial) {
+    return QStringLiteral("%1, of %2").arg(source, QString::fromLatin1(serial));
+}
+inline bool SourceIsReader(const QString& source) {
+    return source.startsWith(QStringLiteral("read from ")) ||
+           source.startsWith(QStringLiteral("written to "));
+}
+
+// A self-test that ended NG after the reader's settings were kept.
+inline QByteArray SelfTestLeft(int written, int total, const QByteArray& backup) {
+    return "The reader's EEPROM is partly overwritten by the test (" + QByteArray::number(written) +
+           " of " + QByteArray::number(total > 0 ? total : 64) +
+           " blocks, and perhaps the block in progress); Undo Write writes back " + backup;
+}
+
 inline constexpr char kLanguageNotFound[] = "Language not found!";
 inline constexpr char kBaudRateNotFound[] = "BaudRate not found!";
 inline constexpr char kDelimiterNotFound[] = "Delimiter not found!";

@@ -9,6 +9,7 @@
 #include "link/ucCOMM.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <array>
@@ -16,15 +17,15 @@
 #include <optional>
 
 class LogView;
+class SettingsPages;
 class StringTablePage;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMessageBox;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-class TextBoxEx;
-class ucTextScroll;
 
 // The configuration window: identity of the connected reader along the top, the settings on
 // four tab pages, the commands in a column on the right and the log along the bottom.
@@ -48,27 +49,33 @@ public:
         QString userFolder;
         bool installed = false;
     };
-    // From the running application and the build.
+    // From the running application and the build (frmMainLifetime.cpp).
     static StartInfo currentStartInfo();
 
     static constexpr char kDesignCaption[] = "TKL-482";
     static constexpr char kApplicationTitle[] = "TKL482";
+    // Set on the window by a stop signal's close: that close asks nothing.
+    static constexpr char kStopSignalProperty[] = "tkl482StopSignal";
     static constexpr int kFilterCount = ReaderConfig::kFilterCount;
 
+    // Built and started as the program starts (frmMainLifetime.cpp).
     explicit frmMain(StartInfo start = currentStartInfo(), QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // Shared routines of the window.
+    // Shared routines of the window (frmMainLifetime.cpp).
     void ButtonsEnable(bool bEnabled);
     bool SelectCombo(QComboBox* oCombo, qint32 lItemData);
     bool GetComboItemData(QComboBox* oCombo, qint32& lItemData, bool bFromList);
     void ClearMsg(bool bNameOnly);
 
-    // The log (LogView).
+    // The log (LogView) and the status bar's progress bar (frmMainLog.cpp).
     void ShowMsg(const QByteArray& szMsg) override;
     void showProgress(double fraction) override;
+    // The bar around Read, Write and Default.
+    void progressBegin();
+    void progressEnd();
 
-    // The settings <-> controls mapping.
+    // The settings <-> controls mapping (frmMainMapping.cpp).
     bool ShowTKL482();
     bool SaveTKL482();
 
@@ -81,19 +88,17 @@ public:
     // replaced (tests).
     std::function<QString(const QList<ReaderBackup::Listed>&)> backupChooser;
 
+    // The operation in progress (frmMainLifetime.cpp).
     // True while a reader operation runs (AutoScan, Read, Write, Default, the card read, the
     // self-test) or the link waits for the reader: nothing else may talk to the reader or
     // change the record meanwhile. Every entry asks it first.
     bool readerBusy() const;
-    // The operation in progress, kept by OperationScope.
-    BusyState& busy() { return m_busy; }
-    const BusyState& busy() const { return m_busy; }
     // During an operation the settings pages and the table editor take no edits (the operation
     // would replace them unseen); the log and its echo stay live. Nested holds count.
     void holdSettings(bool bHold);
-    // The status bar's bar around Read, Write and Default.
-    void progressBegin();
-    void progressEnd();
+    // Kept by OperationScope.
+    BusyState& busy() { return m_busy; }
+    const BusyState& busy() const { return m_busy; }
 
     ReaderConfig& config() { return m_config; }
     ucCOMM& link() { return m_comm; }
@@ -102,54 +107,56 @@ public:
     int closesAccepted() const { return m_closesAccepted; }
 
 protected:
+    // The close decision (frmMainLifetime.cpp).
     void closeEvent(QCloseEvent* event) override;
+    // Settings files dropped on the window (frmMainFiles.cpp).
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Shared routines of the window (frmMainLifetime.cpp).
-    void CheckCanWrite();
     // Raised while the record is being shown, so that the controls' change handlers hold off.
     int ShowUpdating = 0;
-
-    // The control-character lists (frmMainControlChars.cpp).
-    void InitASCIIChars(QComboBox* oComboBox, qint16 iChar);
-
-    // Identity of the connected reader (frmMainMapping.cpp).
-    void ShowInfo();
-
-    // Settings files (frmMainFiles.cpp).
-    bool GetFileName(QString& szFileName, bool bShowSave, const QString& szFilter);
-    // Where the program's own settings file is read at start and written at close.
-    QString lastSettingsReadPath() const;
-    QString lastSettingsWritePath() const;
 
     // Construction and layout (frmMainLayout.cpp).
     void buildWindow();
     QWidget* buildIdentity();
-    QWidget* buildMiscPage();
-    QWidget* buildFilterPage();
-    QWidget* buildFilterRows(int first);
-    QWidget* buildFormatPage();
     QWidget* buildConvertPage();
     QLayout* buildCommandColumn();
     void buildLog();
     void setTabOrder();
 
-    // Start-up and shut-down (frmMainLifetime.cpp).
+    // Start-up, shut-down and the small handlers (frmMainLifetime.cpp).
     void connectHandlers();
     void Form_Load();
-    void hookControlCharLists();                    // B
-    void hookRestoreLastSettings();                 // C
-    bool hookKeepLastSettings(QByteArray& problem); // D; false with the line saying why
-    // The reader holds the window's record now (a Read, Write or Default ended OK).
-    void readerNowHolds();
+    void hookControlCharLists(); // B
+    void CheckCanWrite();
     void cmdExit_Click();
     // Logs the refusal and returns true while an operation runs.
     bool refusedWhileBusy(const char* szEntry);
 
+    // Identity of the connected reader (frmMainMapping.cpp).
+    void ShowInfo();
+
+    // Settings files: Open, Save, and the program's own file (frmMainFiles.cpp).
+    bool GetFileName(QString& szFileName, bool bShowSave, const QString& szFilter);
+    // Where the program's own settings file is read at start and written at close.
+    QString lastSettingsReadPath() const;
+    QString lastSettingsWritePath() const;
+    void hookRestoreLastSettings();                 // C
+    bool hookKeepLastSettings(QByteArray& problem); // D; false with the line saying why
+    // The reader holds the window's record now (a Read, Write or Default ended OK).
+    void readerNowHolds();
+    void cmdOpen_Click();
+    void cmdSave_Click();
+    void openSettingsFile(const QString& szFileName);
+    // Takes a loaded record unless the controls would cut it; reason says why not.
+    bool takeLoaded(const ReaderConfig& loaded, QString& reason);
+    // A failed file command: its line, then the reason.
+    void showFileFailure(const char* szNg, const QString& szFileName, const QString& reason);
+
     // Reader commands (frmMainCommands.cpp).
     void cmdAutoScan_Click();
+    void showNotFound(const QList<QByteArray>& reasons);
     void cmdShowTKL482_Click();
     void cmdApply_Click();
     void cmdInitialize_Click();
@@ -168,11 +175,6 @@ private:
     void showSource(const QString& szSource);
     QString portNow() const;
 
-    // Open and Save (frmMainFiles.cpp).
-    void cmdOpen_Click();
-    void cmdSave_Click();
-    void openSettingsFile(const QString& szFileName);
-
     // Card information (frmMainCard.cpp).
     void cmdReadCardInfo_Click();
     void TimerAutoRead_Timer();
@@ -185,18 +187,24 @@ private:
     void cmdTest_Click();
     bool runSelfTest();
 
-    // The control-character lists beside the key-sequence boxes (frmMainControlChars.cpp).
-    void connectControlCharLists();
-    void InsertControlChar(QComboBox* oCombo, TextBoxEx* box);
-
-    // Mapping (frmMainMapping.cpp).
-    bool showListValue(QComboBox* list, qint32 value);
-
     // Progress and stop of AutoScan and the self-test (frmMainStop.cpp).
     void buildStopButton();
     void offerStop(bool bOffered);
     void cmdStop_Click();
     void showStepProgress(const QString& szText, double fraction);
+
+    // The reader and the state in view: title, status line, unwritten changes (frmMainState.cpp).
+    void buildStateLine();
+    // What the controls hold now, as a record, without a word in the log.
+    ReaderConfig shownSettings();
+    // The settings shown are what the reader, the file or the kept session holds.
+    void settingsShownAsKept();
+    // Counts the unwritten changes again after an edit.
+    void noteEdit();
+    void showState();
+    // Asks before a command leaves unwritten changes behind; true to go on.
+    bool goOnDespiteEdits(const char* szConsequence);
+    int unwrittenChanges() const { return m_unwritten; }
 
     // The reader's port removed (frmMainUnplug.cpp).
     void noteRemovedPort(qint16 iPort);
@@ -204,9 +212,6 @@ private:
     QString portHeader() const;
     // Logs why and returns true when no port is open for szCommand.
     bool refusedWithoutReader(const char* szCommand);
-
-    // A failed file command: its line, then the reason.
-    void showFileFailure(const char* szNg, const QString& szFileName, const QString& reason);
 
     StartInfo m_start;
     bool m_testMode = false;
@@ -218,8 +223,6 @@ private:
     // waited for ended NG, so the reader may hold neither).
     std::optional<ReaderConfig> m_readerHolds;
     bool m_keepReaderHolds = false;
-    // A close was refused because the last configuration could not be kept; the next one closes.
-    bool m_unkeptCloseRefused = false;
     QString m_lastDialogFolder;
 
     BusyState m_busy;
@@ -227,11 +230,24 @@ private:
     bool m_readerGone = false;
 
     QProgressBar* m_progress = nullptr;
+    // The caption with the version; the title adds the reader and the source to it.
+    QString m_caption;
+    QString m_sourceText;
+    // The reader the shown source was read from or written to.
+    QByteArray m_sourceSerial;
+    std::optional<ReaderConfig> m_shownBaseline;
+    int m_unwritten = 0;
+    QLabel* m_readerLabel = nullptr;
+    QLabel* m_unwrittenLabel = nullptr;
+    // The "not found TKL-482" box while it is open.
+    QPointer<QMessageBox> m_notFoundBox;
     int m_settingsHeld = 0;
     QLabel* m_source = nullptr;
     // The card-read button's state while an operation holds it disabled.
     std::optional<bool> m_cardButtonHeld;
     StringTablePage* m_table = nullptr;
+    // The MISC, ID Filter and Format pages.
+    SettingsPages* m_pages = nullptr;
 
     ucCOMM m_comm;
     ReaderSession m_session;
@@ -261,29 +277,6 @@ private:
     LogView* txtView = nullptr;
 
     QTabWidget* SSTab1 = nullptr;
-    QTabWidget* SSTab2 = nullptr;
-
-    QComboBox* cboBaudRate = nullptr;
-    QComboBox* cboLanguage = nullptr;
-    QCheckBox* chkUseRightKeypad = nullptr;
-    QCheckBox* chkQuickMode = nullptr;
-
-    QCheckBox* chkWithoutLeadingZeros = nullptr;
-    std::array<ucTextScroll*, kFilterCount> oCardSNLen{};
-    std::array<QLabel*, kFilterCount> labCardLen{};
-
-    TextBoxEx* txtPrefix = nullptr;
-    TextBoxEx* txtPostfix = nullptr;
-    TextBoxEx* txtOnRemove = nullptr;
-    QComboBox* cboPrefix = nullptr;
-    QComboBox* cboPostfix = nullptr;
-    QComboBox* cboOnRemove = nullptr;
-    QComboBox* cboDelimiter = nullptr;
-    QComboBox* cboCardNumericSys = nullptr;
-    QComboBox* cboCardIDSequence = nullptr;
-    QComboBox* cboEMCardIDSequence = nullptr;
-    QCheckBox* chkCardType = nullptr;
-    QCheckBox* chkOutputByTable = nullptr;
 
     QPushButton* cmdReadCardInfo = nullptr;
     QCheckBox* chkAutoRead = nullptr;

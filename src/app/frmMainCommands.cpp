@@ -2,6 +2,7 @@
 #include "app/ConfirmBox.h"
 #include "app/LogView.h"
 #include "app/OperationScope.h"
+#include "app/SettingsPages.h"
 #include "app/WindowRules.h"
 #include "app/WindowTexts.h"
 #include "app/frmMain.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTime>
 
@@ -28,27 +30,32 @@ QString now() {
     return QTime::currentTime().toString(QStringLiteral("HH:mm"));
 }
 
-// "not found TKL-482", with each port looked at and why no reader was there.
-void showNotFound(QWidget* parent, const QList<QByteArray>& reasons) {
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(frmMain::kApplicationTitle),
-                    QString::fromLatin1(ReaderSession::kNotFound), QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("msgNotFound"));
-    QStringList lines;
-    for (const QByteArray& line : reasons)
-        lines << Cp1252::decode(line);
-    box.setInformativeText(lines.join(QLatin1Char('\n')));
-    box.exec();
-}
-
 int portsInMap() {
     return static_cast<int>(CommDeviceMap::current().size());
 }
 } // namespace
 
+// "not found TKL-482", with each port looked at and why no reader was there. Shown once the
+// scan has ended, so that a close meanwhile closes the window and the box with it.
+void frmMain::showNotFound(const QList<QByteArray>& reasons) {
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kApplicationTitle),
+                    QString::fromLatin1(ReaderSession::kNotFound), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("msgNotFound"));
+    QStringList lines;
+    for (const QByteArray& line : reasons)
+        lines << Cp1252::decode(line);
+    box.setInformativeText(lines.join(QLatin1Char('\n')));
+    m_notFoundBox = &box;
+    box.exec();
+}
+
 void frmMain::cmdAutoScan_Click() {
-    if (refusedWhileBusy(kAutoScanCommand))
+    if (refusedWhileBusy(kAutoScanCommand) || !goOnDespiteEdits(kDiscardByAutoScan) ||
+        refusedWhileBusy(kAutoScanCommand))
         return;
-    OperationScope::run(*this, kAutoScanCommand, {.progress = true}, [this](OperationScope& scope) {
+    const QPointer<frmMain> self(this);
+    std::optional<QList<QByteArray>> notFound;
+    OperationScope::run(*this, kAutoScanCommand, {.progress = true}, [&](OperationScope& scope) {
         scope.onEnd = [this] { offerStop(false); };
         // A failure escaping the scan leaves the window as a scan that found nothing: port
         // closed, no reader named, no reader command enabled.
@@ -97,7 +104,7 @@ void frmMain::cmdAutoScan_Click() {
             const QList<QByteArray> reasons = ReaderSession::ReasonLines(report);
             for (const QByteArray& line : reasons)
                 ShowMsg(line);
-            showNotFound(this, reasons);
+            notFound = reasons;
         }
         if (!scope.alive())
             return;
@@ -105,13 +112,20 @@ void frmMain::cmdAutoScan_Click() {
         cmdReadCardInfo->setEnabled(report.found);
         txtView->setFocus();
     });
+    if (!self)
+        return;
+    showState();
+    if (notFound)
+        showNotFound(*notFound);
 }
 
 void frmMain::cmdShowTKL482_Click() {
-    if (refusedWhileBusy(kReadCommand) || refusedWithoutReader(kReadCommand))
+    if (refusedWhileBusy(kReadCommand) || refusedWithoutReader(kReadCommand) ||
+        !goOnDespiteEdits(kDiscardByRead) || refusedWhileBusy(kReadCommand) ||
+        refusedWithoutReader(kReadCommand))
         return;
     OperationScope::run(*this, kReadCommand, {.progress = true}, [this](OperationScope& scope) {
-        const bool ok = m_session.read(m_module, m_config, chkQuickMode->isChecked());
+        const bool ok = m_session.read(m_module, m_config, m_pages->quickMode());
         if (!ok || !scope.alive())
             return;
         showSource(SourceFromReader(portNow(), now()));
@@ -127,10 +141,13 @@ void frmMain::cmdShowTKL482_Click() {
 void frmMain::cmdApply_Click() {
     if (refusedWhileBusy(kWriteCommand) || refusedWithoutReader(kWriteCommand))
         return;
+    // Nothing read from this reader since AutoScan: the settings shown came from elsewhere.
+    if (!m_readerHolds)
+        ShowMsg(WritesShown(m_source->text()));
     OperationScope::run(*this, kWriteCommand, {.progress = true, .finishes = true},
                         [this](OperationScope& scope) {
                             const bool ok = m_session.write(
-                                m_module, m_config, chkQuickMode->isChecked(),
+                                m_module, m_config, m_pages->quickMode(),
                                 [this] { return SaveTKL482() && writable(); },
                                 [this] {
                                     noteSpeedChange();
@@ -171,17 +188,21 @@ void frmMain::cmdInitialize_Click() {
             ShowMsg(problem);
         return;
     }
-    if (!confirmDestroying("msgConfirmDefault", QString::fromLatin1(kConfirmDefault)
-                                                    .arg(QDir::toNativeSeparators(
-                                                        QFileInfo(path).absoluteFilePath()))) ||
-        refusedWhileBusy(kDefaultCommand) || refusedWithoutReader(kDefaultCommand))
+    QString question = QString::fromLatin1(kConfirmDefault)
+                           .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    if (m_unwritten > 0)
+        question +=
+            u' ' +
+            QString::fromLatin1(kDiscardByDefault).arg(WindowRules::UnwrittenText(m_unwritten));
+    if (!confirmDestroying("msgConfirmDefault", question) || refusedWhileBusy(kDefaultCommand) ||
+        refusedWithoutReader(kDefaultCommand))
         return;
     m_config = loaded;
     chkAutoRead->setChecked(autoRead);
     OperationScope::run(*this, kDefaultCommand, {.progress = true, .finishes = true},
                         [this, path](OperationScope& scope) {
                             const bool ok = m_session.writeDefault(
-                                m_module, m_config, chkQuickMode->isChecked(),
+                                m_module, m_config, m_pages->quickMode(),
                                 // A value the window cannot show is reported, and written all
                                 // the same.
                                 [this, path] {

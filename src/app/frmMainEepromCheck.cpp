@@ -5,7 +5,10 @@
 #include "app/WindowTexts.h"
 #include "app/frmMain.h"
 #include "config/reader/EepromCheck.h"
+#include "keyboard/Cp1252.h"
 
+#include <QDir>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace CardTestTexts;
@@ -54,24 +57,38 @@ void frmMain::cmdTest_Click() {
 }
 
 // The protocol lives below the window; the window lends it the link, the log and the stop.
+// A test that stopped or failed after its backup leaves the reader neither as it was nor erased:
+// the log says so and names the backup Undo Write puts back.
 bool frmMain::runSelfTest() {
     EepromCheck check(m_comm, *this, [this] { return m_busy.testCancelled(); });
-    check.onBlock = [this](int block, int blocks) {
+    int written = 0;
+    int total = 0;
+    check.onBlock = [this, &written, &total](int block, int blocks) {
+        written = block;
+        total = blocks;
         showStepProgress(QStringLiteral("Block %1 of %2").arg(block).arg(blocks),
                          static_cast<double>(block) / blocks);
     };
-    check.beforeChange = [this] {
+    bool kept = false;
+    check.beforeChange = [this, &kept] {
         m_module.ChangeName = ReaderSession::kSelfTestChange;
         if (!m_module.TakeBackup([this] { return m_busy.testCancelled(); }))
             return false;
+        kept = true;
         // What an undo may find: the test's patterns anywhere, or the erased reader it leaves.
         for (const quint8 pattern : EepromCheck::kPatterns)
             m_module.Changes.noteEverywhere(pattern);
         return true;
     };
+    const QPointer<frmMain> self(this);
     const bool passed = check.run();
+    if (!self)
+        return passed;
     if (passed)
         m_module.Changes.noteAfter(QByteArray(RegisterMap::kEepromSize, '\xFF'));
     m_module.Changes.close();
+    if (!passed && kept)
+        ShowMsg(WindowTexts::SelfTestLeft(
+            written, total, Cp1252::encode(QDir::toNativeSeparators(m_module.LastBackup))));
     return passed;
 }

@@ -1,9 +1,11 @@
 // frmMain: settings files - Open and Save, dropped files, and the program's own settings file
 // that keeps the last configuration from one run to the next.
 #include "app/StringTablePage.h"
+#include "app/WindowRules.h"
 #include "app/WindowTexts.h"
 #include "app/frmMain.h"
 #include "config/files/SettingsFile.h"
+#include "config/model/ReaderConfigCheck.h"
 #include "config/model/StringTableLine.h"
 #include "keyboard/Cp1252.h"
 
@@ -114,7 +116,13 @@ void frmMain::hookRestoreLastSettings() {
         return;
     bool autoRead = chkAutoRead->isChecked();
     QString reason;
-    if (!OpenInfoFile(path, m_config, autoRead, &reason, InfoFileKind::RegularOnly)) {
+    ReaderConfig loaded = m_config;
+    if (!OpenInfoFile(path, loaded, autoRead, &reason, InfoFileKind::RegularOnly)) {
+        m_restoreProblem = QStringLiteral("%1: %2; not restored").arg(path, reason);
+        return;
+    }
+    // What the window would cut is not restored: shown cut, it would be written with OK.
+    if (!takeLoaded(loaded, reason)) {
         m_restoreProblem = QStringLiteral("%1: %2; not restored").arg(path, reason);
         return;
     }
@@ -158,6 +166,26 @@ bool frmMain::hookKeepLastSettings(QByteArray& problem) {
 void frmMain::readerNowHolds() {
     m_readerHolds = m_config;
     m_keepReaderHolds = false;
+    settingsShownAsKept();
+}
+
+// A settings file's values as tkl482ctl judges them: each value the reader cannot take is named
+// in the log. Those the lists show as they are, and Write refuses; one the controls would cut
+// (a key sequence or S/N too long) refuses the file, so that nothing is shown cut and then
+// written with OK.
+bool frmMain::takeLoaded(const ReaderConfig& loaded, QString& reason) {
+    const QList<QByteArray> problems = ReaderConfigProblems(loaded);
+    if (WindowRules::WindowCuts(loaded)) {
+        QStringList lines;
+        for (const QByteArray& problem : problems)
+            lines << Cp1252::decode(problem);
+        reason = lines.join(QStringLiteral("; ")) + QStringLiteral("; nothing changed");
+        return false;
+    }
+    for (const QByteArray& problem : problems)
+        ShowMsg(problem);
+    m_config = loaded;
+    return true;
 }
 
 void frmMain::showFileFailure(const char* szNg, const QString& szFileName, const QString& reason) {
@@ -204,9 +232,13 @@ void frmMain::cmdOpen_Click() {
 }
 
 void frmMain::openSettingsFile(const QString& szFileName) {
+    if (!goOnDespiteEdits(kDiscardByOpen))
+        return;
     bool autoRead = chkAutoRead->isChecked();
     QString reason;
-    if (!OpenInfoFile(szFileName, m_config, autoRead, &reason, InfoFileKind::RegularOnly)) {
+    ReaderConfig loaded = m_config;
+    if (!OpenInfoFile(szFileName, loaded, autoRead, &reason, InfoFileKind::RegularOnly) ||
+        !takeLoaded(loaded, reason)) {
         showFileFailure(kOpenFileNg, szFileName, reason);
         return;
     }

@@ -1,14 +1,14 @@
 // frmMain: start-up, shut-down, the shared routines and the small handlers.
+#include "app/ConfirmBox.h"
 #include "app/LogView.h"
+#include "app/SettingsPages.h"
 #include "app/StringTablePage.h"
 #include "app/WindowRules.h"
 #include "app/WindowTexts.h"
 #include "app/frmMain.h"
 #include "config/files/FactoryDefaults.h"
 #include "config/files/ProgramFolders.h"
-#include "controls/ucTextScroll.h"
 #include "keyboard/Cp1252.h"
-#include "keyboard/TextBoxEx.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -25,16 +26,6 @@
 #define TKL482_VERSION_MINOR 0
 #define TKL482_VERSION_PATCH 0
 #endif
-
-namespace {
-QList<WindowRules::ComboEntry> entriesOf(const QComboBox* combo) {
-    QList<WindowRules::ComboEntry> entries;
-    entries.reserve(combo->count());
-    for (int i = 0; i < combo->count(); ++i)
-        entries.append({combo->itemText(i), combo->itemData(i).toInt()});
-    return entries;
-}
-} // namespace
 
 frmMain::StartInfo frmMain::currentStartInfo() {
     StartInfo info;
@@ -58,6 +49,7 @@ frmMain::frmMain(StartInfo start, QWidget* parent)
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     buildWindow();
     buildStopButton();
+    buildStateLine();
     connectHandlers();
     Form_Load();
     // Resizable down to what every page needs; the log takes any extra height.
@@ -89,7 +81,13 @@ void frmMain::connectHandlers() {
     txtView->askSaveFileName = [this](QString& szFileName) {
         return GetFileName(szFileName, true, QString::fromLatin1(LogView::kLogFilter));
     };
-    connectControlCharLists();
+    txtView->askReplace = [this](const QString& szFileName) {
+        return ConfirmBox::ask(this, QStringLiteral("msgConfirmReplaceLog"),
+                               QString::fromLatin1(kApplicationTitle),
+                               QStringLiteral("%1 exists. Replace it with the log?")
+                                   .arg(QDir::toNativeSeparators(szFileName)),
+                               QStringLiteral("No keeps the file as it is."));
+    };
 
     connect(cmdAutoScan, &QPushButton::clicked, this, &frmMain::cmdAutoScan_Click);
     connect(cmdShowTKL482, &QPushButton::clicked, this, &frmMain::cmdShowTKL482_Click);
@@ -107,43 +105,26 @@ void frmMain::connectHandlers() {
     connect(m_table, &StringTablePage::edited, this, [this] { CheckCanWrite(); });
     connect(m_table, &StringTablePage::message, this,
             [this](const QByteArray& line) { ShowMsg(line); });
-
-    // Edits that may make Write worth pressing. Number system, byte orders, the right keypad
-    // and AutoRead are left out on purpose.
-    for (QComboBox* c : {cboBaudRate, cboDelimiter, cboLanguage})
-        connect(c, &QComboBox::currentIndexChanged, this, [this] { CheckCanWrite(); });
-    for (QCheckBox* c : {chkCardType, chkOutputByTable})
-        connect(c, &QCheckBox::clicked, this, [this] { CheckCanWrite(); });
-    for (TextBoxEx* t : {txtPrefix, txtPostfix, txtOnRemove})
-        connect(t, &TextBoxEx::Change, this, [this] { CheckCanWrite(); });
-    // Scroll of a filter: its length label follows the picker.
-    for (int i = 0; i < kFilterCount; ++i)
-        connect(oCardSNLen[i], &ucTextScroll::Scroll, this, [this, i] {
-            labCardLen[i]->setText(QString::number(oCardSNLen[i]->SelLength()));
-            CheckCanWrite();
-        });
+    connect(m_pages, &SettingsPages::edited, this, [this] { CheckCanWrite(); });
+    connect(m_pages, &SettingsPages::message, this,
+            [this](const QByteArray& line) { ShowMsg(line); });
 }
 
 void frmMain::Form_Load() {
     SSTab1->setCurrentIndex(0);
-    SSTab2->setCurrentIndex(0);
-    setWindowTitle(WindowRules::Caption(QString::fromLatin1(kDesignCaption), m_start.major,
-                                        m_start.minor, m_start.revision));
+    m_pages->showFirstPages();
+    m_caption = WindowRules::Caption(QString::fromLatin1(kDesignCaption), m_start.major,
+                                     m_start.minor, m_start.revision);
+    setWindowTitle(m_caption);
     ClearMsg(false);
     // The reader session has set the link's intervals (CommandInterval 8, ByteInterval 0).
-    for (TextBoxEx* t : {txtPrefix, txtPostfix, txtOnRemove})
-        t->setText({});
+    m_pages->clearKeySequences();
     m_table->clearFields();
     m_module.InitTKL482(this, &m_comm);
     m_module.KeepBackups = true;
     m_table->createBinders(); // hook A
     m_table->chooseCardType(0);
-    cboBaudRate->setCurrentIndex(4);
-    cboLanguage->setCurrentIndex(5);
-    cboDelimiter->setCurrentIndex(0);
-    cboCardNumericSys->setCurrentIndex(0);
-    cboCardIDSequence->setCurrentIndex(0);
-    cboEMCardIDSequence->setCurrentIndex(0);
+    m_pages->selectDefaults();
     // The record starts as the window shows it, so that showing it again before any Read
     // (ShowInfo does) changes nothing.
     SaveTKL482();
@@ -159,10 +140,11 @@ void frmMain::Form_Load() {
     if (!kept.isEmpty() &&
         QFileInfo(kept).absolutePath() != QFileInfo(m_start.programFolder).absoluteFilePath())
         ShowMsg(WindowTexts::kLastSettingsKeptIn + Cp1252::encode(QDir::toNativeSeparators(kept)));
-    chkQuickMode->setChecked(true);
+    // What the window shows now is what it started with: nothing unwritten yet.
+    settingsShownAsKept();
     m_testMode = WindowRules::IsTestMode(m_start.arguments);
+    m_pages->startQuickMode(m_testMode);
     if (m_testMode) {
-        chkQuickMode->show();
         cmdTest->show();
         Shape1->show();
     }
@@ -178,17 +160,24 @@ void frmMain::closeEvent(QCloseEvent* event) {
         BusyState::decideClose(readerBusy(), m_busy.finishes(), m_busy.closePutOff(), stopAsked,
                                m_busy.waitedForFailed() != nullptr);
     if (step.action == BusyState::Close::Accept) {
+        // A stop signal is no user to ask; the changes are kept in TKL482.ini all the same.
+        const bool bySignal = property(kStopSignalProperty).toBool();
+        setProperty(kStopSignalProperty, false);
+        if (!bySignal && !goOnDespiteEdits(WindowTexts::kDiscardByClose)) {
+            event->ignore();
+            return;
+        }
         QByteArray problem;
-        if (!hookKeepLastSettings(problem)) {
-            // Said once, in a window that stays open to show it; the next close leaves.
-            if (!m_unkeptCloseRefused) {
-                m_unkeptCloseRefused = true;
-                ShowMsg(problem + WindowTexts::kNotKeptCloseAgain);
-                event->ignore();
-                return;
-            }
+        const bool kept = hookKeepLastSettings(problem);
+        if (m_busy.afterKeeping(kept).action == BusyState::Close::Refuse) {
+            ShowMsg(problem + WindowTexts::kNotKeptCloseAgain);
+            event->ignore();
+            return;
         }
         ++m_closesAccepted;
+        // The "not found TKL-482" box goes with the window.
+        if (m_notFoundBox)
+            m_notFoundBox->done(QMessageBox::Ok);
         event->accept();
         return;
     }
@@ -213,6 +202,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
         // Cancel alone would end only the wait in progress and the Read would go on.
         m_comm.requestStop();
     }
+}
+
+// Hook B: the control-character pick lists, nothing selected.
+void frmMain::hookControlCharLists() {
+    m_pages->fillControlCharLists();
 }
 
 void frmMain::cmdExit_Click() {
@@ -261,19 +255,11 @@ void frmMain::holdSettings(bool bHold) {
 }
 
 bool frmMain::SelectCombo(QComboBox* oCombo, qint32 lItemData) {
-    const auto choice =
-        WindowRules::SelectComboIndex(entriesOf(oCombo), oCombo->currentIndex(), lItemData);
-    oCombo->setCurrentIndex(choice.index);
-    return choice.found;
+    return SettingsPages::SelectCombo(oCombo, lItemData);
 }
 
 bool frmMain::GetComboItemData(QComboBox* oCombo, qint32& lItemData, bool bFromList) {
-    const auto value =
-        WindowRules::ComboItemValue(entriesOf(oCombo), oCombo->currentIndex(), bFromList);
-    if (!value)
-        return false;
-    lItemData = *value;
-    return true;
+    return SettingsPages::GetComboItemData(oCombo, lItemData, bFromList);
 }
 
 void frmMain::CheckCanWrite() {
@@ -282,11 +268,8 @@ void frmMain::CheckCanWrite() {
 }
 
 void frmMain::ClearMsg(bool bNameOnly) {
-    if (!bNameOnly) {
-        cboBaudRate->setCurrentIndex(-1);
-        cboLanguage->setCurrentIndex(-1);
-        cboDelimiter->setCurrentIndex(-1);
-    }
+    if (!bNameOnly)
+        m_pages->clearSelections();
     for (QLabel* l : {labPort, labROMSN, labROMVersion, labProduct})
         l->clear();
     txtView->clear();

@@ -174,8 +174,9 @@ void frmMain::restoreBackup(const QString& path) {
 }
 
 void frmMain::showSource(const QString& szSource) {
-    m_source->setText(szSource);
-    m_source->setAccessibleName(QStringLiteral("Settings shown: ") + szSource);
+    m_sourceText = szSource;
+    m_sourceSerial = SourceIsReader(szSource) ? m_config.ROMSN : QByteArray();
+    settingsShownAsKept();
 }
 
 QString frmMain::portNow() const {

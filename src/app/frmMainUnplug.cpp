@@ -11,6 +11,7 @@ void frmMain::noteRemovedPort(qint16 iPort) {
         return;
     m_readerGone = true;
     labPort->setText(portHeader());
+    showState();
 }
 
 QString frmMain::portHeader() const {

@@ -2,19 +2,30 @@
 #include "app/StartupProbe.h"
 #include "app/StopSignals.h"
 #include "app/WindowPlacement.h"
+#include "app/WindowRules.h"
 #include "app/frmMain.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv) {
     // Answered before any window is made, so that it works without a display.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0)
-            return std::fputs("TKL482 " TKL482_VERSION "\n", stdout) < 0 ||
-                   std::fflush(stdout) != 0;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const WindowRules::CommandLineAnswer answer = WindowRules::ParseCommandLine(arguments);
+    switch (answer.kind) {
+    case WindowRules::CommandLineAnswer::Kind::Version:
+        return std::fputs("TKL482 " TKL482_VERSION "\n", stdout) < 0 || std::fflush(stdout) != 0;
+    case WindowRules::CommandLineAnswer::Kind::Help:
+        return std::fputs(WindowRules::kUsage, stdout) < 0 || std::fflush(stdout) != 0;
+    case WindowRules::CommandLineAnswer::Kind::Unknown:
+        std::fprintf(stderr, "TKL482: unknown option %s\n%s", qPrintable(answer.option),
+                     WindowRules::kUsage);
+        return 2;
+    case WindowRules::CommandLineAnswer::Kind::Window:
+        break;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(frmMain::kApplicationTitle));

@@ -3,6 +3,7 @@
 #include "keyboard/ControlCharNames.h"
 #include "keyboard/Cp1252.h"
 #include "keyboard/KeySequenceView.h"
+#include "keyboard/ReadableColour.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -115,17 +116,24 @@ TextBoxEx::TextBoxEx(QWidget* parent) : QWidget(parent), txtView(new KeySequence
 
 // Tags in the palette's link colour, characters in its text colour: readable in a light and in
 // a dark palette alike.
+// The colours of the box's state: those of an enabled box while it is enabled, whatever state it
+// was in when the text was put there. A tag whose link colour would not read on the box's
+// background (a dark palette that leaves the link colour unset) takes a blue that does.
 QTextCharFormat TextBoxEx::charFormat() const {
-    return colorFormat(palette().color(QPalette::Text), false);
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    return colorFormat(palette().color(group, QPalette::Text), false);
 }
 
 QTextCharFormat TextBoxEx::tagFormat() const {
-    return colorFormat(palette().color(QPalette::Link), true);
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const QRgb link = palette().color(group, QPalette::Link).rgb();
+    const QRgb base = palette().color(group, QPalette::Base).rgb();
+    return colorFormat(QColor(ReadableColour::TagColourOn(link, base)), true);
 }
 
 void TextBoxEx::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::PaletteChange)
+    if (event->type() != QEvent::PaletteChange && event->type() != QEvent::EnabledChange)
         return;
     // Every fragment takes the new palette's colour for what it is; the text stays as it was.
     QTextDocument* doc = txtView->document();

@@ -59,6 +59,35 @@ private slots:
         QCOMPARE(step.announce, announce);
     }
 
+    // An accepted close that could not keep the last configuration: refused once, saying why;
+    // the next close leaves all the same.
+    void unkeptCloseDecision_data() {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("refusedBefore");
+        QTest::addColumn<BusyState::Close>("action");
+        QTest::addColumn<bool>("announce");
+        using C = BusyState::Close;
+        QTest::newRow("kept") << true << false << C::Accept << false;
+        QTest::newRow("kept after a refusal") << true << true << C::Accept << false;
+        QTest::newRow("not kept, first close") << false << false << C::Refuse << true;
+        QTest::newRow("not kept, next close") << false << true << C::Accept << false;
+    }
+    void unkeptCloseDecision() {
+        QFETCH(bool, kept);
+        QFETCH(bool, refusedBefore);
+        QFETCH(BusyState::Close, action);
+        QFETCH(bool, announce);
+        const BusyState::CloseStep step = BusyState::decideUnkept(kept, refusedBefore);
+        QCOMPARE(step.action, action);
+        QCOMPARE(step.announce, announce);
+    }
+    void unkeptCloseIsRefusedOncePerWindow() {
+        BusyState busy;
+        QCOMPARE(busy.afterKeeping(false).action, BusyState::Close::Refuse);
+        QCOMPARE(busy.afterKeeping(false).action, BusyState::Close::Accept);
+        QCOMPARE(busy.afterKeeping(true).action, BusyState::Close::Accept);
+    }
+
     // A nested operation gives the outer one back its name and whether it must finish.
     void nestedOperationsRestoreTheOuterOne() {
         BusyState busy;

@@ -70,7 +70,8 @@ void commit(const QString& text) {
 }
 
 bool timersIdle(const frmMain& w) {
-    return !logView(w).TimerAutoEnter.isActive() && !child<QTimer>(w, "TimerAutoRead")->isActive();
+    return !child<QTimer>(w, "TimerAutoEnter")->isActive() &&
+           !child<QTimer>(w, "TimerAutoRead")->isActive();
 }
 
 } // namespace
@@ -141,9 +142,9 @@ private slots:
         QVERIFY(child<QTextEdit>(w, "txtView")->hasFocus());
         type(keys.mid(1));
         QCOMPARE(colouredLog(w), echo);
-        QTRY_VERIFY_WITH_TIMEOUT(!logView(w).TimerAutoEnter.isActive(), kTimerWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>(w, "TimerAutoEnter")->isActive(), kTimerWait);
         QCOMPARE(colouredLog(w), settled);
-        QVERIFY(!logView(w).LineBreakPending);
+        QVERIFY(!logView(w).echoState().LineBreakPending);
         QCOMPARE(child<QCheckBox>(w, "chkUseRightKeypad")->isChecked(), ticked);
     }
 
@@ -184,11 +185,11 @@ private slots:
         frmMain& w = openActive();
         focusOn(w, child<QCheckBox>(w, "chkUseRightKeypad"));
         type(QStringLiteral("12\r"));
-        QVERIFY(logView(w).LineBreakPending);
-        QVERIFY(logView(w).TimerAutoEnter.isActive());
+        QVERIFY(logView(w).echoState().LineBreakPending);
+        QVERIFY(child<QTimer>(w, "TimerAutoEnter")->isActive());
         // A message after echoed characters starts on a line of its own.
         w.ShowMsg("Write OK");
-        QVERIFY(!logView(w).LogLineOpen);
+        QVERIFY(!logView(w).echoState().LogLineOpen);
         const QStringList lines = logLines(w);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("12<CR>"));
@@ -217,7 +218,7 @@ private slots:
             type(QStringLiteral("7"));
             QCOMPARE(colouredLog(w), QStringLiteral("7"));
             QVERIFY(child<QTextEdit>(w, "txtView")->hasFocus());
-            QVERIFY(!logView(w).SkipNextKey);
+            QVERIFY(!logView(w).echoState().SkipNextKey);
             // The next key is not swallowed.
             type(QStringLiteral("8"));
             QCOMPARE(colouredLog(w), QStringLiteral("78"));
@@ -325,7 +326,7 @@ private slots:
         type(QStringLiteral("9\r"));
         QTest::mouseDClick(child<QTextEdit>(w, "txtView")->viewport(), Qt::LeftButton);
         QVERIFY(child<QTextEdit>(w, "txtView")->toPlainText().isEmpty());
-        QVERIFY(logView(w).LineBreakPending); // the owed break is still written
+        QVERIFY(logView(w).echoState().LineBreakPending); // the owed break is still written
         QTRY_COMPARE_WITH_TIMEOUT(colouredLog(w), QStringLiteral("\n"), kTimerWait);
     }
 
@@ -358,8 +359,8 @@ private slots:
         emit w.link().OnPacket(data, static_cast<qint16>(endChar));
         QCOMPARE(colouredLog(w), echo);
         QCOMPARE(child<QTimer>(w, "TimerAutoRead")->isActive(), autoRead);
-        QCOMPARE(logView(w).LineBreakPending, breakOwed);
-        QCOMPARE(logView(w).TimerAutoEnter.isActive(), breakOwed);
+        QCOMPARE(logView(w).echoState().LineBreakPending, breakOwed);
+        QCOMPARE(child<QTimer>(w, "TimerAutoEnter")->isActive(), breakOwed);
         QTRY_VERIFY_WITH_TIMEOUT(timersIdle(w), kTimerWait);
         QCOMPARE(colouredLog(w), settled);
     }
@@ -370,12 +371,12 @@ private slots:
         frmMain& w = openActive();
         emit w.link().OnChar('A');
         emit w.link().OnPacket(QByteArray(), 13);
-        QVERIFY(logView(w).ReaderLineEnded);
+        QVERIFY(logView(w).echoState().ReaderLineEnded);
         emit w.link().OnPacket(QByteArray(), 10);
         QCOMPARE(colouredLog(w), QStringLiteral("A{<CR><LF>}"));
         QTRY_VERIFY_WITH_TIMEOUT(timersIdle(w), kTimerWait);
         QCOMPARE(colouredLog(w), QStringLiteral("A{<CR><LF>}\n"));
-        QVERIFY(!logView(w).ReaderLineEnded);
+        QVERIFY(!logView(w).echoState().ReaderLineEnded);
     }
 
     void aKeyLineEndLetsReaderCharactersContinue() {
@@ -384,7 +385,7 @@ private slots:
         type(QStringLiteral("\r"));
         emit w.link().OnChar('X');
         QCOMPARE(colouredLog(w), QStringLiteral("{<CR>}X"));
-        QTRY_VERIFY_WITH_TIMEOUT(!logView(w).TimerAutoEnter.isActive(), kTimerWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>(w, "TimerAutoEnter")->isActive(), kTimerWait);
         QCOMPARE(colouredLog(w), QStringLiteral("{<CR>}X\n"));
     }
 
@@ -402,8 +403,9 @@ private slots:
         QFETCH(QString, settled);
         TKL482_OPEN_FOUND(w, openFoundActive());
         Reader& reader = *m_reader;
+        // A message closes any line the echo left open; then the log starts empty.
+        w.ShowMsg({});
         child<QTextEdit>(w, "txtView")->clear();
-        logView(w).LogLineOpen = false;
         QVERIFY(reader.sim.ok(QStringLiteral("send ") + bytes));
         QTRY_COMPARE_WITH_TIMEOUT(colouredLog(w), settled, kTimerWait);
         QTRY_VERIFY_WITH_TIMEOUT(timersIdle(w), kTimerWait);

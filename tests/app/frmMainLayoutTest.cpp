@@ -4,6 +4,7 @@
 // picture of each page for a person to look at.
 #include "ControlLookup.h"
 #include "WindowTestMain.h"
+#include "app/WindowPlacement.h"
 #include "app/frmMain.h"
 
 #include <QAbstractButton>
@@ -12,7 +13,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 using tkl482::test::window::child;
@@ -132,6 +135,59 @@ private slots:
             qPrintable(QStringLiteral("minimum %1x%2").arg(minimum.width()).arg(minimum.height())));
         QVERIFY(window.maximumSize().width() > minimum.width());
         QVERIFY(window.maximumSize().height() > minimum.height());
+    }
+
+    // Where the window opens on a 1366x768 laptop (a task bar of 40 pixels), at this run's scale:
+    // a frame kept at a scale of 1 (normal, or the whole screen of a window closed maximized)
+    // fits with its title bar and borders, and a window closed maximized opens maximized.
+    void theKeptFrameFitsTheScreenWithItsTitleBar_data() {
+        QTest::addColumn<QRect>("kept");
+        QTest::newRow("normal") << QRect(200, 40, 900, 650);
+        QTest::newRow("closed maximized") << QRect(0, 0, 1366, 728);
+        QTest::newRow("larger than the screen") << QRect(-30, -10, 1600, 900);
+    }
+    void theKeptFrameFitsTheScreenWithItsTitleBar() {
+        QFETCH(QRect, kept);
+        const double scale =
+            qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+        frmMain window(everyControl());
+        // The screen and a window manager's frame (4-pixel borders, a 30-pixel title bar) in
+        // the window's pixels at this scale.
+        const QRect screen(0, 0, qRound(1366 / scale), qRound(728 / scale));
+        const QMargins margins(qRound(4 / scale), qRound(30 / scale), qRound(4 / scale),
+                               qRound(4 / scale));
+        const QRect inner =
+            WindowPlacement::fittedGeometry(kept, margins, window.minimumSize(), {screen});
+        const QRect frame = inner.marginsAdded(margins);
+        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                                                        .arg(frame.x())
+                                                        .arg(frame.y())
+                                                        .arg(frame.width())
+                                                        .arg(frame.height())
+                                                        .arg(screen.width())
+                                                        .arg(screen.height())));
+        QVERIFY(inner.width() >= window.minimumWidth() && inner.height() >= window.minimumHeight());
+    }
+
+    void aWindowClosedMaximizedOpensMaximized() {
+        QTemporaryDir store;
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
+        {
+            frmMain first(everyControl());
+            first.showMaximized();
+            QVERIFY(QTest::qWaitForWindowExposed(&first));
+            WindowPlacement::keep(first);
+        }
+        frmMain second(everyControl());
+        WindowPlacement::restore(second);
+        QVERIFY(second.windowState() & Qt::WindowMaximized);
+        frmMain third(everyControl());
+        third.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&third));
+        WindowPlacement::keep(third);
+        frmMain fourth(everyControl());
+        WindowPlacement::restore(fourth);
+        QVERIFY(!(fourth.windowState() & Qt::WindowMaximized));
     }
 
     // Height added to the window beyond the size it opens with goes to the log; the settings

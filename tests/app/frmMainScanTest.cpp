@@ -136,7 +136,13 @@ private slots:
                      progressShown.endsWith(QStringLiteral(" of 64")),
                  qPrintable(progressShown));
         QVERIFY(logged(w, CardTestTexts::kCancel));
-        QCOMPARE(messages(w).last(), QStringLiteral("Test EEPROM NG"));
+        const QStringList log = messages(w);
+        QCOMPARE(log[log.size() - 2], QStringLiteral("Test EEPROM NG"));
+        // What the reader holds now, and how to get its settings back.
+        QVERIFY2(
+            log.last().startsWith(QStringLiteral("The reader's EEPROM is partly overwritten")) &&
+                log.last().contains(QStringLiteral("Undo Write writes back ")),
+            qPrintable(log.last()));
         QVERIFY(!child<QPushButton>(w, "cmdStop")->isVisible());
     }
 

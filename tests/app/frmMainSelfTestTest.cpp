@@ -41,6 +41,19 @@ QStringList blockLines(const char* pattern, int blocks = 32) {
 
 } // namespace
 
+namespace {
+// A test that ended NG after the backup was kept ends with the line that says the reader is
+// partly overwritten and that Undo Write puts it back; the lines before it as they were.
+QStringList withoutUndoHint(QStringList log) {
+    const QString hint = QStringLiteral("The reader's EEPROM is partly overwritten by the test (");
+    if (log.isEmpty() || !log.last().startsWith(hint) ||
+        !log.last().contains(QStringLiteral("Undo Write writes back ")))
+        return log << QStringLiteral("(no line naming what the reader holds and Undo Write)");
+    log.removeLast();
+    return log;
+}
+} // namespace
+
 class frmMainSelfTestTest : public QObject, private WindowFixture {
     Q_OBJECT
 
@@ -143,7 +156,7 @@ private slots:
         child<QPushButton>(w, "cmdTest")->click();
         canceller.stop();
         QCOMPARE(canceller.acted(), 1);
-        const QStringList log = messages(w).mid(logBefore);
+        const QStringList log = withoutUndoHint(messages(w).mid(logBefore));
         QVERIFY2(log.size() >= 4, qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(log.first(), QString::fromLatin1(kTestBegin));
         QCOMPARE(log.mid(log.size() - 2), (QStringList{kCancel, kTestNg}));
@@ -196,7 +209,7 @@ private slots:
             [&] { QVERIFY(sim(fault)); });
         child<QPushButton>(w, "cmdTest")->click();
         arm.stop();
-        const QStringList log = messages(w).mid(logBefore);
+        const QStringList log = withoutUndoHint(messages(w).mid(logBefore));
         QVERIFY2(log.size() >= tail.size(), qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(log.mid(log.size() - tail.size()), tail);
         QCOMPARE(lamp(w), kRed);

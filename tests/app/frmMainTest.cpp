@@ -750,14 +750,11 @@ private slots:
     void logStartsAMessageOnANewLineAndFollowsTheEnd() {
         frmMain& w = open();
         // The reader's echo left "1234" on an open line.
-        QTextCursor cursor(child<QTextEdit>(w, "txtView")->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QStringLiteral("1234"));
-        logView(w).LogLineOpen = true;
+        logView(w).ShowChar(QStringLiteral("1234"), 0);
         w.ShowMsg("Write OK");
         QCOMPARE(logLines(w).size(), 2);
         QCOMPARE(logLines(w)[0], QStringLiteral("1234"));
-        QVERIFY(!logView(w).LogLineOpen);
+        QVERIFY(!logView(w).echoState().LogLineOpen);
         for (int i = 0; i < 200; ++i)
             w.ShowMsg("line " + QByteArray::number(i));
         QCoreApplication::processEvents();
