@@ -37,25 +37,29 @@ void workOnPort(const CommonOptions& options, const ReaderJob& job, bool twoStep
         if (twoStepStop && Interrupt::stoppedAtOnce())
             outcome.reason = name + ": stopped before anything was written";
     };
-    const ReaderSession::Answer answer =
-        reader.session.connectPort(outcome.port.port, options.connect.baud, outcome.reason);
-    if (answer == ReaderSession::Answer::OtherProduct) {
-        outcome.id.productName =
-            IdentityAnswers::ProductName(reader.link.AutoScanReceive()).value_or(QByteArray());
-        outcome.reason = notTkl482(name, reader.link.AutoScanReceive());
-    }
-    if (answer != ReaderSession::Answer::Reader) {
-        stoppedBefore();
-        return;
-    }
-    switch (reader.session.identifyAnswer(outcome.id, reader.link.AutoScanReceive())) {
+    ReaderSession::ReachRequest request;
+    request.port = outcome.port.port;
+    request.baud = options.connect.baud;
+    const ReaderSession::Reached reached = reader.session.reach(request);
+    outcome.id = reached.id;
+    outcome.id.portName = name;
+    switch (reached.answer) {
     case ReaderSession::Answer::Reader:
         break;
+    case ReaderSession::Answer::CannotOpen:
+        outcome.reason =
+            "cannot open " + ReaderSession::OpenFailureLine(name, {}, reached.openError);
+        stoppedBefore();
+        return;
     case ReaderSession::Answer::OtherProduct:
         outcome.reason = notTkl482(name, reader.link.AutoScanReceive());
+        if (reached.stage == ReaderSession::ReachStage::Probe)
+            stoppedBefore();
         return;
-    default:
-        outcome.reason = "the reader on " + name + " did not answer";
+    case ReaderSession::Answer::Silent:
+        outcome.reason = reached.stage == ReaderSession::ReachStage::Probe
+                             ? "the reader did not answer on " + name
+                             : "the reader on " + name + " did not answer";
         stoppedBefore();
         return;
     }

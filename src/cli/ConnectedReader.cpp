@@ -1,6 +1,5 @@
 #include "ConnectedReader.h"
 
-#include "CommandPort.h"
 #include "IdentityAnswers.h"
 #include "ParallelScan.h"
 #include "PrintableText.h"
@@ -19,49 +18,45 @@ ConnectedReader::ConnectedReader(const CommonOptions& options, const QByteArray&
 }
 
 bool ConnectedReader::connect(const CommonOptions& options) {
+    ReaderSession::ReachRequest request;
+    request.probe = false;
     if (options.connect.port != 0) {
-        ConnectOptions at = options.connect;
-        if (at.baud <= 0)
-            at.baud = kNamedPortSpeed;
-        QByteArray reason;
-        if (!session.connect(at, reason)) {
-            printError(reason);
+        request.port = options.connect.port;
+        request.baud = options.connect.baud > 0 ? options.connect.baud : kNamedPortSpeed;
+    } else {
+        const QList<ReaderPort> ports = readerPorts();
+        const ScanFound found = scanEveryPort(distinctPorts(ports), 0, options.quiet);
+        portFailures = found.portFailures;
+        if (!found.found) {
+            printError(ReaderSession::kNotFound);
+            for (const QByteArray& line : explainEveryPort ? found.reasons : found.portFailures)
+                printError(line);
             return false;
         }
-        const QByteArray name = "COM" + QByteArray::number(at.port);
-        switch (session.identifyAnswer(id, link.AutoScanReceive())) {
-        case ReaderSession::Answer::Reader:
-            return true;
-        case ReaderSession::Answer::OtherProduct:
+        request.port = found.port;
+        request.baud = found.baud;
+    }
+    const ReaderSession::Reached reached = session.reach(request);
+    id = reached.id;
+    const QByteArray name = "COM" + QByteArray::number(request.port);
+    switch (reached.answer) {
+    case ReaderSession::Answer::Reader:
+        return true;
+    case ReaderSession::Answer::CannotOpen:
+        printError("cannot open " + ReaderSession::OpenFailureLine(name, {}, reached.openError));
+        return false;
+    case ReaderSession::Answer::OtherProduct:
+        if (options.connect.port != 0) {
             printError(notTkl482(name, link.AutoScanReceive()));
             return false;
-        default:
-            printError(name + ": the reader did not answer at " + QByteArray::number(at.baud) +
-                       " bit/s");
-            return false;
         }
+        break;
+    case ReaderSession::Answer::Silent:
+        break;
     }
-    const QList<ReaderPort> ports = readerPorts();
-    const ScanFound found = scanEveryPort(distinctPorts(ports), 0, options.quiet);
-    portFailures = found.portFailures;
-    if (!found.found) {
-        printError(ReaderSession::kNotFound);
-        for (const QByteArray& line : explainEveryPort ? found.reasons : found.portFailures)
-            printError(line);
-        return false;
-    }
-    QByteArray reason;
-    if (!openCommandPort(link, found.port, found.baud, reason)) {
-        printError(reason);
-        return false;
-    }
-    const QByteArray name = "COM" + QByteArray::number(found.port);
-    if (!session.identify(id, found.polled)) {
-        printError(name + ": the reader did not answer at " + QByteArray::number(found.baud) +
-                   " bit/s");
-        return false;
-    }
-    return true;
+    printError(name + ": the reader did not answer at " + QByteArray::number(request.baud) +
+               " bit/s");
+    return false;
 }
 
 bool ConnectedReader::readConfig(const CommonOptions& options, ReaderConfig& cfg) {

@@ -59,41 +59,43 @@ void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port
     result.id.portName = name;
     ConnectedReader reader(options, name + ": ");
     Interrupt::stopOnSecond(reader.link);
-    QByteArray reason;
-    const ReaderSession::Answer answer =
-        reader.session.connectPort(port, options.connect.baud, reason);
-    if (answer == ReaderSession::Answer::Reader) {
-        switch (reader.session.identifyAnswer(result.id, reader.link.AutoScanReceive())) {
-        case ReaderSession::Answer::Reader: {
-            ReaderConfig mine = cfg;
-            const bool ok =
-                reader.session.writeRetrying(reader.mod, mine, !options.full, options.retries);
-            result.outcome = ok ? Outcome::Ok : Outcome::Ng;
-            if (!ok) {
-                result.reason = reader.failure(ReaderSession::kWriteNg);
-                result.failedStep = reader.log.lastStep();
-                result.cutShort = Interrupt::stoppedAtOnce();
-                if (result.cutShort)
-                    result.reason += ": stopped at once, the reader holds part of the new settings";
-            }
-            break;
+    ReaderSession::ReachRequest request;
+    request.port = port;
+    request.baud = options.connect.baud;
+    const ReaderSession::Reached reached = reader.session.reach(request);
+    result.id = reached.id;
+    result.id.portName = name;
+    switch (reached.answer) {
+    case ReaderSession::Answer::Reader: {
+        ReaderConfig mine = cfg;
+        const bool ok =
+            reader.session.writeRetrying(reader.mod, mine, !options.full, options.retries);
+        result.outcome = ok ? Outcome::Ok : Outcome::Ng;
+        if (!ok) {
+            result.reason = reader.failure(ReaderSession::kWriteNg);
+            result.failedStep = reader.log.lastStep();
+            result.cutShort = Interrupt::stoppedAtOnce();
+            if (result.cutShort)
+                result.reason += ": stopped at once, the reader holds part of the new settings";
         }
-        case ReaderSession::Answer::OtherProduct:
-            result.reason = notTkl482(name, reader.link.AutoScanReceive());
-            break;
-        default:
+        break;
+    }
+    case ReaderSession::Answer::CannotOpen:
+        result.reason =
+            "cannot open " + ReaderSession::OpenFailureLine(name, {}, reached.openError);
+        break;
+    case ReaderSession::Answer::OtherProduct:
+        result.reason = notTkl482(name, reader.link.AutoScanReceive());
+        break;
+    case ReaderSession::Answer::Silent:
+        if (reached.stage == ReaderSession::ReachStage::Identify) {
             // A TKL482 answered the polling but not what followed.
             result.outcome = Outcome::Ng;
             result.reason = "the reader on " + name + " did not answer";
-            break;
+        } else {
+            result.reason = "the reader did not answer on " + name;
         }
-    } else {
-        result.reason = reason;
-        if (answer == ReaderSession::Answer::OtherProduct) {
-            result.id.productName =
-                IdentityAnswers::ProductName(reader.link.AutoScanReceive()).value_or(QByteArray());
-            result.reason = notTkl482(name, reader.link.AutoScanReceive());
-        }
+        break;
     }
     if (result.outcome == Outcome::NoReader && Interrupt::stoppedAtOnce())
         result.reason = name + ": stopped before anything was written";

@@ -1,7 +1,6 @@
 #include "ReaderSession.h"
 
 #include "CommDeviceMap.h"
-#include "CommandPort.h"
 #include "ConfirmedAnswer.h"
 #include "IdentityAnswers.h"
 #include "SettingsForReader.h"
@@ -81,48 +80,82 @@ QList<QByteArray> ReaderSession::ReasonLines(const ReaderSearch::Report& report)
     return lines;
 }
 
-bool ReaderSession::connect(const ConnectOptions& options, QByteArray& reason) {
-    if (options.port == 0) {
-        if (!scan().found) {
-            reason = kNotFound;
-            return false;
-        }
-        return true;
+ReaderSession::ScanPlan ReaderSession::PlanScan(const QList<int>& ports, qint32 speed) {
+    const ReaderSearch::Remembered last = ReaderSearch::remembered(QByteArray(kPattern).toUpper());
+    ScanPlan plan;
+    plan.speeds = speed > 0 ? QList<QByteArray>{QByteArray::number(speed)}
+                            : ReaderSearch::speedOrder(kSpeeds, last.speed);
+    for (const int port : ports) {
+        if (port == last.port)
+            plan.order.prepend(port);
+        else
+            plan.order.append(port);
     }
-    if (options.port < 1 || options.port > CommDeviceMap::kHighestPort) {
-        reason = "no port COM" + QByteArray::number(options.port);
-        return false;
-    }
-    return openCommandPort(m_link, options.port, options.baud > 0 ? options.baud : 19200, reason);
+    return plan;
 }
 
-ReaderSession::Answer ReaderSession::connectPort(int port, qint32 baud, QByteArray& reason) {
-    const QByteArray name = "COM" + QByteArray::number(port);
-    if (port < 1 || port > CommDeviceMap::kHighestPort) {
-        reason = "no port " + name;
-        return Answer::CannotOpen;
+void ReaderSession::RememberFound(int port, qint32 speed) {
+    ReaderSearch::remember(QByteArray(kPattern).toUpper(), port, speed);
+}
+
+ReaderSession::Reached ReaderSession::reach(const ReachRequest& request) {
+    Reached reached;
+    const QByteArray name = "COM" + QByteArray::number(request.port);
+    reached.id.portName = name;
+    if (request.port < 1 || request.port > CommDeviceMap::kHighestPort) {
+        reached.answer = Answer::CannotOpen;
+        reached.openError = QStringLiteral("no such port");
+        return reached;
     }
-    const QList<QByteArray> speeds = baud > 0 ? QList<QByteArray>{QByteArray::number(baud)}
-                                              : ReaderSearch::speedOrder(kSpeeds, kFirstSpeed);
+    // The reader is spoken to in packet mode; raw mode is only for terminal-like use.
     m_link.setMSCommMode(false);
-    ReaderSearch::Hooks hooks;
-    hooks.ask = AskIdentity;
-    const ReaderSearch::PortResult result = ReaderSearch::probe(m_link, port, speeds, hooks);
-    switch (result.outcome) {
-    case ReaderSearch::Outcome::Found:
-        return Answer::Reader;
-    case ReaderSearch::Outcome::CannotOpen:
-        reason = "cannot open " + OpenFailureLine(name, {}, result.openError);
-        return Answer::CannotOpen;
-    case ReaderSearch::Outcome::OtherProduct:
-        reason = NotTkl482(name, result.polled);
-        return Answer::OtherProduct;
-    case ReaderSearch::Outcome::Silent:
-    case ReaderSearch::Outcome::Stopped:
-        break;
+    if (request.probe) {
+        const QList<QByteArray> speeds = request.baud > 0
+                                             ? QList<QByteArray>{QByteArray::number(request.baud)}
+                                             : ReaderSearch::speedOrder(kSpeeds, kFirstSpeed);
+        ReaderSearch::Hooks hooks;
+        hooks.ask = AskIdentity;
+        const ReaderSearch::PortResult result =
+            ReaderSearch::probe(m_link, request.port, speeds, hooks);
+        reached.polled = result.polled;
+        reached.id.baud = result.speed;
+        switch (result.outcome) {
+        case ReaderSearch::Outcome::Found:
+            break;
+        case ReaderSearch::Outcome::CannotOpen:
+            reached.answer = Answer::CannotOpen;
+            reached.openError = result.openError;
+            return reached;
+        case ReaderSearch::Outcome::OtherProduct:
+            reached.stage = ReachStage::Probe;
+            reached.answer = Answer::OtherProduct;
+            reached.id.productName =
+                IdentityAnswers::ProductName(result.polled).value_or(QByteArray());
+            return reached;
+        case ReaderSearch::Outcome::Silent:
+        case ReaderSearch::Outcome::Stopped:
+            reached.stage = ReachStage::Probe;
+            reached.answer = Answer::Silent;
+            return reached;
+        }
+    } else {
+        m_link.setCommPort(static_cast<short>(request.port));
+        m_link.setBaudRate(request.baud > 0 ? request.baud : kFirstSpeed);
+        m_link.setPortOpen(true);
+        if (!m_link.PortOpen()) {
+            reached.answer = Answer::CannotOpen;
+            reached.openError = m_link.PortOpenError();
+            return reached;
+        }
+        if (!m_link.StartClean()) {
+            reached.answer = Answer::CannotOpen;
+            reached.openError = QStringLiteral("the port closed at once");
+            return reached;
+        }
     }
-    reason = "the reader did not answer on " + name;
-    return Answer::Silent;
+    reached.stage = ReachStage::Identify;
+    reached.answer = identifyAnswer(reached.id, m_link.AutoScanReceive());
+    return reached;
 }
 
 QByteArray ReaderSession::portLabel() const {
@@ -131,14 +164,6 @@ QByteArray ReaderSession::portLabel() const {
 
 QByteArray ReaderSession::PortLabel(short port, const QByteArray& settings) {
     return "COM" + QByteArray::number(port) + " with " + settings;
-}
-
-bool ReaderSession::identify(ReaderIdentity& id) {
-    return identifyAnswer(id, m_link.AutoScanReceive()) == Answer::Reader;
-}
-
-bool ReaderSession::identify(ReaderIdentity& id, const QByteArray& polledAnswer) {
-    return identifyAnswer(id, polledAnswer) == Answer::Reader;
 }
 
 ReaderSession::Answer ReaderSession::identifyAnswer(ReaderIdentity& id,
