@@ -190,23 +190,16 @@ int runDefault(const CommonOptions& options) {
 
 // A backup (its whole image goes back byte for byte) or a settings file (written as by write).
 int runRestore(const CommonOptions& options) {
-    const QByteArray shown = printable(options.input);
-    QFile file(QFile::decodeName(options.input));
-    QByteArray text;
-    if (!plainFileName(options.input) || !file.open(QIODevice::ReadOnly) ||
-        (text = file.read(kMaxInfoFileSize + 1)).size() > kMaxInfoFileSize ||
-        file.error() != QFileDevice::NoError) {
-        const QByteArray why = file.error() != QFileDevice::NoError
-                                   ? file.errorString().toLocal8Bit()
-                                   : QByteArray("not a file of at most 1 MiB");
-        printError("cannot read " + shown + ": " + why + "; nothing written");
+    InputFile input;
+    if (!readInputFile(options.input, input))
         return kExitFailed;
-    }
-    const std::optional<QByteArray> image = ReaderBackup::imageFromText(text);
+    const std::optional<QByteArray> image = ReaderBackup::imageFromText(input.bytes);
     ReaderConfig cfg;
-    if (!image && !loadSettingsForReader(options.input, cfg, "nothing written"))
+    if (!image && !settingsForReader(input, cfg))
         return kExitFailed;
     RecordFile record;
+    if (!openRecord(options, options.input, input.sha256, record))
+        return kExitFailed;
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;

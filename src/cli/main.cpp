@@ -101,7 +101,7 @@ const CommandForm kCommands[] = {
     {"read", runRead, false, kPort | kBaud | kOutput | kAll | kFull | kJson},
     {"write", runWrite, true, kPort | kBaud | kAll | kFull | kJson | kRecord | kRetries},
     {"default", runDefault, false, kPort | kBaud | kAll | kFull | kJson | kRecord},
-    {"restore", runRestore, true, kPort | kBaud | kFull | kJson},
+    {"restore", runRestore, true, kPort | kBaud | kFull | kJson | kRecord},
     {"card", runCard, false, kPort | kBaud | kJson},
     {"diff", runDiff, true, kPort | kBaud | kFull | kJson},
     {"station", runStation, true, kBaud | kFull | kJson | kRecord | kRetries},
