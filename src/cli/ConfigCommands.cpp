@@ -22,18 +22,13 @@
 namespace {
 // A file written without the window keeps the window's factory choice.
 constexpr bool kAutoRead = true;
-constexpr char kWriteNotice[] =
-    "tkl482ctl: stopping once the write in progress has ended (Ctrl+C again stops at once, "
-    "leaving the reader with part of the new settings)\n";
-// The same, starting on a line of its own below a progress line.
-constexpr char kWriteNoticeBelowProgress[] =
-    "\ntkl482ctl: stopping once the write in progress has ended (Ctrl+C again stops at once, "
-    "leaving the reader with part of the new settings)\n";
+constexpr char kWriteNotice[] = "stopping once the write in progress has ended";
+constexpr char kAtOnceLeaves[] = ", leaving the reader with part of the new settings";
 constexpr char kCutShort[] = ": stopped at once, the reader holds part of the new settings";
 
 // From here on Ctrl+C lets the write end, and a second one stops it where it stands.
 void stopInTwoSteps(ConnectedReader& reader, const CommonOptions& options) {
-    Interrupt::install(options.progressInPlace ? kWriteNoticeBelowProgress : kWriteNotice);
+    Interrupt::install(kWriteNotice, kAtOnceLeaves, options.progressInPlace);
     Interrupt::stopOnSecond(reader.link);
 }
 
@@ -55,21 +50,23 @@ int writeResult(bool ok, const ConnectedReader& reader, const CommonOptions& opt
         !writeStdout(QJsonDocument(QJsonObject{{"written", ok}}).toJson(QJsonDocument::Compact) +
                      '\n'))
         return kExitFailed;
-    if (cutShort)
-        return Interrupt::exitCode();
     return ok ? kExitOk : kExitFailed;
 }
 
-// The same record to every reader at once.
-int writeToAll(const ReaderConfig& cfg, const CommonOptions& options, const char* ngLine,
+// The same record to every reader at once, each through the write flow of a single reader:
+// the same retries, the same read-back, the same "Write OK" or "Write NG" line.
+int writeToAll(const ReaderConfig& cfg, const CommonOptions& options, bool factory,
                RecordFile& record) {
     return runOnAllReaders(
         options,
         [&](ConnectedReader& reader, const ReaderIdentity&, QByteArray& reason) {
             ReaderConfig mine = cfg;
-            if (reader.mod.SetTKL482Info(mine, !options.full))
+            const bool quick = !options.full;
+            if (factory ? reader.session.writeDefault(reader.mod, mine, quick)
+                        : reader.session.writeRetrying(reader.mod, mine, quick, options.retries))
                 return true;
-            reason = reader.failure(ngLine);
+            reason =
+                reader.failure(factory ? ReaderSession::kDefaultWriteNg : ReaderSession::kWriteNg);
             return false;
         },
         kWriteNotice, &record);
@@ -86,6 +83,7 @@ bool openRecord(const CommonOptions& options, const QByteArray& settingsName,
         return false;
     }
     record.setSettings(settingsName, sha256);
+    record.setStation(options.station);
     return true;
 }
 
@@ -102,7 +100,7 @@ int runRead(const CommonOptions& options) {
         return runOnAllReaders(options, [&](ConnectedReader& reader, const ReaderIdentity& id,
                                             QByteArray& reason) {
             ReaderConfig cfg;
-            if (!reader.mod.GetTKL482Info(cfg, !options.full)) {
+            if (!reader.session.read(reader.mod, cfg, !options.full)) {
                 reason = reader.failure(ReaderSession::kReadNg);
                 return false;
             }
@@ -154,7 +152,7 @@ int runWrite(const CommonOptions& options) {
     if (!openRecord(options, options.input, sha256, record))
         return kExitFailed;
     if (options.all)
-        return writeToAll(cfg, options, ReaderSession::kWriteNg, record);
+        return writeToAll(cfg, options, false, record);
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
@@ -179,7 +177,7 @@ int runDefault(const CommonOptions& options) {
     if (!openRecord(options, QFile::encodeName(file), sha256Of(file), record))
         return kExitFailed;
     if (options.all)
-        return writeToAll(cfg, options, ReaderSession::kDefaultWriteNg, record);
+        return writeToAll(cfg, options, true, record);
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;

@@ -5,10 +5,6 @@
 #include "PrintableText.h"
 #include "ReaderPorts.h"
 
-namespace {
-constexpr qint32 kNamedPortSpeed = 19200;
-}
-
 ConnectedReader::ConnectedReader(const CommonOptions& options, const QByteArray& logPrefix)
     : log(options.quiet, logPrefix, options.progressInPlace && logPrefix.isEmpty()),
       session(link, &log) {
@@ -18,12 +14,8 @@ ConnectedReader::ConnectedReader(const CommonOptions& options, const QByteArray&
 }
 
 bool ConnectedReader::connect(const CommonOptions& options) {
-    ReaderSession::ReachRequest request;
-    request.probe = false;
-    if (options.connect.port != 0) {
-        request.port = options.connect.port;
-        request.baud = options.connect.baud > 0 ? options.connect.baud : kNamedPortSpeed;
-    } else {
+    ReaderSession::ReachRequest request = {options.connect.port, options.connect.baud};
+    if (request.port == 0) {
         const QList<ReaderPort> ports = readerPorts();
         const ScanFound found = scanEveryPort(distinctPorts(ports), 0, options.quiet);
         portFailures = found.portFailures;
@@ -33,29 +25,13 @@ bool ConnectedReader::connect(const CommonOptions& options) {
                 printError(line);
             return false;
         }
-        request.port = found.port;
-        request.baud = found.baud;
+        request = {found.port, found.baud};
     }
     const ReaderSession::Reached reached = session.reach(request);
     id = reached.id;
-    const QByteArray name = "COM" + QByteArray::number(request.port);
-    switch (reached.answer) {
-    case ReaderSession::Answer::Reader:
+    if (reached.answer == ReaderSession::Answer::Reader)
         return true;
-    case ReaderSession::Answer::CannotOpen:
-        printError("cannot open " + ReaderSession::OpenFailureLine(name, {}, reached.openError));
-        return false;
-    case ReaderSession::Answer::OtherProduct:
-        if (options.connect.port != 0) {
-            printError(notTkl482(name, link.AutoScanReceive()));
-            return false;
-        }
-        break;
-    case ReaderSession::Answer::Silent:
-        break;
-    }
-    printError(name + ": the reader did not answer at " + QByteArray::number(request.baud) +
-               " bit/s");
+    printError(reachFailure(reached));
     return false;
 }
 
@@ -78,4 +54,10 @@ QByteArray ConnectedReader::failure(const QByteArray& what) const {
 QByteArray notTkl482(const QByteArray& portName, const QByteArray& polledAnswer) {
     const auto product = IdentityAnswers::ProductName(polledAnswer);
     return portName + ": " + readerText(product ? *product : polledAnswer) + " is not a TKL482";
+}
+
+QByteArray reachFailure(const ReaderSession::Reached& reached) {
+    if (reached.answer == ReaderSession::Answer::OtherProduct && !reached.id.productName.isEmpty())
+        return reached.id.portName + ": " + readerText(reached.id.productName) + " is not a TKL482";
+    return reached.reason;
 }

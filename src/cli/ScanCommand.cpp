@@ -1,3 +1,4 @@
+#include "AllReaders.h"
 #include "Commands.h"
 #include "ConfigJson.h"
 #include "ConnectedReader.h"
@@ -8,6 +9,10 @@
 #include <QJsonDocument>
 
 int runScan(const CommonOptions& options) {
+    // Who is on every port: the reach and identity of each, nothing more.
+    if (options.all)
+        return runOnAllReaders(
+            options, [](ConnectedReader&, const ReaderIdentity&, QByteArray&) { return true; });
     ConnectedReader reader(options);
     reader.explainEveryPort = true;
     if (!reader.connect(options))

@@ -3,7 +3,6 @@
 #include "Commands.h"
 #include "ConnectedReader.h"
 #include "Cp1252.h"
-#include "IdentityAnswers.h"
 #include "Interrupt.h"
 #include "OutputFile.h"
 #include "PortPresence.h"
@@ -19,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QThread>
 #include <map>
@@ -29,9 +29,7 @@
 namespace {
 // The verdict of a port where no TKL482 was found.
 constexpr char kNoReader[] = "NO READER";
-constexpr char kStopNotice[] =
-    "tkl482ctl: the station stops once the write in progress has ended (Ctrl+C again stops at "
-    "once)\n";
+constexpr char kStopNotice[] = "the station stops once the write in progress has ended";
 
 enum class Outcome {
     Ok,
@@ -59,10 +57,7 @@ void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port
     result.id.portName = name;
     ConnectedReader reader(options, name + ": ");
     Interrupt::stopOnSecond(reader.link);
-    ReaderSession::ReachRequest request;
-    request.port = port;
-    request.baud = options.connect.baud;
-    const ReaderSession::Reached reached = reader.session.reach(request);
+    const ReaderSession::Reached reached = reader.session.reach({port, options.connect.baud});
     result.id = reached.id;
     result.id.portName = name;
     switch (reached.answer) {
@@ -81,20 +76,13 @@ void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port
         break;
     }
     case ReaderSession::Answer::CannotOpen:
-        result.reason =
-            "cannot open " + ReaderSession::OpenFailureLine(name, {}, reached.openError);
-        break;
     case ReaderSession::Answer::OtherProduct:
-        result.reason = notTkl482(name, reader.link.AutoScanReceive());
-        break;
     case ReaderSession::Answer::Silent:
-        if (reached.stage == ReaderSession::ReachStage::Identify) {
-            // A TKL482 answered the polling but not what followed.
+        result.reason = reachFailure(reached);
+        // A TKL482 that answered the probe but not what followed is a reader that failed.
+        if (reached.answer == ReaderSession::Answer::Silent &&
+            reached.stage == ReaderSession::ReachStage::Identify)
             result.outcome = Outcome::Ng;
-            result.reason = "the reader on " + name + " did not answer";
-        } else {
-            result.reason = "the reader did not answer on " + name;
-        }
         break;
     }
     if (result.outcome == Outcome::NoReader && Interrupt::stoppedAtOnce())
@@ -213,8 +201,12 @@ private:
             break;
         }
         if (r.outcome != Outcome::NoReader)
+            m_writtenPorts.insert(r.port);
+        if (r.outcome != Outcome::NoReader)
             m_record.append({r.port, r.id, r.outcome == Outcome::Ok, r.failedStep, r.reason});
-        const QByteArray time = r.when.toString(Qt::ISODate).toLatin1();
+        // Local time with its offset from UTC, so that lines of stations in other zones compare.
+        const QByteArray time =
+            r.when.toOffsetFromUtc(r.when.offsetFromUtc()).toString(Qt::ISODate).toLatin1();
         QByteArray line;
         if (m_options.json) {
             QJsonObject o{{"time", QString::fromLatin1(time)},
@@ -247,10 +239,13 @@ private:
     void finishIfIdle() {
         if (!m_stopping || !m_threads.empty())
             return;
-        const int readers = m_ok + m_ng;
+        // A reader plugged in twice is written twice: writes and the ports they were on are
+        // counted apart.
+        const int writes = m_ok + m_ng;
+        const int ports = static_cast<int>(m_writtenPorts.size());
         QByteArray summary;
         if (m_options.json) {
-            QJsonObject counts{{"readers", readers}, {"ok", m_ok}, {"ng", m_ng}};
+            QJsonObject counts{{"writes", writes}, {"ports", ports}, {"ok", m_ok}, {"ng", m_ng}};
             if (m_noReader > 0)
                 counts.insert("noReader", m_noReader);
             if (!m_cutShort.isEmpty()) {
@@ -263,7 +258,8 @@ private:
                 QJsonDocument(QJsonObject{{"summary", counts}}).toJson(QJsonDocument::Compact) +
                 '\n';
         } else {
-            summary = QByteArray::number(readers) + (readers == 1 ? " reader" : " readers") + ": " +
+            summary = QByteArray::number(writes) + (writes == 1 ? " write" : " writes") + " on " +
+                      QByteArray::number(ports) + (ports == 1 ? " port" : " ports") + ": " +
                       QByteArray::number(m_ok) + " OK, " + QByteArray::number(m_ng) + " NG";
             if (!m_cutShort.isEmpty())
                 summary += "; " + m_cutShort.join(", ") +
@@ -290,6 +286,7 @@ private:
     int m_ok = 0;
     int m_ng = 0;
     int m_noReader = 0;
+    QSet<QByteArray> m_writtenPorts;
     QByteArrayList m_cutShort;
     bool m_stopping = false;
     bool m_outputFailed = false;
@@ -309,6 +306,7 @@ int runStation(const CommonOptions& options) {
             return kExitFailed;
         }
         record.setSettings(options.input, sha256);
+        record.setStation(options.station);
     }
 
     Interrupt::install(kStopNotice);

@@ -3,6 +3,7 @@
 #include "CommDeviceMap.h"
 #include "ConfirmedAnswer.h"
 #include "IdentityAnswers.h"
+#include "PortAccess.h"
 #include "SettingsForReader.h"
 #include "Wildcard.h"
 #include "modTKL482.h"
@@ -43,13 +44,20 @@ QByteArray ReaderSession::NotTkl482(const QByteArray& portName, const QByteArray
 
 QByteArray ReaderSession::OpenFailureLine(const QByteArray& portName, const QString& device,
                                           const QString& reason) {
-    QString text = reason;
-    if (text.contains(QLatin1String("permission denied")))
-        text += QStringLiteral(" - serial ports belong to the group dialout");
-    const QByteArray where = device.isEmpty() || text.contains(device)
+    const QString path =
+        device.isEmpty() ? CommDeviceMap::deviceFor(portName.mid(3).toInt()) : device;
+    QByteArray text = reason.toLocal8Bit();
+    if (reason.contains(QLatin1String("permission denied")))
+        text += PortAccess::GroupHint(path);
+    if (reason.contains(QLatin1String("busy"))) {
+        const QByteArray holder = PortAccess::Holder(path);
+        if (!holder.isEmpty())
+            text += " (held by " + holder + ")";
+    }
+    const QByteArray where = device.isEmpty() || reason.contains(device)
                                  ? portName
                                  : portName + " (" + device.toLocal8Bit() + ")";
-    return where + ": " + text.toLocal8Bit();
+    return where + ": " + text;
 }
 
 QByteArray ReaderSession::ReasonLine(const ReaderSearch::PortResult& result) {
@@ -98,7 +106,37 @@ void ReaderSession::RememberFound(int port, qint32 speed) {
     ReaderSearch::remember(QByteArray(kPattern).toUpper(), port, speed);
 }
 
+QByteArray ReaderSession::SilentLine(const QByteArray& portName, qint32 baud) {
+    if (baud > 0)
+        return portName + ": the reader did not answer at " + QByteArray::number(baud) + " bit/s";
+    const QList<QByteArray> speeds = QByteArray(kSpeeds).split(',');
+    return portName + ": the reader did not answer at any speed, " + speeds.first() + " to " +
+           speeds.last() + " bit/s";
+}
+
 ReaderSession::Reached ReaderSession::reach(const ReachRequest& request) {
+    Reached reached = reachOnce(request);
+    const QByteArray& name = reached.id.portName;
+    switch (reached.answer) {
+    case Answer::Reader:
+        break;
+    case Answer::CannotOpen:
+        reached.reason = "cannot open " + OpenFailureLine(name, {}, reached.openError);
+        break;
+    case Answer::OtherProduct:
+        reached.reason = reached.id.productName.isEmpty()
+                             ? NotTkl482(name, reached.polled)
+                             : name + ": " + reached.id.productName + " is not a TKL482";
+        break;
+    case Answer::Silent:
+        reached.reason = SilentLine(name, reached.stage == ReachStage::Identify ? m_link.BaudRate()
+                                                                                : request.baud);
+        break;
+    }
+    return reached;
+}
+
+ReaderSession::Reached ReaderSession::reachOnce(const ReachRequest& request) {
     Reached reached;
     const QByteArray name = "COM" + QByteArray::number(request.port);
     reached.id.portName = name;
@@ -109,16 +147,28 @@ ReaderSession::Reached ReaderSession::reach(const ReachRequest& request) {
     }
     // The reader is spoken to in packet mode; raw mode is only for terminal-like use.
     m_link.setMSCommMode(false);
-    if (request.probe) {
-        const QList<QByteArray> speeds = request.baud > 0
-                                             ? QList<QByteArray>{QByteArray::number(request.baud)}
-                                             : ReaderSearch::speedOrder(kSpeeds, kFirstSpeed);
+    if (request.baud > 0) {
+        // A known speed: the port is opened at it and the identity exchange is the probe.
+        m_link.setCommPort(static_cast<short>(request.port));
+        m_link.setBaudRate(request.baud);
+        m_link.setPortOpen(true);
+        if (!m_link.PortOpen()) {
+            reached.answer = Answer::CannotOpen;
+            reached.openError = m_link.PortOpenError();
+            return reached;
+        }
+        if (!m_link.StartClean()) {
+            reached.answer = Answer::CannotOpen;
+            reached.openError = QStringLiteral("the port closed at once");
+            return reached;
+        }
+    } else {
+        // An unknown one is found as a scan finds it, at each speed in turn.
         ReaderSearch::Hooks hooks;
         hooks.ask = AskIdentity;
-        const ReaderSearch::PortResult result =
-            ReaderSearch::probe(m_link, request.port, speeds, hooks);
+        const ReaderSearch::PortResult result = ReaderSearch::probe(
+            m_link, request.port, ReaderSearch::speedOrder(kSpeeds, kFirstSpeed), hooks);
         reached.polled = result.polled;
-        reached.id.baud = result.speed;
         switch (result.outcome) {
         case ReaderSearch::Outcome::Found:
             break;
@@ -136,20 +186,6 @@ ReaderSession::Reached ReaderSession::reach(const ReachRequest& request) {
         case ReaderSearch::Outcome::Stopped:
             reached.stage = ReachStage::Probe;
             reached.answer = Answer::Silent;
-            return reached;
-        }
-    } else {
-        m_link.setCommPort(static_cast<short>(request.port));
-        m_link.setBaudRate(request.baud > 0 ? request.baud : kFirstSpeed);
-        m_link.setPortOpen(true);
-        if (!m_link.PortOpen()) {
-            reached.answer = Answer::CannotOpen;
-            reached.openError = m_link.PortOpenError();
-            return reached;
-        }
-        if (!m_link.StartClean()) {
-            reached.answer = Answer::CannotOpen;
-            reached.openError = QStringLiteral("the port closed at once");
             return reached;
         }
     }

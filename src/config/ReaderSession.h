@@ -69,6 +69,9 @@ public:
     // that would not open and why, with what the user can do about a permission problem.
     static QByteArray OpenFailureLine(const QByteArray& portName, const QString& device,
                                       const QString& reason);
+    // "COM3: the reader did not answer at 9600 bit/s" (or "at any speed, 2400 to 19200 bit/s"
+    // when every speed was tried).
+    static QByteArray SilentLine(const QByteArray& portName, qint32 baud);
 
     // How a port answered when it was asked who is there.
     enum class Answer {
@@ -107,14 +110,11 @@ public:
     struct ReachRequest {
         int port = 0;
         qint32 baud = 0; // 0: every speed of the list, the first speed first
-        // Whether the port is probed for the reader at each speed (as a scan does) before the
-        // identity exchange, or only opened at baud.
-        bool probe = true;
     };
     // Where reach() ended.
     enum class ReachStage {
         Open,     // the port would not open (openError)
-        Probe,    // nothing or another product answered the probe (polled)
+        Probe,    // nothing or another product answered the probe at every speed (polled)
         Identify, // the identity exchange ran
     };
     struct Reached {
@@ -123,10 +123,15 @@ public:
         ReaderIdentity id;
         QString openError;
         QByteArray polled; // the probe's polling answer, when there was one
+        // For anything but Reader, one line naming the port and why, the same whichever client
+        // asked: "cannot open COM3: busy, in use by another program (tkl482ctl, process 812)",
+        // "COM1: ABC-100 is not a TKL482", "COM1: the reader did not answer at 9600 bit/s".
+        QByteArray reason;
     };
     // The one way a client reaches a reader and learns who it is: the port opened for commands
-    // (whatever waited in it discarded first, ucCOMM::StartClean), probed when asked, then the
-    // identity exchange (identifyAnswer). A Reader leaves the port open at its speed.
+    // (whatever waited in it discarded first, ucCOMM::StartClean) at the given speed, or,
+    // without one, probed at every speed of the list as a scan probes it; then the identity
+    // exchange (identifyAnswer). A Reader leaves the port open at its speed.
     Reached reach(const ReachRequest& request);
     // identify, telling silence from another product. The polling answer given (or left by
     // AutoScan) only tells that someone answered: the identity is asked afresh (askIdentity).
@@ -172,6 +177,7 @@ public:
     bool restoreImage(modTKL482& mod, const QByteArray& image);
 
 private:
+    Reached reachOnce(const ReachRequest& request);
     void log(const char* line) const;
     // The device AutoScan or identify last heard is a TKL482 (or none was heard yet); else
     // logs what answered instead.

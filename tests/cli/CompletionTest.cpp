@@ -32,7 +32,7 @@ TEST(CompletionTest, OffersWhatEachCommandTakes) {
     };
     EXPECT_EQ(offered({}, "st"), QStringList{"station"});
     EXPECT_TRUE(offered({"scan"}, "--").contains("--port"));
-    EXPECT_FALSE(offered({"scan"}, "--").contains("--all"));
+    EXPECT_FALSE(offered({"card"}, "--").contains("--all"));
     EXPECT_FALSE(offered({"station"}, "--").contains("--port"));
     EXPECT_TRUE(offered({"station"}, "--").contains("--record"));
 
