@@ -1,9 +1,9 @@
 // tkl482ctl: the reader's configuration from the command line, for scripts and bulk
 // roll-outs.
-#include "CommDeviceMap.h"
-#include "Commands.h"
-#include "Interrupt.h"
-#include "OutputFile.h"
+#include "cli/Commands.h"
+#include "cli/Interrupt.h"
+#include "cli/OutputFile.h"
+#include "link/CommDeviceMap.h"
 
 #include <QCoreApplication>
 #include <cstdio>
