@@ -1,5 +1,6 @@
 #include "cli/AllReaders.h"
 
+#include "cli/Commands.h"
 #include "cli/ConnectedReader.h"
 #include "cli/Interrupt.h"
 #include "cli/OutputFile.h"
@@ -57,7 +58,7 @@ void workOnPort(const CommonOptions& options, const ReaderJob& job, bool twoStep
     outcome.verdict = ok ? Verdict::Ok : Verdict::Ng;
     if (!ok && twoStepStop && Interrupt::stoppedAtOnce()) {
         outcome.cutShort = true;
-        outcome.reason += ": stopped at once, the reader holds part of the new settings";
+        outcome.reason += kCutShort;
     }
     if (record)
         record->append(

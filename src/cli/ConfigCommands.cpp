@@ -11,6 +11,7 @@
 #include "config/files/FactoryDefaults.h"
 #include "config/files/ReaderBackup.h"
 #include "config/files/SettingsFile.h"
+#include "config/files/SettingsForReader.h"
 #include "config/model/StringTableLine.h"
 #include "config/reader/modTKL482.h"
 
@@ -24,7 +25,6 @@ namespace {
 constexpr bool kAutoRead = true;
 constexpr char kWriteNotice[] = "stopping once the write in progress has ended";
 constexpr char kAtOnceLeaves[] = ", leaving the reader with part of the new settings";
-constexpr char kCutShort[] = ": stopped at once, the reader holds part of the new settings";
 
 // From here on Ctrl+C lets the write end, and a second one stops it where it stands.
 void stopInTwoSteps(ConnectedReader& reader, const CommonOptions& options) {
@@ -79,7 +79,7 @@ bool openRecord(const CommonOptions& options, const QByteArray& settingsName,
         return true;
     QByteArray reason;
     if (!record.open(options.record, reason)) {
-        printError(reason + "; nothing written");
+        printError(reason + "; " + kNothingWritten);
         return false;
     }
     record.setSettings(settingsName, sha256);
@@ -146,7 +146,7 @@ int runRead(const CommonOptions& options) {
 int runWrite(const CommonOptions& options) {
     ReaderConfig cfg;
     QByteArray sha256;
-    if (!loadSettingsForReader(options.input, cfg, "nothing written", &sha256))
+    if (!loadSettingsForReader(options.input, cfg, kNothingWritten, &sha256))
         return kExitFailed;
     RecordFile record;
     if (!openRecord(options, options.input, sha256, record))

@@ -5,6 +5,7 @@
 #include "cli/ReaderPorts.h"
 #include "config/model/IdentityAnswers.h"
 #include "config/reader/CommandPort.h"
+#include "link/PortName.h"
 
 ConnectedReader::ConnectedReader(const CommonOptions& options, const QByteArray& logPrefix)
     : log(options.quiet, logPrefix, options.progressInPlace && logPrefix.isEmpty()),
@@ -44,7 +45,7 @@ bool ConnectedReader::readConfig(const CommonOptions& options, ReaderConfig& cfg
 }
 
 QByteArray ConnectedReader::failure(const QByteArray& what) const {
-    QByteArray text = "COM" + QByteArray::number(link.CommPort()) + ": " + what;
+    QByteArray text = portName(link.CommPort()) + ": " + what;
     if (!log.lastStep().isEmpty())
         text += " at " + log.lastStep();
     if (!link.PortOpen())
@@ -53,8 +54,8 @@ QByteArray ConnectedReader::failure(const QByteArray& what) const {
 }
 
 QByteArray notTkl482(const QByteArray& portName, const QByteArray& polledAnswer) {
-    const auto product = IdentityAnswers::ProductName(polledAnswer);
-    return portName + ": " + readerText(product ? *product : polledAnswer) + " is not a TKL482";
+    return IdentityAnswers::NotTkl482Line(
+        portName, readerText(IdentityAnswers::AnsweredProduct(polledAnswer)));
 }
 
 QByteArray reachFailure(const ReaderSession::Reached& reached) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/files/SettingsForReader.h"
 #include "config/model/ReaderConfig.h"
 
 #include <QByteArray>
@@ -30,7 +31,7 @@ bool settingsForReader(const InputFile& input, ReaderConfig& cfg,
 // Both: the file read once and checked. sha256, when given, receives the hex SHA-256 of the
 // bytes that were read.
 bool loadSettingsForReader(const QByteArray& name, ReaderConfig& cfg,
-                           const QByteArray& leftUndone = "nothing written",
+                           const QByteArray& leftUndone = kNothingWritten,
                            QByteArray* sha256 = nullptr);
 
 // The bytes of a file Qt can name, as SHA-256 in hex; empty when it cannot be read.

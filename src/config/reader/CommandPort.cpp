@@ -2,6 +2,8 @@
 
 #include "config/reader/PortAccess.h"
 #include "link/CommDeviceMap.h"
+#include "link/MSComm.h"
+#include "link/PortName.h"
 #include "link/ucCOMM.h"
 
 #include <QString>
@@ -11,7 +13,7 @@ QByteArray OpenFailureLine(const QByteArray& portName, const QString& device,
     const QString path =
         device.isEmpty() ? CommDeviceMap::deviceFor(portName.mid(3).toInt()) : device;
     QByteArray text = reason.toLocal8Bit();
-    if (reason.contains(QLatin1String("permission denied")))
+    if (reason.contains(QLatin1String(MSComm::kPermissionDenied)))
         text += PortAccess::GroupHint(path);
     if (reason.contains(QLatin1String("busy"))) {
         const QByteArray holder = PortAccess::Holder(path);
@@ -25,7 +27,7 @@ QByteArray OpenFailureLine(const QByteArray& portName, const QString& device,
 }
 
 bool openCommandPort(ucCOMM& link, int port, qint32 baud, QByteArray& reason) {
-    const QByteArray name = "COM" + QByteArray::number(port);
+    const QByteArray name = portName(port);
     // The reader is spoken to in packet mode; raw mode is only for terminal-like use.
     link.setMSCommMode(false);
     link.setCommPort(static_cast<short>(port));
