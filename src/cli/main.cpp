@@ -153,6 +153,12 @@ QByteArray completionScript() {
     namesAlternation.replace(" ", " | ");
     return "# bash completion for tkl482ctl, made by tkl482ctl --bash-completion from its command\n"
            "# table: each command is offered the options it takes.\n"
+           "# File names one per line, so that a blank in a name does not split it; bash\n"
+           "# quotes them as it puts them in (complete -o filenames).\n"
+           "_tkl482ctl_files() {\n"
+           "    local IFS=$'\\n'\n"
+           "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "}\n"
            "_tkl482ctl() {\n"
            "    local cur prev words cword\n"
            "    _init_completion 2>/dev/null || {\n"
@@ -178,7 +184,7 @@ QByteArray completionScript() {
            "        return\n"
            "        ;;\n"
            "    -o | --output | --record)\n"
-           "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "        _tkl482ctl_files\n"
            "        return\n"
            "        ;;\n"
            "    esac\n"
@@ -208,7 +214,7 @@ QByteArray completionScript() {
            "        case $command in\n"
            "        " +
            withFile +
-           ") COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"
+           ") _tkl482ctl_files ;;\n"
            "        esac\n"
            "    fi\n"
            "}\n"

@@ -2,6 +2,8 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -51,6 +53,26 @@ QString askOverSocket(const QString& path, const QString& line) {
         return {};
     }
     return QString::fromUtf8(answer.left(answer.indexOf('\n')));
+}
+
+// The serial port layer locks a device it opens with LCK..<device> in the system's lock
+// folder. A program a test killed leaves its lock behind; the test that made the device takes
+// such a lock away with it (a lock a live process holds stays).
+void removeStaleLocks(const QString& device) {
+    if (device.isEmpty())
+        return;
+    QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char* folder : {"/var/lock", "/run/lock", "/tmp", "/var/tmp"}) {
+        const QString path = QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name;
+        if (!QFileInfo::exists(path))
+            continue;
+        QLockFile lock(path);
+        // Taken only when its holder has gone (not for its age); then unlock removes the file.
+        lock.setStaleLockTime(0);
+        if (lock.tryLock(0))
+            lock.unlock();
+    }
 }
 
 } // namespace
@@ -111,6 +133,8 @@ bool SimProcess::stop() {
     }
     clean = clean && m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
     m_process.reset();
+    removeStaleLocks(linkPath());
+    removeStaleLocks(m_devicePath);
     return clean;
 }
 
