@@ -68,8 +68,9 @@ TEST_F(InputKindTest, EveryCommandReadsTheFileOnceWhateverItIs) {
         for (const Kind& kind : kKinds) {
             SCOPED_TRACE(std::string(command.name) + " from " + kind.name);
             // The reader holds something else before each write, so that the write shows.
-            if (QByteArray(command.name) != "diff")
+            if (QByteArray(command.name) != "diff") {
                 ASSERT_TRUE(sim.ok("set 210 FF"));
+            }
             const QString record = file(QStringLiteral("record%1.jsonl").arg(++run));
             QString line = QString::fromLatin1(command.line);
             line.replace("FILE", QString::fromLatin1(kind.argument));

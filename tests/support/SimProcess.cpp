@@ -1,6 +1,8 @@
 #include "SimProcess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -55,6 +57,8 @@ QString askOverSocket(const QString& path, const QString& line) {
     return QString::fromUtf8(answer.left(answer.indexOf('\n')));
 }
 
+constexpr const char* kLockFolders[] = {"/var/lock", "/run/lock", "/tmp", "/var/tmp"};
+
 // The serial port layer locks a device it opens with LCK..<device> in the system's lock
 // folder. A program a test killed leaves its lock behind; the test that made the device takes
 // such a lock away with it (a lock a live process holds stays).
@@ -63,7 +67,7 @@ void removeStaleLocks(const QString& device) {
         return;
     QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    for (const char* folder : {"/var/lock", "/run/lock", "/tmp", "/var/tmp"}) {
+    for (const char* folder : kLockFolders) {
         const QString path = QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name;
         if (!QFileInfo::exists(path))
             continue;
@@ -215,6 +219,22 @@ ScopedPorts::~ScopedPorts() {
         qputenv("TKL482_PORTS", *m_previous);
     } else {
         qunsetenv("TKL482_PORTS");
+    }
+}
+
+void removeStaleReaderLocks() {
+    // QTemporaryDir names its folders after the program: /tmp/cli_tests-XXXXXX/reader.
+    const QString mine = QStringLiteral("LCK..") +
+                         QDir::tempPath().replace(QLatin1Char('/'), QLatin1Char('_')) +
+                         QLatin1Char('_') + QCoreApplication::applicationName() + QLatin1Char('-');
+    for (const char* folder : kLockFolders) {
+        const QDir dir(QString::fromLatin1(folder));
+        for (const QString& name : dir.entryList({mine + QLatin1Char('*')}, QDir::Files)) {
+            QLockFile lock(dir.filePath(name));
+            lock.setStaleLockTime(0);
+            if (lock.tryLock(0))
+                lock.unlock();
+        }
     }
 }
 
