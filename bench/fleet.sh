@@ -3,7 +3,8 @@
 #  - scan over 16 mapped ports, the reader on the last one at the speed tried last and every
 #    other port silent, with nothing remembered (the worst case); target under 3 s;
 #  - station: from a reader's port appearing to its result line, against one `tkl482ctl write`
-#    of the same file to such a reader (the whole process); target at most 1.2 x.
+#    of the same file to such a reader (the whole process); target at most 1.2 x;
+#  - write --all: the CPU per reader with 16 readers against one reader's; target at most 2 x.
 # Prints a Markdown table. Build first: cmake --build build
 #   bench/fleet.sh [BIN_DIR] [RUNS]
 set -euo pipefail
@@ -82,9 +83,36 @@ for run in $(seq 1 "$runs"); do
     for _ in $(seq 3000); do (($(wc -l <"$work/station.out") >= run)) && break; sleep 0.01; done
     per_reader+=($(($(now_ms) - t0)))
 done
-kill -INT "$station"
+# SIGTERM: a job started with & ignores SIGINT, and the station leaves an ignored SIGINT alone.
+kill -TERM "$station"
 wait "$station" || { echo "bench: a station write failed: $(cat "$work/station.out")" >&2; exit 1; }
 station_ms=$(printf '%s\n' "${per_reader[@]}" | median)
+
+# --- write --all: the CPU it takes per reader, 16 readers against one ---
+cpu_ms() { # COMMAND...: the user and system CPU the command took, in ms
+    local TIMEFORMAT='%3U %3S' out
+    out=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+    awk '{printf "%d", ($1 + $2) * 1000}' <<<"$out"
+}
+other=$work/other.txt
+sed -e 's/^Language=255/Language=3/' "$factory" >"$other"
+map16=
+for n in $(seq 1 16); do
+    start_sim "$work/all$n" --baud 19200 --pace --write-ms "$write_ms"
+    map16+="${map16:+;}COM$n=$work/all$n"
+done
+one=() sixteen=()
+for run in $(seq 1 "$runs"); do
+    # Each write changes what the readers hold, so that every run writes.
+    target=$file
+    ((run % 2 == 0)) && target=$other
+    one+=($(TKL482_PORTS="COM1=$work/all1" cpu_ms "$bin/tkl482ctl" write "$target" --all -q))
+    [[ $target == "$file" ]] && target=$other || target=$file
+    sixteen+=($(TKL482_PORTS=$map16 cpu_ms "$bin/tkl482ctl" write "$target" --all -q))
+done
+cpu_one=$(printf '%s\n' "${one[@]}" | median)
+cpu_sixteen=$(printf '%s\n' "${sixteen[@]}" | median)
+cpu_ratio=$(awk -v a="$cpu_sixteen" -v b="$cpu_one" 'BEGIN {printf "%.2f", (b > 0 ? a / 16 / b : 0)}')
 
 mark() { awk -v v="$1" -v t="$2" 'BEGIN {print (v <= t) ? "met" : "missed"}'; }
 ratio=$(awk -v a="$station_ms" -v b="$single" 'BEGIN {printf "%.2f", a / b}')
@@ -92,4 +120,6 @@ echo "| measure | value | target |"
 echo "|---|---:|---|"
 echo "| \`tkl482ctl scan\`, 16 mapped ports, reader on COM16 at 14400 bit/s, the rest silent (worst of $runs: ${scans[*]} ms) | $scan_worst ms | under 3000 ms: $(mark "$scan_worst" 3000) |"
 echo "| \`tkl482ctl write\` of a changed configuration to one reader, whole process (median of $runs) | $single ms | |"
+echo "| \`tkl482ctl write --all\`, CPU of one reader (median of $runs: ${one[*]} ms) | $cpu_one ms | |"
+echo "| \`tkl482ctl write --all\`, CPU of 16 readers (median of $runs: ${sixteen[*]} ms) | $cpu_sixteen ms ($cpu_ratio × one reader's, per reader) | at most 2 × per reader: $(mark "$cpu_ratio" 2) |"
 echo "| \`tkl482ctl station\`, the reader's port appearing to its result line (median of $runs: ${per_reader[*]} ms) | $station_ms ms ($ratio ×) | at most 1.2 × a write: $(mark "$ratio" 1.2) |"

@@ -2,8 +2,9 @@
 # the name nor the time, so one page always makes the same file.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 
-# tkl482_install_manual_page(<page>): the page (tkl482ctl.1) of the current source folder.
-function(tkl482_install_manual_page page)
+# tkl482_install_manual_page(<page> <component>): the page (tkl482ctl.1) of the current source
+# folder, installed with the package of that component.
+function(tkl482_install_manual_page page component)
     get_filename_component(name ${page} NAME)
     get_filename_component(extension ${page} LAST_EXT)
     string(SUBSTRING ${extension} 1 1 section)
@@ -16,5 +17,6 @@ function(tkl482_install_manual_page page)
         COMMENT "Compressing manual page ${name}"
         VERBATIM)
     add_custom_target(manual_${name} ALL DEPENDS ${folder}/${name}.gz)
-    install(FILES ${folder}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    install(FILES ${folder}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
+            COMPONENT ${component})
 endfunction()

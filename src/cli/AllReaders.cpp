@@ -18,10 +18,16 @@
 #include <vector>
 
 namespace {
+constexpr char kAtOnceLeaves[] = ", leaving the reader with part of the new settings";
+// The verdict of a port where no TKL482 answered: another device, nothing, or no port to open.
+constexpr char kNoReader[] = "NO READER";
+
+enum class Verdict { Ok, Ng, NoReader };
+
 struct PortOutcome {
     ReaderPort port;
     ReaderIdentity id;
-    bool ok = false;
+    Verdict verdict = Verdict::Ng;
     QByteArray reason;
     bool cutShort = false; // stopped at once in the middle of the job
     bool recorded = true;  // its --record line was written (or none was asked for)
@@ -35,47 +41,34 @@ void workOnPort(const CommonOptions& options, const ReaderJob& job, bool twoStep
     ConnectedReader reader(options, name + ": ");
     if (twoStepStop)
         Interrupt::stopOnSecond(reader.link);
-    auto stoppedBefore = [&] {
+    const ReaderSession::Reached reached =
+        reader.session.reach({outcome.port.port, options.connect.baud});
+    outcome.id = reached.id;
+    outcome.id.portName = name;
+    if (reached.answer != ReaderSession::Answer::Reader) {
+        outcome.reason = reachFailure(reached);
+        // Another device is no reader of the fleet; a port where a reader should answer and
+        // none does is a failure.
+        if (reached.answer == ReaderSession::Answer::OtherProduct)
+            outcome.verdict = Verdict::NoReader;
         if (twoStepStop && Interrupt::stoppedAtOnce())
             outcome.reason = name + ": stopped before anything was written";
-    };
-    const ReaderSession::Answer answer =
-        reader.session.connectPort(outcome.port.port, options.connect.baud, outcome.reason);
-    if (answer == ReaderSession::Answer::OtherProduct) {
-        outcome.id.productName =
-            IdentityAnswers::ProductName(reader.link.AutoScanReceive()).value_or(QByteArray());
-        outcome.reason = notTkl482(name, reader.link.AutoScanReceive());
-    }
-    if (answer != ReaderSession::Answer::Reader) {
-        stoppedBefore();
         return;
     }
-    switch (reader.session.identifyAnswer(outcome.id, reader.link.AutoScanReceive())) {
-    case ReaderSession::Answer::Reader:
-        break;
-    case ReaderSession::Answer::OtherProduct:
-        outcome.reason = notTkl482(name, reader.link.AutoScanReceive());
-        return;
-    default:
-        outcome.reason = readerDidNotAnswer(name);
-        stoppedBefore();
-        return;
-    }
-    outcome.ok = job(reader, outcome.id, outcome.reason);
-    if (!outcome.ok && twoStepStop && Interrupt::stoppedAtOnce()) {
+    const bool ok = job(reader, outcome.id, outcome.reason);
+    outcome.verdict = ok ? Verdict::Ok : Verdict::Ng;
+    if (!ok && twoStepStop && Interrupt::stoppedAtOnce()) {
         outcome.cutShort = true;
         outcome.reason += kCutShort;
     }
-    reader.log.line(outcome.ok ? "OK" : "NG");
     if (record)
-        outcome.recorded =
-            record->append({name, outcome.id, outcome.ok,
-                            outcome.ok ? QByteArray() : reader.log.lastStep(), outcome.reason});
+        outcome.recorded = record->append(
+            {name, outcome.id, ok, ok ? QByteArray() : reader.log.lastStep(), outcome.reason});
 }
 } // namespace
 
 int runOnAllReaders(const CommonOptions& options, const ReaderJob& job, const char* writeNotice,
-                    RecordFile* record) {
+                    RecordFile* record, int failedExit, int* ngCount) {
     const QList<ReaderPort> mapped = readerPorts();
     const QList<ReaderPort> ports = distinctPorts(mapped);
     if (ports.isEmpty()) {
@@ -88,7 +81,7 @@ int runOnAllReaders(const CommonOptions& options, const ReaderJob& job, const ch
     }
     const bool twoStepStop = writeNotice != nullptr;
     if (twoStepStop)
-        Interrupt::install(writeNotice);
+        Interrupt::install(writeNotice, kAtOnceLeaves);
     std::vector<PortOutcome> outcomes(static_cast<std::size_t>(ports.size()));
     std::vector<std::unique_ptr<QThread>> threads;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -103,30 +96,40 @@ int runOnAllReaders(const CommonOptions& options, const ReaderJob& job, const ch
         thread->wait();
 
     bool allOk = true;
+    bool anyReader = false;
     bool cutShort = false;
     bool recorded = true;
     QJsonArray json;
     QByteArray summary;
     for (const PortOutcome& o : outcomes) {
-        allOk = allOk && o.ok;
+        allOk = allOk && o.verdict != Verdict::Ng;
+        if (ngCount && o.verdict == Verdict::Ng)
+            ++*ngCount;
+        anyReader = anyReader || o.verdict != Verdict::NoReader;
         cutShort = cutShort || o.cutShort;
         recorded = recorded && o.recorded;
-        if (!o.ok)
+        if (o.verdict != Verdict::Ok)
             printError(o.reason);
         const QByteArray& port = o.port.name;
         if (options.json) {
-            json.append(QJsonObject{{"port", QString::fromLatin1(port)},
-                                    {"product", Cp1252::decode(o.id.productName)},
-                                    {"romSN", Cp1252::decode(o.id.romSN)},
-                                    {"romVersion", Cp1252::decode(o.id.romVersion)},
-                                    {"ok", o.ok},
-                                    {"reason", QString::fromUtf8(printable(o.reason))}});
+            QJsonObject line{{"port", QString::fromLatin1(port)},
+                             {"product", Cp1252::decode(o.id.productName)},
+                             {"romSN", Cp1252::decode(o.id.romSN)},
+                             {"romVersion", Cp1252::decode(o.id.romVersion)},
+                             {"ok", o.verdict == Verdict::Ok},
+                             {"reason", QString::fromUtf8(printable(o.reason))}};
+            if (o.verdict == Verdict::NoReader)
+                line.insert("noReader", true);
+            json.append(line);
         } else {
             auto field = [](const QByteArray& text) {
                 return text.isEmpty() ? QByteArray("-") : readerText(text);
             };
+            const QByteArray verdict = o.verdict == Verdict::Ok   ? "OK"
+                                       : o.verdict == Verdict::Ng ? "NG"
+                                                                  : kNoReader;
             summary += port + '\t' + field(o.id.productName) + '\t' + field(o.id.romVersion) +
-                       '\t' + (o.ok ? "OK" : "NG") + '\n';
+                       '\t' + field(o.id.romSN) + '\t' + verdict + '\n';
         }
     }
     for (const ReaderPort& p : mapped) {
@@ -138,6 +141,8 @@ int runOnAllReaders(const CommonOptions& options, const ReaderJob& job, const ch
                                   : summary))
         return kExitFailed;
     if (cutShort)
-        return Interrupt::exitCode();
-    return allOk && recorded ? kExitOk : kExitFailed;
+        return kExitFailed; // and the program ends by the signal (Interrupt::endBySignal)
+    if (!anyReader)
+        printError(ReaderSession::kNotFound);
+    return allOk && anyReader && recorded ? kExitOk : failedExit;
 }

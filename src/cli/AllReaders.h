@@ -16,13 +16,17 @@ using ReaderJob =
 
 // Every mapped port at once, each with its own link on its own thread: the reader is looked
 // for on that port (at --baud, else at every speed), identified and given the job. One line per
-// port on stdout, in port order: port, product, firmware version, OK or NG (tab-separated), and
-// for each NG its reason on stderr. kExitFailed when any port failed or there are no ports.
+// port on stdout, in port order: port, product, firmware version,
+// firmware serial number, then OK, NG or NO READER (another device answered: no reader of the
+// fleet, and no failure), tab-separated; for each port not OK its reason on stderr. failedExit
+// when any port failed, no reader answered anywhere, or there are no ports.
 //
 // A job that writes readers passes writeNotice: Ctrl+C then works in two steps (Interrupt), the
 // first printing the notice and letting every write in progress end, the second stopping them
 // where they stand; each reader cut short is NG, its reason saying that it holds part of the
 // new settings, and the exit code is the signal's. record, when open, gets a line for every
 // reader the job was given.
+// counts, when given, learns how many ports ended NG.
 int runOnAllReaders(const CommonOptions& options, const ReaderJob& job,
-                    const char* writeNotice = nullptr, RecordFile* record = nullptr);
+                    const char* writeNotice = nullptr, RecordFile* record = nullptr,
+                    int failedExit = kExitFailed, int* ngCount = nullptr);

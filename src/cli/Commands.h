@@ -10,11 +10,12 @@ struct CommonOptions {
     ConnectOptions connect;
     bool json = false;
     bool quiet = false;
-    QByteArray output; // -o FILE, where the command takes one (the command line's bytes)
-    QByteArray input;  // the file a command reads (the command line's bytes; - standard input)
-    QByteArray record; // --record FILE: a JSON line for every reader written
-    bool full = false; // every register, no Quick mode
-    bool all = false;  // every reader on every mapped port, at once
+    QByteArray output;  // -o FILE, where the command takes one (the command line's bytes)
+    QByteArray input;   // the file a command reads (the command line's bytes; - standard input)
+    QByteArray record;  // --record FILE: a JSON line for every reader written
+    QByteArray station; // --station NAME: who writes the record lines (default the host)
+    bool full = false;  // every register, no Quick mode
+    bool all = false;   // every reader on every mapped port, at once
     // Step lines of one reader share one line that is rewritten (stderr is a terminal).
     bool progressInPlace = false;
     // write and station: further tries of a write that ended NG (--retries).

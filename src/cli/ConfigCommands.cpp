@@ -24,17 +24,12 @@
 namespace {
 // A file written without the window keeps the window's factory choice.
 constexpr bool kAutoRead = true;
-constexpr char kWriteNotice[] =
-    "tkl482ctl: stopping once the write in progress has ended (Ctrl+C again stops at once, "
-    "leaving the reader with part of the new settings)\n";
-// The same, starting on a line of its own below a progress line.
-constexpr char kWriteNoticeBelowProgress[] =
-    "\ntkl482ctl: stopping once the write in progress has ended (Ctrl+C again stops at once, "
-    "leaving the reader with part of the new settings)\n";
+constexpr char kWriteNotice[] = "stopping once the write in progress has ended";
+constexpr char kAtOnceLeaves[] = ", leaving the reader with part of the new settings";
 
 // From here on Ctrl+C lets the write end, and a second one stops it where it stands.
 void stopInTwoSteps(ConnectedReader& reader, const CommonOptions& options) {
-    Interrupt::install(options.progressInPlace ? kWriteNoticeBelowProgress : kWriteNotice);
+    Interrupt::install(kWriteNotice, kAtOnceLeaves, options.progressInPlace);
     Interrupt::stopOnSecond(reader.link);
 }
 
@@ -61,23 +56,22 @@ int writeResult(bool ok, const ConnectedReader& reader, const CommonOptions& opt
         !writeStdout(QJsonDocument(QJsonObject{{"written", ok}}).toJson(QJsonDocument::Compact) +
                      '\n'))
         return kExitFailed;
-    if (cutShort)
-        return Interrupt::exitCode();
     return ok && recorded ? kExitOk : kExitFailed;
 }
 
-// The same record to every reader at once.
-int writeToAll(const ReaderConfig& cfg, const CommonOptions& options, const char* ngLine,
+// The same record to every reader at once, each through the write flow of a single reader:
+// the same retries, the same read-back, the same "Write OK" or "Write NG" line.
+int writeToAll(const ReaderConfig& cfg, const CommonOptions& options, bool factory,
                RecordFile& record) {
     return runOnAllReaders(
         options,
         [&](ConnectedReader& reader, const ReaderIdentity&, QByteArray& reason) {
             ReaderConfig mine = cfg;
-            reader.mod.ChangeName = ngLine == ReaderSession::kDefaultWriteNg
-                                        ? ReaderSession::kDefaultChange
-                                        : ReaderSession::kWriteChange;
-            if (reader.mod.SetTKL482Info(mine, !options.full))
+            const bool quick = !options.full;
+            if (factory ? reader.session.writeDefault(reader.mod, mine, quick)
+                        : reader.session.writeRetrying(reader.mod, mine, quick, options.retries))
                 return true;
+            const char* ngLine = factory ? ReaderSession::kDefaultWriteNg : ReaderSession::kWriteNg;
             reason = reader.failure(ngLine);
             if (!reader.mod.BackupError.isEmpty())
                 reason = reader.id.portName + ": " + ngLine + ": " +
@@ -98,6 +92,7 @@ bool openRecord(const CommonOptions& options, const QByteArray& settingsName,
         return false;
     }
     record.setSettings(settingsName, sha256);
+    record.setStation(options.station);
     return true;
 }
 
@@ -114,7 +109,7 @@ int runRead(const CommonOptions& options) {
         return runOnAllReaders(options, [&](ConnectedReader& reader, const ReaderIdentity& id,
                                             QByteArray& reason) {
             ReaderConfig cfg;
-            if (!reader.mod.GetTKL482Info(cfg, !options.full)) {
+            if (!reader.session.read(reader.mod, cfg, !options.full)) {
                 reason = reader.failure(ReaderSession::kReadNg);
                 return false;
             }
@@ -166,7 +161,7 @@ int runWrite(const CommonOptions& options) {
     if (!openRecord(options, options.input, sha256, record))
         return kExitFailed;
     if (options.all)
-        return writeToAll(cfg, options, ReaderSession::kWriteNg, record);
+        return writeToAll(cfg, options, false, record);
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
@@ -191,7 +186,7 @@ int runDefault(const CommonOptions& options) {
     if (!openRecord(options, QFile::encodeName(file), sha256Of(file), record))
         return kExitFailed;
     if (options.all)
-        return writeToAll(cfg, options, ReaderSession::kDefaultWriteNg, record);
+        return writeToAll(cfg, options, true, record);
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;
@@ -204,16 +199,11 @@ int runDefault(const CommonOptions& options) {
 // number it names) or a settings file (written as by write). A backup is never written through
 // its settings: a damaged one is refused whole.
 int runRestore(const CommonOptions& options) {
-    const QByteArray shown = printable(options.input);
-    ReaderBackup::FileRead file;
-    if (plainFileName(options.input))
-        file = ReaderBackup::readFile(QFile::decodeName(options.input));
-    else
-        file.why = QStringLiteral("not a file of at most 1 MiB");
-    if (!file.readable) {
-        printError("cannot read " + shown + ": " + file.why.toLocal8Bit() + "; nothing written");
+    InputFile input;
+    if (!readInputFile(options.input, input))
         return kExitFailed;
-    }
+    const QByteArray& shown = input.shown;
+    const ReaderBackup::FileRead file = ReaderBackup::fromText(input.bytes);
     const ReaderBackup::Parsed& backup = file.parsed;
     if (file.isBackup && !backup.ok()) {
         printError(shown + " is not a whole backup: " + backup.problem.toLocal8Bit() +
@@ -226,9 +216,11 @@ int runRestore(const CommonOptions& options) {
         return kExitFailed;
     }
     ReaderConfig cfg;
-    if (!file.isBackup && !loadSettingsForReader(options.input, cfg, kNothingWritten))
+    if (!file.isBackup && !settingsForReader(input, cfg))
         return kExitFailed;
     RecordFile record;
+    if (!openRecord(options, options.input, input.sha256, record))
+        return kExitFailed;
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitFailed;

@@ -7,10 +7,6 @@
 #include "config/reader/CommandPort.h"
 #include "link/PortName.h"
 
-namespace {
-constexpr qint32 kNamedPortSpeed = 19200;
-}
-
 ConnectedReader::ConnectedReader(const CommonOptions& options, const QByteArray& logPrefix)
     : log(options.quiet, logPrefix, options.progressInPlace && logPrefix.isEmpty()),
       session(link, &log) {
@@ -20,49 +16,25 @@ ConnectedReader::ConnectedReader(const CommonOptions& options, const QByteArray&
 }
 
 bool ConnectedReader::connect(const CommonOptions& options) {
-    if (options.connect.port != 0) {
-        ConnectOptions at = options.connect;
-        if (at.baud <= 0)
-            at.baud = kNamedPortSpeed;
-        QByteArray reason;
-        if (!session.connect(at, reason)) {
-            printError(reason);
+    ReaderSession::ReachRequest request = {options.connect.port, options.connect.baud};
+    if (request.port == 0) {
+        const QList<ReaderPort> ports = readerPorts();
+        const ScanFound found = scanEveryPort(distinctPorts(ports), 0, options.quiet);
+        portFailures = found.portFailures;
+        if (!found.found) {
+            printError(ReaderSession::kNotFound);
+            for (const QByteArray& line : explainEveryPort ? found.reasons : found.portFailures)
+                printError(line);
             return false;
         }
-        const QByteArray name = portName(at.port);
-        switch (session.identifyAnswer(id, link.AutoScanReceive())) {
-        case ReaderSession::Answer::Reader:
-            return true;
-        case ReaderSession::Answer::OtherProduct:
-            printError(notTkl482(name, link.AutoScanReceive()));
-            return false;
-        default:
-            printError(name + ": the reader did not answer at " + QByteArray::number(at.baud) +
-                       " bit/s");
-            return false;
-        }
+        request = {found.port, found.baud};
     }
-    const QList<ReaderPort> ports = readerPorts();
-    const ScanFound found = scanEveryPort(distinctPorts(ports), 0, options.quiet);
-    portFailures = found.portFailures;
-    if (!found.found) {
-        printError(ReaderSession::kNotFound);
-        for (const QByteArray& line : explainEveryPort ? found.reasons : found.portFailures)
-            printError(line);
-        return false;
-    }
-    QByteArray reason;
-    if (!openCommandPort(link, found.port, found.baud, reason)) {
-        printError(reason);
-        return false;
-    }
-    const QByteArray name = portName(found.port);
-    if (!session.identify(id, found.polled)) {
-        printError(name + ": the reader did not answer at " + QByteArray::number(found.baud) +
-                   " bit/s");
-        return false;
-    }
-    return true;
+    const ReaderSession::Reached reached = session.reach(request);
+    id = reached.id;
+    if (reached.answer == ReaderSession::Answer::Reader)
+        return true;
+    printError(reachFailure(reached));
+    return false;
 }
 
 bool ConnectedReader::readConfig(const CommonOptions& options, ReaderConfig& cfg) {
@@ -84,4 +56,10 @@ QByteArray ConnectedReader::failure(const QByteArray& what) const {
 QByteArray notTkl482(const QByteArray& portName, const QByteArray& polledAnswer) {
     return IdentityAnswers::NotTkl482Line(
         portName, readerText(IdentityAnswers::AnsweredProduct(polledAnswer)));
+}
+
+QByteArray reachFailure(const ReaderSession::Reached& reached) {
+    if (reached.answer == ReaderSession::Answer::OtherProduct && !reached.id.productName.isEmpty())
+        return reached.id.portName + ": " + readerText(reached.id.productName) + " is not a TKL482";
+    return reached.reason;
 }

@@ -39,3 +39,7 @@ struct ConnectedReader {
 // "COM1: ABC-100 is not a TKL482", the product read as the reader's Windows-1252 like every
 // other byte it sends.
 QByteArray notTkl482(const QByteArray& portName, const QByteArray& polledAnswer);
+
+// The session's reason why a port gave no reader, what another device calls itself shown as
+// the command line shows every text a device sends.
+QByteArray reachFailure(const ReaderSession::Reached& reached);

@@ -1,4 +1,5 @@
 // diff: the reader's settings against a settings file, for auditing readers in the field.
+#include "cli/AllReaders.h"
 #include "cli/Commands.h"
 #include "cli/ConnectedReader.h"
 #include "cli/OutputFile.h"
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
 
 namespace {
 // A code with its meaning ("2 (Germany)"), a number as it is, a text in quotes.
@@ -19,6 +21,37 @@ QByteArray shownValue(const QByteArray& key, const QByteArray& value) {
     const QByteArray meaning = SettingMeaning(key, value.toInt());
     return meaning.isEmpty() ? value : value + " (" + meaning + ")";
 }
+
+// Every reader at once: one line per port, OK for a reader that holds the file; each that
+// does not is NG and named on stderr with the settings that differ.
+int diffAll(const CommonOptions& options, const ReaderConfig& wanted) {
+    std::atomic<int> differing{0};
+    int ng = 0;
+    const int code = runOnAllReaders(
+        options,
+        [&](ConnectedReader& reader, const ReaderIdentity& id, QByteArray& reason) {
+            ReaderConfig actual;
+            if (!reader.session.read(reader.mod, actual, !options.full)) {
+                reason = reader.failure(ReaderSession::kReadNg);
+                return false;
+            }
+            const QList<SettingDifference> differences = DiffReaderConfigs(actual, wanted);
+            if (differences.isEmpty())
+                return true;
+            ++differing;
+            QByteArrayList names;
+            for (const auto& d : differences)
+                names.append(d.Name);
+            reason = id.portName + ": " + QByteArray::number(differences.size()) +
+                     " setting(s) differ from the file: " + names.join(", ");
+            return false;
+        },
+        nullptr, nullptr, kExitTrouble, &ng);
+    // Readers that could all be compared and some differ: 1, as for one reader.
+    if (code == kExitTrouble && ng > 0 && ng == differing.load())
+        return kExitFailed;
+    return code;
+}
 } // namespace
 
 // Exit codes as diff and cmp give them: 0 equal, 1 different, 2 when no comparison was made.
@@ -26,6 +59,8 @@ int runDiff(const CommonOptions& options) {
     ReaderConfig wanted;
     if (!loadSettingsForReader(options.input, wanted, "nothing compared"))
         return kExitTrouble;
+    if (options.all)
+        return diffAll(options, wanted);
     ConnectedReader reader(options);
     if (!reader.connect(options))
         return kExitTrouble;

@@ -7,11 +7,17 @@ class ucCOMM;
 // (the command looks at count()); the second stops at once: every link watched with
 // stopOnSecond is asked to stop, so that the write in progress fails where it stands and the
 // command can still say so. A third signal ends the program as usual.
+//
+// As other Unix tools do, a program that took a signal ends by it once its clean stop is done
+// (endBySignal), so that a calling shell or script stops too; and a signal that was ignored
+// when the program started (a background job's SIGINT) stays ignored.
 namespace Interrupt {
 
-// Takes the signals from now on. notice (a static string) is written to stderr, whole, at the
-// first signal.
-void install(const char* notice);
+// Takes the signals from now on. The notice at the first signal names the signal and says
+// what happens now ("stopping once the write in progress has ended") and what a second one
+// does ("stops at once" + atOnceLeaves); belowProgress starts it on a line of its own. The
+// texts are copied.
+void install(const char* whatNow, const char* atOnceLeaves = "", bool belowProgress = false);
 
 // Signals taken since install().
 int count();
@@ -21,8 +27,10 @@ int lastSignal();
 inline bool stoppedAtOnce() {
     return count() >= 2;
 }
-// 128 + the last signal, as a shell gives for a program a signal ended.
-int exitCode();
+
+// After the clean stop: when a signal was taken, the standard streams are flushed and the
+// program ends by that signal. Returns exitCode otherwise.
+int endBySignal(int exitCode);
 
 // A descriptor that becomes readable at every signal, for an event loop to watch; read()
 // empties it.

@@ -66,21 +66,21 @@ QByteArray reasonFor(const PortProbe& probe) {
 } // namespace
 
 ScanFound scanEveryPort(const QList<ReaderPort>& ports, qint32 speed, bool quiet) {
-    const QByteArray section = QByteArray(ReaderSession::kPattern).toUpper();
-    const ReaderSearch::Remembered last = ReaderSearch::remembered(section);
-    const QList<QByteArray> speeds =
-        speed > 0 ? QList<QByteArray>{QByteArray::number(speed)}
-                  : ReaderSearch::speedOrder(ReaderSession::kSpeeds, last.speed);
-
-    // The order a scan port by port would take: the remembered port, then the map's.
+    QList<int> numbers;
+    for (const ReaderPort& p : ports)
+        numbers.append(p.port);
+    const ReaderSession::ScanPlan plan = ReaderSession::PlanScan(numbers, speed);
+    const QList<QByteArray>& speeds = plan.speeds;
     std::vector<PortProbe> probes;
-    for (const ReaderPort& p : ports) {
-        PortProbe probe;
-        probe.port = p;
-        if (p.port == last.port)
-            probes.insert(probes.begin(), probe);
-        else
-            probes.push_back(probe);
+    for (const int number : plan.order) {
+        for (const ReaderPort& p : ports) {
+            if (p.port == number) {
+                PortProbe probe;
+                probe.port = p;
+                probes.push_back(probe);
+                break;
+            }
+        }
     }
     Shared shared;
     std::vector<std::unique_ptr<QThread>> threads;
@@ -126,7 +126,7 @@ ScanFound scanEveryPort(const QList<ReaderPort>& ports, qint32 speed, bool quiet
     }
 
     if (found.found) {
-        ReaderSearch::remember(section, found.port, found.baud);
+        ReaderSession::RememberFound(found.port, found.baud);
         CliLog(quiet).line(ReaderSearch::kFound);
     }
     return found;

@@ -52,6 +52,9 @@ bool RecordFile::append(const Entry& entry) {
     QJsonObject o{
         {"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
         {"host", QSysInfo::machineHostName()},
+        // Two stations on one host tell their lines apart by this name.
+        {"station", m_station.isEmpty() ? QSysInfo::machineHostName()
+                                        : QString::fromUtf8(printable(m_station))},
         {"port", QString::fromLatin1(entry.port)},
         {"product", Cp1252::decode(entry.id.productName)},
         {"romSN", Cp1252::decode(entry.id.romSN)},

@@ -26,6 +26,9 @@ public:
         m_sha256 = sha256Hex;
     }
 
+    // Which station writes the lines (--station NAME); the host's name when empty.
+    void setStation(const QByteArray& name) { m_station = name; }
+
     struct Entry {
         QByteArray port; // COM3
         ReaderIdentity id;
@@ -41,5 +44,6 @@ private:
     QByteArray m_name;
     QByteArray m_settingsName;
     QByteArray m_sha256;
+    QByteArray m_station;
     std::mutex m_mutex;
 };

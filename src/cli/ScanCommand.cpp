@@ -1,3 +1,4 @@
+#include "cli/AllReaders.h"
 #include "cli/Commands.h"
 #include "cli/ConfigJson.h"
 #include "cli/ConnectedReader.h"
@@ -8,6 +9,10 @@
 #include <QJsonDocument>
 
 int runScan(const CommonOptions& options) {
+    // Who is on every port: the reach and identity of each, nothing more.
+    if (options.all)
+        return runOnAllReaders(
+            options, [](ConnectedReader&, const ReaderIdentity&, QByteArray&) { return true; });
     ConnectedReader reader(options);
     reader.explainEveryPort = true;
     if (!reader.connect(options))

@@ -8,7 +8,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,27 +16,74 @@
 namespace {
 constexpr char kStandardInput[] = "-";
 
-// Standard input, whole (up to one byte beyond the largest settings file, so that the size
-// check still refuses a larger one), kept in a temporary file that is read like any other.
-bool takeStandardInput(QTemporaryFile& copy, QByteArray& reason) {
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) {
-        reason = in.errorString().toLocal8Bit();
-        return false;
-    }
-    const QByteArray bytes = in.read(kMaxInfoFileSize + 1);
-    if (in.error() != QFileDevice::NoError) {
-        reason = in.errorString().toLocal8Bit();
-        return false;
-    }
-    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
-        reason = copy.errorString().toLocal8Bit();
-        return false;
+// Everything the descriptor gives, up to limit bytes; false with errno's text.
+bool readAll(int fd, qint64 limit, QByteArray& bytes, QByteArray& reason) {
+    char buffer[65536];
+    while (bytes.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            reason = std::strerror(errno);
+            return false;
+        }
+        bytes.append(buffer, static_cast<qsizetype>(n));
     }
     return true;
 }
-
 } // namespace
+
+bool readInputFile(const QByteArray& name, InputFile& input, const QByteArray& leftUndone) {
+    const bool fromStdin = name == kStandardInput;
+    input.shown = fromStdin ? QByteArray("standard input") : printable(name);
+    int fd = STDIN_FILENO;
+    if (!fromStdin) {
+        // Opened by its bytes: the name need not be one Qt can spell.
+        fd = ::open(name.constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            printError("cannot read " + input.shown + ": " + std::strerror(errno) + "; " +
+                       leftUndone);
+            return false;
+        }
+    }
+    QByteArray reason;
+    const bool ok = readAll(fd, kMaxInfoFileSize + 1, input.bytes, reason);
+    if (!fromStdin)
+        ::close(fd);
+    if (!ok) {
+        printError("cannot read " + input.shown + ": " + reason + "; " + leftUndone);
+        return false;
+    }
+    if (input.bytes.size() > kMaxInfoFileSize) {
+        printError("cannot read " + input.shown + ": larger than " +
+                   QByteArray::number(kMaxInfoFileSize / 1024) +
+                   " KiB, which no settings file is; " + leftUndone);
+        return false;
+    }
+    input.sha256 = QCryptographicHash::hash(input.bytes, QCryptographicHash::Sha256).toHex();
+    return true;
+}
+
+bool settingsForReader(const InputFile& input, ReaderConfig& cfg, const QByteArray& leftUndone) {
+    bool autoRead = true;
+    const QList<QByteArray> problems =
+        LoadSettingsTextForReader(input.bytes, cfg, autoRead, input.shown, leftUndone);
+    for (const QByteArray& problem : problems)
+        printError(problem);
+    return problems.isEmpty();
+}
+
+bool loadSettingsForReader(const QByteArray& name, ReaderConfig& cfg, const QByteArray& leftUndone,
+                           QByteArray* sha256) {
+    InputFile input;
+    if (!readInputFile(name, input, leftUndone) || !settingsForReader(input, cfg, leftUndone))
+        return false;
+    if (sha256)
+        *sha256 = input.sha256;
+    return true;
+}
 
 QByteArray sha256Of(const QString& path) {
     QFile file(path);
@@ -45,39 +91,4 @@ QByteArray sha256Of(const QString& path) {
     if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
         return {};
     return hash.result().toHex();
-}
-
-bool loadSettingsForReader(const QByteArray& name, ReaderConfig& cfg, const QByteArray& leftUndone,
-                           QByteArray* sha256) {
-    const bool fromStdin = name == kStandardInput;
-    const QByteArray shown = fromStdin ? QByteArray("standard input") : printable(name);
-    QString path = QFile::decodeName(name);
-    int fd = -1;
-    QTemporaryFile copy;
-    if (fromStdin) {
-        QByteArray reason;
-        if (!takeStandardInput(copy, reason)) {
-            printError("cannot read " + shown + ": " + reason + "; " + leftUndone);
-            return false;
-        }
-        path = copy.fileName();
-    } else if (!plainFileName(name)) {
-        // A name Qt cannot spell is opened here and read through its descriptor.
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            printError("cannot read " + shown + ": " + std::strerror(errno) + "; " + leftUndone);
-            return false;
-        }
-        path = QStringLiteral("/proc/self/fd/%1").arg(fd);
-    }
-    bool autoRead = true;
-    const QList<QByteArray> problems =
-        LoadSettingsForReader(path, cfg, autoRead, shown, leftUndone);
-    if (problems.isEmpty() && sha256)
-        *sha256 = sha256Of(path);
-    if (fd >= 0)
-        ::close(fd);
-    for (const QByteArray& problem : problems)
-        printError(problem);
-    return problems.isEmpty();
 }

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QThread>
 #include <map>
@@ -31,9 +32,7 @@
 namespace {
 // The verdict of a port where no TKL482 was found.
 constexpr char kNoReader[] = "NO READER";
-constexpr char kStopNotice[] =
-    "tkl482ctl: the station stops once the write in progress has ended (Ctrl+C again stops at "
-    "once)\n";
+constexpr char kStopNotice[] = "the station stops once the write in progress has ended";
 
 enum class Outcome {
     Ok,
@@ -61,41 +60,33 @@ void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port
     result.id.portName = name;
     ConnectedReader reader(options, name + ": ");
     Interrupt::stopOnSecond(reader.link);
-    QByteArray reason;
-    const ReaderSession::Answer answer =
-        reader.session.connectPort(port, options.connect.baud, reason);
-    if (answer == ReaderSession::Answer::Reader) {
-        switch (reader.session.identifyAnswer(result.id, reader.link.AutoScanReceive())) {
-        case ReaderSession::Answer::Reader: {
-            ReaderConfig mine = cfg;
-            const bool ok =
-                reader.session.writeRetrying(reader.mod, mine, !options.full, options.retries);
-            result.outcome = ok ? Outcome::Ok : Outcome::Ng;
-            if (!ok) {
-                result.reason = reader.failure(ReaderSession::kWriteNg);
-                result.failedStep = reader.log.lastStep();
-                result.cutShort = Interrupt::stoppedAtOnce();
-                if (result.cutShort)
-                    result.reason += kCutShort;
-            }
-            break;
+    const ReaderSession::Reached reached = reader.session.reach({port, options.connect.baud});
+    result.id = reached.id;
+    result.id.portName = name;
+    switch (reached.answer) {
+    case ReaderSession::Answer::Reader: {
+        ReaderConfig mine = cfg;
+        const bool ok =
+            reader.session.writeRetrying(reader.mod, mine, !options.full, options.retries);
+        result.outcome = ok ? Outcome::Ok : Outcome::Ng;
+        if (!ok) {
+            result.reason = reader.failure(ReaderSession::kWriteNg);
+            result.failedStep = reader.log.lastStep();
+            result.cutShort = Interrupt::stoppedAtOnce();
+            if (result.cutShort)
+                result.reason += ": stopped at once, the reader holds part of the new settings";
         }
-        case ReaderSession::Answer::OtherProduct:
-            result.reason = notTkl482(name, reader.link.AutoScanReceive());
-            break;
-        default:
-            // A TKL482 answered the polling but not what followed.
+        break;
+    }
+    case ReaderSession::Answer::CannotOpen:
+    case ReaderSession::Answer::OtherProduct:
+    case ReaderSession::Answer::Silent:
+        result.reason = reachFailure(reached);
+        // A TKL482 that answered the probe but not what followed is a reader that failed.
+        if (reached.answer == ReaderSession::Answer::Silent &&
+            reached.stage == ReaderSession::ReachStage::Identify)
             result.outcome = Outcome::Ng;
-            result.reason = readerDidNotAnswer(name);
-            break;
-        }
-    } else {
-        result.reason = reason;
-        if (answer == ReaderSession::Answer::OtherProduct) {
-            result.id.productName =
-                IdentityAnswers::ProductName(reader.link.AutoScanReceive()).value_or(QByteArray());
-            result.reason = notTkl482(name, reader.link.AutoScanReceive());
-        }
+        break;
     }
     if (result.outcome == Outcome::NoReader && Interrupt::stoppedAtOnce())
         result.reason = name + ": stopped before anything was written";
@@ -212,13 +203,17 @@ private:
             ++m_noReader;
             break;
         }
+        if (r.outcome != Outcome::NoReader)
+            m_writtenPorts.insert(r.port);
         // A reader whose record could not be kept is named in the summary: the roll-out log
         // lacks it.
         if (r.outcome != Outcome::NoReader &&
             !m_record.append({r.port, r.id, r.outcome == Outcome::Ok, r.failedStep, r.reason}))
             m_unrecorded.append(
                 r.id.romSN.isEmpty() ? r.port : r.port + " (" + readerText(r.id.romSN) + ")");
-        const QByteArray time = r.when.toString(Qt::ISODate).toLatin1();
+        // Local time with its offset from UTC, so that lines of stations in other zones compare.
+        const QByteArray time =
+            r.when.toOffsetFromUtc(r.when.offsetFromUtc()).toString(Qt::ISODate).toLatin1();
         QByteArray line;
         if (m_options.json) {
             QJsonObject o{{"time", QString::fromLatin1(time)},
@@ -251,10 +246,13 @@ private:
     void finishIfIdle() {
         if (!m_stopping || !m_threads.empty())
             return;
-        const int readers = m_ok + m_ng;
+        // A reader plugged in twice is written twice: writes and the ports they were on are
+        // counted apart.
+        const int writes = m_ok + m_ng;
+        const int ports = static_cast<int>(m_writtenPorts.size());
         QByteArray summary;
         if (m_options.json) {
-            QJsonObject counts{{"readers", readers}, {"ok", m_ok}, {"ng", m_ng}};
+            QJsonObject counts{{"writes", writes}, {"ports", ports}, {"ok", m_ok}, {"ng", m_ng}};
             if (m_noReader > 0)
                 counts.insert("noReader", m_noReader);
             if (!m_cutShort.isEmpty()) {
@@ -273,7 +271,8 @@ private:
                 QJsonDocument(QJsonObject{{"summary", counts}}).toJson(QJsonDocument::Compact) +
                 '\n';
         } else {
-            summary = QByteArray::number(readers) + (readers == 1 ? " reader" : " readers") + ": " +
+            summary = QByteArray::number(writes) + (writes == 1 ? " write" : " writes") + " on " +
+                      QByteArray::number(ports) + (ports == 1 ? " port" : " ports") + ": " +
                       QByteArray::number(m_ok) + " OK, " + QByteArray::number(m_ng) + " NG";
             if (!m_cutShort.isEmpty())
                 summary += "; " + m_cutShort.join(", ") +
@@ -303,6 +302,7 @@ private:
     int m_ok = 0;
     int m_ng = 0;
     int m_noReader = 0;
+    QSet<QByteArray> m_writtenPorts;
     QByteArrayList m_cutShort;
     QByteArrayList m_unrecorded; // readers whose record line could not be written
     bool m_stopping = false;
@@ -323,6 +323,7 @@ int runStation(const CommonOptions& options) {
             return kExitFailed;
         }
         record.setSettings(options.input, sha256);
+        record.setStation(options.station);
     }
 
     Interrupt::install(kStopNotice);

@@ -1,6 +1,7 @@
 // tkl482ctl: the reader's configuration from the command line, for scripts and bulk
 // roll-outs.
 #include "cli/Commands.h"
+#include "cli/Interrupt.h"
 #include "cli/OutputFile.h"
 #include "config/model/ReaderSpeeds.h"
 #include "link/CommDeviceMap.h"
@@ -19,9 +20,9 @@ constexpr char kUsage[] =
     "  dump [-o FILE]       read the reader's EEPROM twice and give the verified image:\n"
     "                       as hex on stdout, or the 512 raw bytes into FILE\n"
     "  read [-o FILE]       read the whole configuration; a settings file on stdout or in FILE\n"
-    "  write FILE           write the settings file FILE (- for standard input) to the reader;\n"
-    "                       a file lacking a setting or holding a value the reader cannot take\n"
-    "                       is refused whole, before the reader is touched\n"
+    "  write FILE           write the settings file FILE to the reader; a file lacking a\n"
+    "                       setting or holding a value the reader cannot take is refused\n"
+    "                       whole, before the reader is touched\n"
     "  default              write the factory settings (Default.ini beside the program,\n"
     "                       else in the installed data folder)\n"
     "  restore FILE         write back a backup (its whole EEPROM image, byte for byte, only\n"
@@ -34,22 +35,33 @@ constexpr char kUsage[] =
     "                       that differs; exit code 0 when equal, 1 when not, 2 on trouble\n"
     "  station FILE         roll-out station: write FILE to every TKL482 plugged in on any\n"
     "                       port, one line per reader (and per port without one), until\n"
-    "                       interrupted; then a summary\n"
+    "                       interrupted; then a summary of the writes and the ports\n"
+    "\n"
+    "FILE may be a path, - for standard input, a FIFO or /dev/fd/N: it is read once, and\n"
+    "what is checked, written and recorded (with its SHA-256) is what was read.\n"
+    "\n"
+    "Write OK, Write Default Info OK and Restore OK mean that the reader was read back\n"
+    "after the write and holds what was written; anything else is NG, naming the register.\n"
     "\n"
     "Options:\n"
-    "  --port COMn          use this port instead of scanning, at --baud (19200 without it)\n"
+    "  --port COMn          use this port instead of scanning; the reader's speed is found\n"
+    "                       unless --baud names it\n"
     "  --baud N             line speed for --port, or the one speed --all and station try:\n"
     "                       2400, 4800, 9600, 14400 or 19200\n"
     "  -o, --output FILE    dump and read: where the result goes (- for stdout)\n"
-    "  --all                read, write and default: every reader on every mapped port at\n"
-    "                       once, one line per port (port, product, firmware, OK/NG);\n"
-    "                       read --all -o FOLDER writes FOLDER/COMn.txt\n"
+    "  --all                scan, read, write, default and diff: every reader on every mapped\n"
+    "                       port at once, one line per port (port, product, firmware version,\n"
+    "                       firmware serial number, OK/NG, or NO READER where another device\n"
+    "                       answered); read --all -o FOLDER writes FOLDER/COMn.txt; diff --all\n"
+    "                       exits 0 when every reader holds the file, 1 naming each that\n"
+    "                       does not\n"
     "  --full               read or write every register (no Quick mode: no EEPROM dump\n"
     "                       for reading, unchanged settings written again)\n"
     "  --json               machine-readable result, on stdout or with -o in FILE\n"
-    "  --record FILE        write, default and station: append a JSON line to FILE for\n"
-    "                       every reader written (time, port, reader, settings file and\n"
-    "                       its SHA-256, OK/NG and the failing step)\n"
+    "  --record FILE        write, default, restore and station: append a JSON line to FILE\n"
+    "                       for every reader written (time in UTC, host, station, port,\n"
+    "                       reader, settings file and its SHA-256, OK/NG and the failing step)\n"
+    "  --station NAME       the station named in the --record lines (default the host name)\n"
     "  --retries N          write and station: a write that ends NG on a reader that still\n"
     "                       answers is tried again up to N times (0 to 10, default 2), each\n"
     "                       time writing what still differs from the file\n"
@@ -63,9 +75,11 @@ constexpr char kUsage[] =
     "reader fails or is not found or a result cannot be written, 2 for a usage error.\n"
     "Only a TKL482 is read or written: another device that answers is named and left alone.\n"
     "Without --port every mapped port is probed at once; a port that cannot be opened is\n"
-    "named with the reason. Ctrl+C during write, default or station lets the write in\n"
-    "progress end; a second Ctrl+C stops it at once (the reader is then NG: it holds part\n"
-    "of the new settings), and write and default exit with 130.\n"
+    "named with the reason. Ctrl+C (or SIGTERM) during write, default, restore, --all or\n"
+    "station lets the write in progress end; a second one stops it at once (the reader is\n"
+    "then NG: it holds part of the new settings). Then the program ends by that signal, so\n"
+    "that a calling script stops too (the station exits 0 when every reader was OK, else\n"
+    "1); a signal ignored when it started stays ignored.\n"
     "Ports are COM names; on Linux TKL482_PORTS maps them to devices, for example\n"
     "TKL482_PORTS='COM1=/dev/ttyUSB0;COM3=/tmp/reader'.\n";
 
@@ -80,6 +94,7 @@ enum Option : unsigned {
     kRecord = 64,
     kRetries = 128,
     kForce = 256,
+    kStation = 512,
 };
 
 // The spellings of each option, for the completion script (the parser below takes the same).
@@ -88,9 +103,9 @@ struct OptionSpelling {
     const char* spellings;
 };
 const OptionSpelling kOptionSpellings[] = {
-    {kPort, "--port"},     {kBaud, "--baud"},       {kOutput, "-o --output"},
-    {kAll, "--all"},       {kFull, "--full"},       {kJson, "--json"},
-    {kRecord, "--record"}, {kRetries, "--retries"}, {kForce, "--force"},
+    {kPort, "--port"},   {kBaud, "--baud"},       {kOutput, "-o --output"}, {kAll, "--all"},
+    {kFull, "--full"},   {kJson, "--json"},       {kRecord, "--record"},    {kRetries, "--retries"},
+    {kForce, "--force"}, {kStation, "--station"},
 };
 // Every command takes these.
 constexpr char kCommonOptions[] = "-q --quiet -h --help";
@@ -103,15 +118,15 @@ struct CommandForm {
 };
 
 const CommandForm kCommands[] = {
-    {"scan", runScan, false, kPort | kBaud | kJson},
+    {"scan", runScan, false, kPort | kBaud | kAll | kJson},
     {"dump", runDump, false, kPort | kBaud | kOutput | kJson},
     {"read", runRead, false, kPort | kBaud | kOutput | kAll | kFull | kJson},
-    {"write", runWrite, true, kPort | kBaud | kAll | kFull | kJson | kRecord | kRetries},
-    {"default", runDefault, false, kPort | kBaud | kAll | kFull | kJson | kRecord},
-    {"restore", runRestore, true, kPort | kBaud | kFull | kJson | kForce},
+    {"write", runWrite, true, kPort | kBaud | kAll | kFull | kJson | kRecord | kRetries | kStation},
+    {"default", runDefault, false, kPort | kBaud | kAll | kFull | kJson | kRecord | kStation},
+    {"restore", runRestore, true, kPort | kBaud | kFull | kJson | kRecord | kStation | kForce},
     {"card", runCard, false, kPort | kBaud | kJson},
-    {"diff", runDiff, true, kPort | kBaud | kFull | kJson},
-    {"station", runStation, true, kBaud | kFull | kJson | kRecord | kRetries},
+    {"diff", runDiff, true, kPort | kBaud | kAll | kFull | kJson},
+    {"station", runStation, true, kBaud | kFull | kJson | kRecord | kRetries | kStation},
 };
 
 QByteArray optionWords(unsigned options) {
@@ -143,6 +158,12 @@ QByteArray completionScript() {
     namesAlternation.replace(" ", " | ");
     return "# bash completion for tkl482ctl, made by tkl482ctl --bash-completion from its command\n"
            "# table: each command is offered the options it takes.\n"
+           "# File names one per line, so that a blank in a name does not split it; bash\n"
+           "# quotes them as it puts them in (complete -o filenames).\n"
+           "_tkl482ctl_files() {\n"
+           "    local IFS=$'\\n'\n"
+           "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "}\n"
            "_tkl482ctl() {\n"
            "    local cur prev words cword\n"
            "    _init_completion 2>/dev/null || {\n"
@@ -168,7 +189,7 @@ QByteArray completionScript() {
            "        return\n"
            "        ;;\n"
            "    -o | --output | --record)\n"
-           "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "        _tkl482ctl_files\n"
            "        return\n"
            "        ;;\n"
            "    esac\n"
@@ -198,7 +219,7 @@ QByteArray completionScript() {
            "        case $command in\n"
            "        " +
            withFile +
-           ") COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"
+           ") _tkl482ctl_files ;;\n"
            "        esac\n"
            "    fi\n"
            "}\n"
@@ -290,6 +311,10 @@ int main(int argc, char** argv) {
                 return usageError("--retries needs a number from 0 to " +
                                   QByteArray::number(kMaxRetries));
             given.emplace_back(a, kRetries);
+        } else if (a == "--station") {
+            if (!value(options.station) || options.station.isEmpty())
+                return usageError("--station needs a name");
+            given.emplace_back(a, kStation);
         } else if (a == "--record") {
             if (!value(options.record) || options.record.isEmpty())
                 return usageError("--record needs a file name");
@@ -314,17 +339,13 @@ int main(int argc, char** argv) {
         if ((command->options & option) != 0)
             continue;
         if (option == kAll)
-            return usageError("--all goes with read, write and default");
+            return usageError("--all goes with scan, read, write, default and diff");
         return usageError(spelling + " does not apply to " + name);
     }
     if (options.connect.baud > 0 && options.connect.port == 0 && !options.all && name != "station")
         return usageError("--baud needs --port");
     if (options.all && options.connect.port != 0)
         return usageError("--all works on every port; it takes no --port");
-    for (const auto& [spelling, option] : given) {
-        if (options.all && option == kRetries)
-            return usageError("--retries goes with a write to one reader, not with --all");
-    }
     const std::size_t wanted = command->takesFile ? 2 : 1;
     if (positional.size() < wanted)
         return usageError(name + " needs a settings file");
@@ -336,5 +357,9 @@ int main(int argc, char** argv) {
     if (options.output == "-")
         options.output = "/dev/stdout";
     options.progressInPlace = !options.quiet && !options.all && CliLog::stderrIsTerminal();
-    return command->run(options);
+    const int code = command->run(options);
+    // A signal that stopped a command ends the program, now that it has stopped cleanly, so
+    // that a calling script stops too. The station is ended by a signal as its way of ending:
+    // its exit code is its summary's verdict (as ping's is).
+    return command->run == runStation ? code : Interrupt::endBySignal(code);
 }

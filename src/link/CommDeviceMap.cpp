@@ -2,6 +2,7 @@
 
 #include "link/PortName.h"
 
+#include <QDebug>
 #include <QMutex>
 #include <QSerialPortInfo>
 #include <QSet>
@@ -119,16 +120,35 @@ int CommDeviceMap::systemReads() {
     return systemReadCount;
 }
 
-QList<CommDeviceEntry> CommDeviceMap::parse(const QString& value) {
+QList<CommDeviceEntry> CommDeviceMap::parse(const QString& value, QStringList* unusable) {
     QList<CommDeviceEntry> entries;
+    QSet<QString> seen;
     for (const auto& item : value.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const auto eq = item.indexOf(QLatin1Char('='));
-        if (eq <= 0)
+        const auto name = eq < 0 ? item.trimmed() : item.left(eq).trimmed();
+        const auto device = eq < 0 ? QString() : item.mid(eq + 1).trimmed();
+        // Another name (not COM) stays: it ends a scan of the list where it stands.
+        bool number = false;
+        const int port = name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)
+                             ? name.mid(3).toInt(&number)
+                             : 0;
+        QString why;
+        if (name.isEmpty() && device.isEmpty())
+            continue; // blanks between two ;
+        if (eq <= 0 || name.isEmpty())
+            why = QStringLiteral("not NAME=device");
+        else if (number && (port < 1 || port > kHighestPort))
+            why = QStringLiteral("%1 is no port name (COM1 to COM%2)").arg(name).arg(kHighestPort);
+        else if (device.isEmpty())
+            why = QStringLiteral("no device given");
+        else if (seen.contains(name.toUpper()))
+            why = QStringLiteral("%1 is given twice; its first entry is used").arg(name);
+        if (!why.isEmpty()) {
+            if (unusable)
+                unusable->append(QStringLiteral("\"%1\": %2").arg(item.trimmed(), why));
             continue;
-        const auto name = item.left(eq).trimmed();
-        const auto device = item.mid(eq + 1).trimmed();
-        if (name.isEmpty() || device.isEmpty())
-            continue;
+        }
+        seen.insert(name.toUpper());
         entries.append({name.toLatin1(), device});
     }
     return entries;
@@ -141,8 +161,20 @@ std::optional<QString> CommDeviceMap::configuredValue() {
 }
 
 QList<CommDeviceEntry> CommDeviceMap::current() {
-    if (const auto value = configuredValue())
-        return parse(*value);
+    if (const auto value = configuredValue()) {
+        QStringList unusable;
+        const QList<CommDeviceEntry> entries = parse(*value, &unusable);
+        // Named once for each value the program meets, not at every look at the map.
+        static QMutex mutex;
+        static QSet<QString> named;
+        const QMutexLocker lock(&mutex);
+        if (!unusable.isEmpty() && !named.contains(*value)) {
+            named.insert(*value);
+            for (const QString& entry : std::as_const(unusable))
+                qWarning().noquote() << kPortsVariable << "entry" << entry << "- left out";
+        }
+        return entries;
+    }
     return fromSystem();
 }
 

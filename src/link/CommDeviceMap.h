@@ -33,7 +33,10 @@ public:
     static std::optional<QString> configuredValue();
 
     // Parses a TKL482_PORTS value; malformed entries are skipped.
-    static QList<CommDeviceEntry> parse(const QString& value);
+    // The usable entries of a TKL482_PORTS value: COMn=device with n from 1 to kHighestPort, each
+    // name once (the first entry of a name counts). unusable, when given, gets a line for each
+    // entry left out and why ("\"COM0=/dev/x\": COM0 is no port name (COM1 to COM9999)").
+    static QList<CommDeviceEntry> parse(const QString& value, QStringList* unusable = nullptr);
 
     // The device mapped to COMn, or an empty string.
     static QString deviceFor(int port);

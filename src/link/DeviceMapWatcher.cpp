@@ -2,22 +2,38 @@
 
 #include "link/CommDeviceMap.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <atomic>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 DeviceMapWatcher::DeviceMapWatcher(QObject* parent) : QObject(parent) {
     // From the event loop, not from inside the watcher's own report: a handler of ours may
     // destroy this object, and the watcher with it.
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DeviceMapWatcher::rescan,
-            Qt::QueuedConnection);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
+            &DeviceMapWatcher::folderChanged, Qt::QueuedConnection);
     refresh();
 }
 
 DeviceMapWatcher::~DeviceMapWatcher() = default;
 
+namespace {
+std::atomic<int> resolveCount = 0;
+}
+
+int DeviceMapWatcher::resolutions() {
+    return resolveCount;
+}
+
 QString DeviceMapWatcher::targetOf(const QString& path) {
+    ++resolveCount;
     // Empty for a missing file and for a link that leads nowhere.
     return QFileInfo(path).canonicalFilePath();
 }
@@ -44,6 +60,37 @@ QByteArray DeviceMapWatcher::nameFor(const QString& path) const {
             return entry.name;
     }
     return {};
+}
+
+DeviceMapWatcher::FolderStamp DeviceMapWatcher::stampOf(const QString& folder) {
+    FolderStamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0) {
+        stamp.exists = true;
+        stamp.inode = st.st_ino;
+        stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+#else
+    const QFileInfo info(folder);
+    stamp.exists = info.exists();
+    stamp.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return stamp;
+}
+
+void DeviceMapWatcher::folderChanged(const QString& folder) {
+    // A folder is also reported when a file in it only changed its times (a terminal written
+    // to): nothing came or went then, and the folder's own modification time says so. One look
+    // at the folder instead of resolving every entry's path again. A time that is still recent
+    // may hide a second change within the clock's step, so then the entries are looked at.
+    const FolderStamp now = stampOf(folder);
+    const auto before = m_folderStamps.constFind(folder);
+    const qint64 recentNs = qint64(QDateTime::currentMSecsSinceEpoch() - kRecentMs) * 1000000;
+    if (CommDeviceMap::configuredValue() == m_value && before != m_folderStamps.cend() &&
+        *before == now && now.modified < recentNs)
+        return;
+    rescan();
 }
 
 void DeviceMapWatcher::rescan() {
@@ -88,6 +135,9 @@ void DeviceMapWatcher::watchFolders() {
         if (!entry.target.isEmpty())
             folders.insert(QFileInfo(entry.target).absolutePath());
     }
+    m_folderStamps.clear();
+    for (const auto& folder : folders)
+        m_folderStamps.insert(folder, stampOf(folder));
     const QStringList watched = m_watcher.directories();
     for (const auto& folder : watched) {
         if (!folders.contains(folder))

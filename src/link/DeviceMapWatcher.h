@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,8 +14,9 @@
 // going and coming. Works wherever files do, also in containers without a device manager.
 //
 // Event-driven: the folders holding the entries (and the folders of the devices they lead to)
-// are watched; a change there makes the watcher look at its entries again. Without the
-// variable it watches nothing.
+// are watched; a change of what a folder holds makes the watcher resolve its entries' paths
+// again, once per change (a file's times changing in a watched folder, as a terminal's do at
+// every write, is no such change). Without the variable it watches nothing.
 class DeviceMapWatcher : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +34,9 @@ public:
     // entry led to when last seen; "" when none.
     QByteArray nameFor(const QString& path) const;
 
+    // Diagnostics: how often an entry's path was resolved, by every watcher of the process.
+    static int resolutions();
+
 signals:
     void appeared(const QByteArray& name);
     void vanished(const QByteArray& name);
@@ -43,11 +48,24 @@ private:
         QString target; // the file the path led to when last seen, "" when absent
     };
 
+    // What a folder looked like: a change of its entries changes its modification time.
+    struct FolderStamp {
+        bool exists = false;
+        quint64 inode = 0;
+        qint64 modified = 0; // ns since the epoch (ms where the system gives no more)
+        bool operator==(const FolderStamp&) const = default;
+    };
+    // How long a folder's modification time counts as recent (see folderChanged).
+    static constexpr qint64 kRecentMs = 1000;
+
+    void folderChanged(const QString& folder);
     void rescan();
     void watchFolders();
     static QString targetOf(const QString& path);
+    static FolderStamp stampOf(const QString& folder);
 
     QFileSystemWatcher m_watcher;
     std::optional<QString> m_value; // the variable as last read
     QList<Entry> m_entries;
+    QHash<QString, FolderStamp> m_folderStamps; // as each watched folder was last seen
 };

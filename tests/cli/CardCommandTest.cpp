@@ -67,7 +67,8 @@ TEST(CardCommand, FailsClearlyWithoutAUsableAnswer) {
         {"card 01 0A1B\x1b[2J\x07",
          "tkl482ctl: COM1: the reader gave no valid card number: \"0A1B<ESC>[2J<BEL>\"\n"},
         // Who the reader is is asked first: a silent one fails before the card is asked for.
-        {"silent on", "tkl482ctl: COM1: the reader did not answer at 19200 bit/s\n"},
+        {"silent on",
+         "tkl482ctl: COM1: the reader did not answer at any speed, 2400 to 19200 bit/s\n"},
     };
     SimProcess sim;
     ASSERT_TRUE(sim.start());

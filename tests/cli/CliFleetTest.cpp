@@ -107,7 +107,7 @@ TEST_F(CliFleetTest, OneReaderUnderTwoNamesIsTakenOnce) {
     for (int run = 0; run < 3; ++run) {
         const CtlResult r = ctl({"write", fleet, "--all", "-q", "--full"}, ports);
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-        EXPECT_EQ(r.out, "COM1\tTKL-482\tV1.01R5\tOK\n");
+        EXPECT_EQ(r.out, "COM1\tTKL-482\tV1.01R5\tROM-T1253\tOK\n");
         EXPECT_EQ(r.err.toStdString(), "tkl482ctl: COM2 (" + sim.devicePath().toStdString() +
                                            ") is the same device as COM1 (" +
                                            sim.linkPath().toStdString() +
@@ -147,7 +147,7 @@ TEST_F(CliFleetTest, DiffExitCodes) {
         {{"diff", same, "--port", "COM1"},
          "COM1=" + silent.linkPath(),
          2,
-         "COM1: the reader did not answer at 19200 bit/s"},
+         "COM1: the reader did not answer at any speed, 2400 to 19200 bit/s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -170,7 +170,8 @@ TEST_F(CliFleetTest, FailuresNameThePortAndTheStep) {
     const QString fleet = factoryWith("fleet.txt", "Language=255", "Language=1");
     CtlResult r = ctl({"write", fleet, "--all", "-q"}, ports);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "COM1\tTKL-482\tV1.01R5\tOK\nCOM2\tTKL-482\tV1.01R5\tNG\n");
+    EXPECT_EQ(r.out,
+              "COM1\tTKL-482\tV1.01R5\tROM-T1253\tOK\nCOM2\tTKL-482\tV1.01R5\tROM-T1253\tNG\n");
     EXPECT_TRUE(r.err.contains("tkl482ctl: COM2: Write NG at Step ")) << r.err.constData();
 
     r = ctl({"write", fleet, "--port", "COM2", "-q"}, ports);
@@ -182,6 +183,10 @@ TEST_F(CliFleetTest, FailuresNameThePortAndTheStep) {
     r = ctl({"read", "--port", "COM1", "--baud", "9600", "-q"}, "COM1=" + slow.linkPath());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "tkl482ctl: COM1: the reader did not answer at 9600 bit/s\n");
+    // Without --baud the reader's speed is found on the named port.
+    r = ctl({"read", "--port", "COM1", "-q"}, "COM1=" + slow.linkPath());
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.contains("Baudrate=2400\r\n")) << r.out.constData();
 }
 
 // Only the reader's own speeds are taken; any other would be shown while the line ran at
@@ -314,9 +319,9 @@ TEST_F(CliFleetTest, OptionsThatDoNotApplyAreRefused) {
         {{"default", "-o", "x"}, "-o does not apply to default"},
         {{"diff", file, "-o", "x"}, "-o does not apply to diff"},
         {{"dump", "--full"}, "--full does not apply to dump"},
-        {{"card", "--all"}, "--all goes with read, write and default"},
+        {{"card", "--all"}, "--all goes with scan, read, write, default and diff"},
         {{"station", file, "--port", "COM1"}, "--port does not apply to station"},
-        {{"station", file, "--all"}, "--all goes with read, write and default"},
+        {{"station", file, "--all"}, "--all goes with scan, read, write, default and diff"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());

@@ -488,7 +488,7 @@ TEST_F(CliTest, UsageErrors) {
         {{"scan", "--port", "COM65537"}, "--port needs a port such as COM3 (COM1 to COM9999)"},
         {{"scan", "--port", "COM0"}, "--port needs a port such as COM3 (COM1 to COM9999)"},
         {{"diff"}, "diff needs a settings file"},
-        {{"scan", "--all"}, "--all goes with read, write and default"},
+        {{"dump", "--all"}, "--all goes with scan, read, write, default and diff"},
         {{"read", "--all", "--port", "COM1"}, "--all works on every port; it takes no --port"},
         {{"scan", "--baud", "9600"}, "--baud needs --port"},
         {{"scan", "--bogus"}, "unknown option --bogus"},
@@ -662,10 +662,11 @@ TEST_F(CliTest, AllReadersAtOnce) {
 
     CtlResult r = ctl({"write", file("fleet.txt"), "--all", "-q"}, ports);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "COM1\tTKL-482\tV1.01R5\tOK\n"
-                     "COM2\tTKL-482\tV1.01R7\tOK\n"
-                     "COM3\t-\t-\tNG\n");
-    EXPECT_TRUE(r.err.contains("tkl482ctl: the reader did not answer on COM3\n"))
+    EXPECT_EQ(r.out, "COM1\tTKL-482\tV1.01R5\tROM-T1253\tOK\n"
+                     "COM2\tTKL-482\tV1.01R7\tROM-T1253\tOK\n"
+                     "COM3\t-\t-\t-\tNG\n");
+    EXPECT_TRUE(r.err.contains(
+        "tkl482ctl: COM3: the reader did not answer at any speed, 2400 to 19200 bit/s\n"))
         << r.err.constData();
     EXPECT_EQ(one.ok("get 210"), QString("03"));
     EXPECT_EQ(two.ok("get 210"), QString("03"));
@@ -674,7 +675,8 @@ TEST_F(CliTest, AllReadersAtOnce) {
     r = ctl({"read", "--all", "-o", out.path(), "-q"},
             "COM1=" + one.linkPath() + ";COM2=" + two.linkPath());
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-    EXPECT_EQ(r.out, "COM1\tTKL-482\tV1.01R5\tOK\nCOM2\tTKL-482\tV1.01R7\tOK\n");
+    EXPECT_EQ(r.out,
+              "COM1\tTKL-482\tV1.01R5\tROM-T1253\tOK\nCOM2\tTKL-482\tV1.01R7\tROM-T1253\tOK\n");
     for (const char* name : {"COM1.txt", "COM2.txt"})
         EXPECT_TRUE(contents(QDir(out.path()).filePath(name)).contains("Language=3\r\n")) << name;
 

@@ -32,7 +32,14 @@ TEST(CompletionTest, OffersWhatEachCommandTakes) {
     };
     EXPECT_EQ(offered({}, "st"), QStringList{"station"});
     EXPECT_TRUE(offered({"scan"}, "--").contains("--port"));
-    EXPECT_FALSE(offered({"scan"}, "--").contains("--all"));
+    EXPECT_FALSE(offered({"card"}, "--").contains("--all"));
+    // Every command is known, and a file name with a blank in it is one name.
+    QFile blank(home.file("roll out.txt"));
+    ASSERT_TRUE(blank.open(QIODevice::WriteOnly));
+    blank.close();
+    for (const char* command : {"write", "restore", "diff", "station"})
+        EXPECT_EQ(offered({command}, "roll"), QStringList{"roll out.txt"}) << command;
+    EXPECT_EQ(offered({"write", "x", "--record"}, "roll"), QStringList{"roll out.txt"});
     EXPECT_FALSE(offered({"station"}, "--").contains("--port"));
     EXPECT_TRUE(offered({"station"}, "--").contains("--record"));
 

@@ -61,10 +61,12 @@ protected:
         return true;
     }
     void signal(int number) const { ::kill(static_cast<pid_t>(m_process->processId()), number); }
+    // The exit status as a shell gives it: 128 + the signal for a program a signal ended.
     int finish() {
         EXPECT_TRUE(m_process->waitForFinished(kGenerousMs));
         collect();
-        return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
+        return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode()
+                                                               : 128 + m_process->exitCode();
     }
 
     std::unique_ptr<QProcess> m_process;
@@ -79,8 +81,11 @@ TEST_F(InterruptTest, AWriteInterruptedOnceEndsWhole) {
     ASSERT_TRUE(startCtl({"write", file, "--full", "--port", "COM1"}, "COM1=" + reader.linkPath()));
     ASSERT_TRUE(waitForWrites(reader, 5));
     signal(SIGINT);
-    EXPECT_TRUE(waitForErr("stopping once the write in progress has ended")) << m_err.constData();
-    EXPECT_EQ(finish(), 0) << m_err.constData();
+    EXPECT_TRUE(waitForErr("Ctrl+C (SIGINT): stopping once the write in progress has ended"))
+        << m_err.constData();
+    // The write ends whole, and then the program ends by the signal, as a shell expects.
+    EXPECT_EQ(finish(), 128 + SIGINT) << m_err.constData();
+    EXPECT_EQ(m_process->exitStatus(), QProcess::CrashExit);
     EXPECT_TRUE(m_err.contains("Write OK")) << m_err.constData();
     EXPECT_EQ(reader.ok("get 210"), QString("02"));
 }
@@ -135,7 +140,7 @@ TEST_F(InterruptTest, TheStationFinishesTheReaderInProgress) {
         << m_err.constData();
     EXPECT_EQ(finish(), 0) << m_err.constData();
     EXPECT_TRUE(m_out.contains("\tCOM1\tTKL-482\tV1.01R5\tROM-T1253\tOK\n")) << m_out.constData();
-    EXPECT_TRUE(m_out.endsWith("\n1 reader: 1 OK, 0 NG\n")) << m_out.constData();
+    EXPECT_TRUE(m_out.endsWith("\n1 write on 1 port: 1 OK, 0 NG\n")) << m_out.constData();
     EXPECT_EQ(reader.ok("get 210"), QString("03"));
 }
 
@@ -156,8 +161,8 @@ TEST_F(InterruptTest, ASecondCtrlCStopsTheStationAtOnce) {
     EXPECT_TRUE(m_out.contains("\tCOM1\tTKL-482\tV1.01R5\tROM-T1253\tNG\tCOM1: Write NG at Step "))
         << m_out.constData();
     EXPECT_TRUE(m_out.contains("the reader holds part of the new settings")) << m_out.constData();
-    EXPECT_TRUE(
-        m_out.endsWith("\n1 reader: 0 OK, 1 NG; COM1 holds part of the new settings (NG)\n"))
+    EXPECT_TRUE(m_out.endsWith(
+        "\n1 write on 1 port: 0 OK, 1 NG; COM1 holds part of the new settings (NG)\n"))
         << m_out.constData();
 }
 
@@ -183,7 +188,7 @@ TEST_F(InterruptTest, DefaultAndAllStopAtTheSecondCtrlC) {
             << m_err.constData();
         QThread::msleep(400); // the late answer to the last write
     }
-    EXPECT_EQ(m_out, "COM1\tTKL-482\tV1.01R5\tNG\n");
+    EXPECT_EQ(m_out, "COM1\tTKL-482\tV1.01R5\tROM-T1253\tNG\n");
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 #include "CtlProcess.h"
 #include "SimProcess.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using tkl482::test::CtlHome;
@@ -66,24 +69,44 @@ TEST_F(OutputFormTest, ReaderBytesReadTheSameInTextAndJson) {
     EXPECT_EQ(QJsonDocument::fromJson(r.out).object()["product"].toString(), shown);
 }
 
-// A port that cannot be opened for lack of rights is named with the reason and what to do, by
-// a scan as by a named port.
+// A port that cannot be opened for lack of rights is named with the reason, by a scan as by a
+// named port; what to do about it is said only where the device's group would let the user in.
 TEST_F(OutputFormTest, APortWithoutRightsSaysWhyAndWhatToDo) {
     if (::geteuid() != 0 || !QFileInfo::exists("/usr/bin/setpriv"))
         GTEST_SKIP() << "needs root to run the program as another user";
-    SimProcess sim;
-    ASSERT_TRUE(sim.start());
-    // The terminal belongs to root: the user nobody may not open it.
-    const QString ports = "COM1=" + sim.devicePath();
+    const struct group* dialout = ::getgrnam("dialout");
+    if (!dialout)
+        GTEST_SKIP() << "no group dialout";
+    struct Case {
+        const char* what;
+        gid_t group;
+        mode_t mode;
+        bool hint;
+    };
+    const Case cases[] = {
+        {"the group dialout may open it", dialout->gr_gid, 0660, true},
+        {"only its owner may open it", 0, 0600, false},
+    };
     const QString asNobody =
         "exec /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" ";
-    for (const QString& args : {QString("read -q"), QString("read --port COM1 -q")}) {
-        SCOPED_TRACE(args.toStdString());
-        const CtlResult r = shell(asNobody + args, ports);
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.err.contains("COM1") && r.err.contains("permission denied") &&
-                    r.err.contains("serial ports belong to the group dialout"))
-            << r.err.constData();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimProcess sim;
+        ASSERT_TRUE(sim.start());
+        const QByteArray device = QFile::encodeName(sim.devicePath());
+        ASSERT_EQ(::chown(device.constData(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(device.constData(), c.mode), 0);
+        const QString ports = "COM1=" + sim.devicePath();
+        for (const QString& args : {QString("read -q"), QString("read --port COM1 -q")}) {
+            SCOPED_TRACE(args.toStdString());
+            const CtlResult r = shell(asNobody + args, ports);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.err.contains("COM1") && r.err.contains("permission denied"))
+                << r.err.constData();
+            EXPECT_EQ(r.err.contains(device + " belongs to the group dialout: add the user to it"),
+                      c.hint)
+                << r.err.constData();
+        }
     }
 }
 

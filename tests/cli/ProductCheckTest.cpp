@@ -69,9 +69,10 @@ TEST_F(ProductCheckTest, EveryPortIsCheckedBeforeItIsWritten) {
     SimProcess reader;
     ASSERT_TRUE(reader.start());
     const QString both = ports() + ";COM2=" + reader.linkPath();
+    // Another device is no reader of the fleet: a line of its own, not an NG.
     r = ctl({"write", factoryWith("fleet.txt", "Language=255", "Language=2"), "--all", "-q"}, both);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "COM1\tABC-100\t-\tNG\nCOM2\tTKL-482\tV1.01R5\tOK\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "COM1\tABC-100\t-\t-\tNO READER\nCOM2\tTKL-482\tV1.01R5\tROM-T1253\tOK\n");
     EXPECT_TRUE(r.err.contains(kNotTkl482)) << r.err.constData();
     EXPECT_EQ(reader.ok("get 210"), QString("02"));
     expectUntouched();

@@ -54,8 +54,8 @@ TEST(StationCountTest, PortsWithoutATkl482AreNoNgReaders) {
         }
         return QByteArray();
     };
-    EXPECT_TRUE(
-        lineFor("COM1").endsWith("\tCOM1\t-\t-\t-\tNO READER\tthe reader did not answer on COM1"))
+    EXPECT_TRUE(lineFor("COM1").endsWith("\tCOM1\t-\t-\t-\tNO READER\tCOM1: the reader did not "
+                                         "answer at any speed, 2400 to 19200 bit/s"))
         << out.constData();
     EXPECT_TRUE(
         lineFor("COM2").endsWith("\tCOM2\tABC-100\t-\t-\tNO READER\tCOM2: ABC-100 is not a TKL482"))
@@ -65,7 +65,7 @@ TEST(StationCountTest, PortsWithoutATkl482AreNoNgReaders) {
         << out.constData();
     EXPECT_TRUE(lineFor("COM5").endsWith("\tCOM5\tTKL-482\tV1.01R5\tROM-T1253\tOK"))
         << out.constData();
-    EXPECT_EQ(lines.last(), "2 readers: 2 OK, 0 NG; 2 ports without a TKL482");
+    EXPECT_EQ(lines.last(), "2 writes on 2 ports: 2 OK, 0 NG; 2 ports without a TKL482");
     EXPECT_EQ(first.ok("get 210"), QString("02"));
     EXPECT_EQ(second.ok("get 210"), QString("02"));
     EXPECT_TRUE(other.writes().isEmpty());

@@ -85,7 +85,7 @@ TEST_F(StationTest, ReadersPluggedInOneAfterTheOtherAreEachWrittenOnce) {
         EXPECT_TRUE(reader.resetLog());
 
     EXPECT_EQ(stop(SIGINT), 0);
-    EXPECT_TRUE(m_out.endsWith("\n3 readers: 3 OK, 0 NG\n")) << m_out.constData();
+    EXPECT_TRUE(m_out.endsWith("\n3 writes on 3 ports: 3 OK, 0 NG\n")) << m_out.constData();
     for (SimProcess& reader : readers)
         EXPECT_TRUE(reader.writes().isEmpty());
 }
@@ -108,7 +108,7 @@ TEST_F(StationTest, APlugInAgainIsWrittenAgain) {
     ASSERT_TRUE(waitFor([&] { return resultLines() == 2; })) << m_err.constData();
     EXPECT_EQ(reader.ok("get 210"), QString("01"));
     EXPECT_EQ(stop(SIGTERM), 0);
-    EXPECT_TRUE(m_out.endsWith("{\"summary\":{\"ng\":0,\"ok\":2,\"readers\":2}}\n"))
+    EXPECT_TRUE(m_out.endsWith("{\"summary\":{\"ng\":0,\"ok\":2,\"ports\":1,\"writes\":2}}\n"))
         << m_out.constData();
 }
 
@@ -129,7 +129,7 @@ TEST_F(StationTest, AReaderUnpluggedMidWriteIsNg) {
         << m_out.constData();
     EXPECT_TRUE(m_out.contains("went away")) << m_out.constData();
     EXPECT_EQ(stop(SIGINT), 1);
-    EXPECT_TRUE(m_out.endsWith("\n1 reader: 0 OK, 1 NG\n")) << m_out.constData();
+    EXPECT_TRUE(m_out.endsWith("\n1 write on 1 port: 0 OK, 1 NG\n")) << m_out.constData();
 }
 
 // A reader pulled out while it is written and put straight back is written again: the pulled

@@ -12,6 +12,27 @@
 using tkl482::test::ScopedPorts;
 
 namespace {
+// Entries of TKL482_PORTS that cannot be used are left out, each named with why; another name
+// than COMn stays (it ends a scan of the list where it stands).
+TEST(CommDeviceMapTest, UnusableEntriesAreNamedAndLeftOut) {
+    QStringList unusable;
+    const QList<CommDeviceEntry> entries = CommDeviceMap::parse(
+        "COM0=/dev/a;COM1=;COM2=/dev/b; ;com2=/dev/c;COM10000=/dev/d;nothing;XYZ=/dev/null;"
+        "COM3=/dev/e",
+        &unusable);
+    QStringList kept;
+    for (const CommDeviceEntry& e : entries)
+        kept << QString::fromLatin1(e.name) + "=" + e.device;
+    EXPECT_EQ(kept, (QStringList{"COM2=/dev/b", "XYZ=/dev/null", "COM3=/dev/e"}));
+    EXPECT_EQ(unusable, (QStringList{
+                            "\"COM0=/dev/a\": COM0 is no port name (COM1 to COM9999)",
+                            "\"COM1=\": no device given",
+                            "\"com2=/dev/c\": com2 is given twice; its first entry is used",
+                            "\"COM10000=/dev/d\": COM10000 is no port name (COM1 to COM9999)",
+                            "\"nothing\": not NAME=device",
+                        }));
+}
+
 TEST(CommDeviceMapTest, UsbAdaptersComeFirstThenNaturalOrder) {
     struct Case {
         const char* name;

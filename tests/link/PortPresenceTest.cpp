@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -356,6 +357,29 @@ TEST_F(DeviceMapWatcherTest, EntriesThatAppearVanishOrLeadElsewhereAreReported) 
     expectEvents({"+COM1", "-COM1", "+COM1", "-COM1", "+COM2"});
     ASSERT_TRUE(QFile::remove(path("tty1")));
     expectEvents({"+COM1", "-COM1", "+COM1", "-COM1", "+COM2", "-COM3"});
+}
+
+// A terminal's times change at every byte written to it: its folder is reported, yet nothing came
+// or went, and the entries' paths are not resolved again until something does.
+TEST_F(DeviceMapWatcherTest, AFilesTimesChangingIsNoChange) {
+    ASSERT_TRUE(makeFile("tty1"));
+    ASSERT_TRUE(makeFile("tty2"));
+    ScopedPorts ports("COM1=" + path("reader") + ";COM2=" + path("tty1") + ";COM3=" + path("tty2"));
+    DeviceMapWatcher watcher;
+    record(watcher);
+    // The folder was last changed long ago.
+    const struct timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(m_dir.path()).constData(), past), 0);
+    const int before = DeviceMapWatcher::resolutions();
+    for (int i = 0; i < 50; ++i) {
+        const struct timeval now[2] = {{1000000000 + i, 0}, {1000000000 + i, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(path("tty1")).constData(), now), 0);
+    }
+    // A real change after them: once it is reported, every earlier report has been handled.
+    ASSERT_TRUE(linkTo("reader", "tty2"));
+    expectEvents({"+COM1"});
+    // That change resolves each of the three entries once or twice, the times none.
+    EXPECT_LE(DeviceMapWatcher::resolutions() - before, 6);
 }
 
 TEST_F(DeviceMapWatcherTest, WithoutTheVariableNothingIsWatched) {

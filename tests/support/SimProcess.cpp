@@ -1,7 +1,11 @@
 #include "SimProcess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -51,6 +55,28 @@ QString askOverSocket(const QString& path, const QString& line) {
         return {};
     }
     return QString::fromUtf8(answer.left(answer.indexOf('\n')));
+}
+
+constexpr const char* kLockFolders[] = {"/var/lock", "/run/lock", "/tmp", "/var/tmp"};
+
+// The serial port layer locks a device it opens with LCK..<device> in the system's lock
+// folder. A program a test killed leaves its lock behind; the test that made the device takes
+// such a lock away with it (a lock a live process holds stays).
+void removeStaleLocks(const QString& device) {
+    if (device.isEmpty())
+        return;
+    QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char* folder : kLockFolders) {
+        const QString path = QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name;
+        if (!QFileInfo::exists(path))
+            continue;
+        QLockFile lock(path);
+        // Taken only when its holder has gone (not for its age); then unlock removes the file.
+        lock.setStaleLockTime(0);
+        if (lock.tryLock(0))
+            lock.unlock();
+    }
 }
 
 } // namespace
@@ -111,6 +137,8 @@ bool SimProcess::stop() {
     }
     clean = clean && m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
     m_process.reset();
+    removeStaleLocks(linkPath());
+    removeStaleLocks(m_devicePath);
     return clean;
 }
 
@@ -191,6 +219,22 @@ ScopedPorts::~ScopedPorts() {
         qputenv("TKL482_PORTS", *m_previous);
     } else {
         qunsetenv("TKL482_PORTS");
+    }
+}
+
+void removeStaleReaderLocks() {
+    // QTemporaryDir names its folders after the program: /tmp/cli_tests-XXXXXX/reader.
+    const QString mine = QStringLiteral("LCK..") +
+                         QDir::tempPath().replace(QLatin1Char('/'), QLatin1Char('_')) +
+                         QLatin1Char('_') + QCoreApplication::applicationName() + QLatin1Char('-');
+    for (const char* folder : kLockFolders) {
+        const QDir dir(QString::fromLatin1(folder));
+        for (const QString& name : dir.entryList({mine + QLatin1Char('*')}, QDir::Files)) {
+            QLockFile lock(dir.filePath(name));
+            lock.setStaleLockTime(0);
+            if (lock.tryLock(0))
+                lock.unlock();
+        }
     }
 }
 

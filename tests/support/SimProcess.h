@@ -81,4 +81,9 @@ private:
     std::optional<QByteArray> m_previous;
 };
 
+// Takes away the port locks this test program's virtual readers left behind (their holders gone),
+// for a test program to call once its tests have run: a reader's link lives in the program's
+// temporary folders, and so does the name of its lock.
+void removeStaleReaderLocks();
+
 } // namespace tkl482::test

@@ -169,6 +169,12 @@ FileRead readFile(const QString& path) {
         out.why = QStringLiteral("not a file of at most 1 MiB");
         return out;
     }
+    return fromText(out.text);
+}
+
+FileRead fromText(const QByteArray& text) {
+    FileRead out;
+    out.text = text;
     out.readable = true;
     out.isBackup = isBackupText(out.text);
     if (out.isBackup)

@@ -51,4 +51,6 @@ struct FileRead {
     Parsed parsed;
 };
 FileRead readFile(const QString& path);
+// The same for bytes already read (a pipe, standard input): readable is true.
+FileRead fromText(const QByteArray& text);
 } // namespace ReaderBackup

@@ -110,6 +110,11 @@ bool OpenCompleteInfoFile(const QString& szFileName, ReaderConfig& cfg, bool& bA
     if (!ReadWhole(szFileName, kind, text, error)) {
         return false;
     }
+    return ReadCompleteInfoText(text, cfg, bAutoRead, error);
+}
+
+bool ReadCompleteInfoText(const QByteArray& text, ReaderConfig& cfg, bool& bAutoRead,
+                          QString* error) {
     ReaderConfig read = cfg;
     bool autoRead = bAutoRead;
     InfoFileKeys keys;

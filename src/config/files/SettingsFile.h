@@ -80,3 +80,6 @@ bool OpenInfoFile(const QString& szFileName, ReaderConfig& cfg, bool& bAutoRead,
 // lacking a setting is refused (*error names what is missing) and cfg is left as it was.
 bool OpenCompleteInfoFile(const QString& szFileName, ReaderConfig& cfg, bool& bAutoRead,
                           QString* error = nullptr, InfoFileKind kind = InfoFileKind::Any);
+// The same for a file's bytes, read once by the caller (standard input, a pipe).
+bool ReadCompleteInfoText(const QByteArray& text, ReaderConfig& cfg, bool& bAutoRead,
+                          QString* error = nullptr);

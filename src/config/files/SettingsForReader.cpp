@@ -15,6 +15,23 @@ QList<QByteArray> LoadSettingsForReader(const QString& path, ReaderConfig& cfg, 
     QString error;
     if (!OpenCompleteInfoFile(path, loaded, autoRead, &error, kind))
         return {"cannot read " + name + ": " + error.toLocal8Bit() + "; " + leftUndone};
+    return CheckedForReader(loaded, autoRead, cfg, bAutoRead, name, leftUndone);
+}
+
+QList<QByteArray> LoadSettingsTextForReader(const QByteArray& text, ReaderConfig& cfg,
+                                            bool& bAutoRead, const QByteArray& shownName,
+                                            const QByteArray& leftUndone) {
+    ReaderConfig loaded = cfg;
+    bool autoRead = bAutoRead;
+    QString error;
+    if (!ReadCompleteInfoText(text, loaded, autoRead, &error))
+        return {"cannot read " + shownName + ": " + error.toLocal8Bit() + "; " + leftUndone};
+    return CheckedForReader(loaded, autoRead, cfg, bAutoRead, shownName, leftUndone);
+}
+
+QList<QByteArray> CheckedForReader(ReaderConfig loaded, bool autoRead, ReaderConfig& cfg,
+                                   bool& bAutoRead, const QByteArray& name,
+                                   const QByteArray& leftUndone) {
     // The blanks that fill a file's S/N column are no part of the S/N.
     for (CardConvert& entry : loaded.Convert)
         entry.CardSN = Blanks::Trim(entry.CardSN);

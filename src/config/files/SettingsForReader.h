@@ -22,3 +22,15 @@ QList<QByteArray> LoadSettingsForReader(const QString& path, ReaderConfig& cfg, 
                                         const QByteArray& shownName = {},
                                         const QByteArray& leftUndone = kNothingWritten,
                                         InfoFileKind kind = InfoFileKind::Any);
+
+// The same for a file's bytes, read once by the caller (a pipe, standard input), named
+// shownName in the lines.
+QList<QByteArray> LoadSettingsTextForReader(const QByteArray& text, ReaderConfig& cfg,
+                                            bool& bAutoRead, const QByteArray& shownName,
+                                            const QByteArray& leftUndone = "nothing written");
+
+// The check both take after parsing: loaded goes into cfg and bAutoRead when the reader can take
+// every value; else the problems, named by name.
+QList<QByteArray> CheckedForReader(ReaderConfig loaded, bool autoRead, ReaderConfig& cfg,
+                                   bool& bAutoRead, const QByteArray& name,
+                                   const QByteArray& leftUndone);

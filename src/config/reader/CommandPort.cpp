@@ -1,5 +1,7 @@
 #include "config/reader/CommandPort.h"
 
+#include "config/reader/PortAccess.h"
+#include "link/CommDeviceMap.h"
 #include "link/MSComm.h"
 #include "link/PortName.h"
 #include "link/ucCOMM.h"
@@ -8,13 +10,20 @@
 
 QByteArray OpenFailureLine(const QByteArray& portName, const QString& device,
                            const QString& reason) {
-    QString text = reason;
-    if (text.contains(QLatin1String(MSComm::kPermissionDenied)))
-        text += QStringLiteral(" - serial ports belong to the group dialout");
-    const QByteArray where = device.isEmpty() || text.contains(device)
+    const QString path =
+        device.isEmpty() ? CommDeviceMap::deviceFor(portName.mid(3).toInt()) : device;
+    QByteArray text = reason.toLocal8Bit();
+    if (reason.contains(QLatin1String(MSComm::kPermissionDenied)))
+        text += PortAccess::GroupHint(path);
+    if (reason.contains(QLatin1String("busy"))) {
+        const QByteArray holder = PortAccess::Holder(path);
+        if (!holder.isEmpty())
+            text += " (held by " + holder + ")";
+    }
+    const QByteArray where = device.isEmpty() || reason.contains(device)
                                  ? portName
                                  : portName + " (" + device.toLocal8Bit() + ")";
-    return where + ": " + text.toLocal8Bit();
+    return where + ": " + text;
 }
 
 bool openCommandPort(ucCOMM& link, int port, qint32 baud, QByteArray& reason) {

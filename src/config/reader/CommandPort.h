@@ -7,8 +7,10 @@ class QString;
 
 class ucCOMM;
 
-// "COM3 (/dev/ttyS2): permission denied - serial ports belong to the group dialout": a port
-// that would not open and why, with what the user can do about a permission problem.
+// "COM3 (/dev/ttyS2): permission denied - /dev/ttyS2 belongs to the group dialout: add the user
+// to it ...": a port that would not open and why, with what the user can do about it (the group
+// hint only where group access would help, PortAccess::GroupHint; a busy port names who holds
+// its lock).
 QByteArray OpenFailureLine(const QByteArray& portName, const QString& device,
                            const QString& reason);
 

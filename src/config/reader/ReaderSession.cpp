@@ -67,48 +67,111 @@ QList<QByteArray> ReaderSession::ReasonLines(const ReaderSearch::Report& report)
     return lines;
 }
 
-bool ReaderSession::connect(const ConnectOptions& options, QByteArray& reason) {
-    if (options.port == 0) {
-        if (!scan().found) {
-            reason = kNotFound;
-            return false;
-        }
-        return true;
+ReaderSession::ScanPlan ReaderSession::PlanScan(const QList<int>& ports, qint32 speed) {
+    const ReaderSearch::Remembered last = ReaderSearch::remembered(QByteArray(kPattern).toUpper());
+    ScanPlan plan;
+    plan.speeds = speed > 0 ? QList<QByteArray>{QByteArray::number(speed)}
+                            : ReaderSearch::speedOrder(kSpeeds, last.speed);
+    for (const int port : ports) {
+        if (port == last.port)
+            plan.order.prepend(port);
+        else
+            plan.order.append(port);
     }
-    if (options.port < 1 || options.port > CommDeviceMap::kHighestPort) {
-        reason = "no port COM" + QByteArray::number(options.port);
-        return false;
-    }
-    return openCommandPort(m_link, options.port, options.baud > 0 ? options.baud : 19200, reason);
+    return plan;
 }
 
-ReaderSession::Answer ReaderSession::connectPort(int port, qint32 baud, QByteArray& reason) {
-    const QByteArray name = portName(port);
-    if (port < 1 || port > CommDeviceMap::kHighestPort) {
-        reason = "no port " + name;
-        return Answer::CannotOpen;
-    }
-    const QList<QByteArray> speeds = baud > 0 ? QList<QByteArray>{QByteArray::number(baud)}
-                                              : ReaderSearch::speedOrder(kSpeeds, kFirstSpeed);
-    m_link.setMSCommMode(false);
-    ReaderSearch::Hooks hooks;
-    hooks.ask = AskIdentity;
-    const ReaderSearch::PortResult result = ReaderSearch::probe(m_link, port, speeds, hooks);
-    switch (result.outcome) {
-    case ReaderSearch::Outcome::Found:
-        return Answer::Reader;
-    case ReaderSearch::Outcome::CannotOpen:
-        reason = "cannot open " + OpenFailureLine(name, {}, result.openError);
-        return Answer::CannotOpen;
-    case ReaderSearch::Outcome::OtherProduct:
-        reason = NotTkl482(name, result.polled);
-        return Answer::OtherProduct;
-    case ReaderSearch::Outcome::Silent:
-    case ReaderSearch::Outcome::Stopped:
+void ReaderSession::RememberFound(int port, qint32 speed) {
+    ReaderSearch::remember(QByteArray(kPattern).toUpper(), port, speed);
+}
+
+QByteArray ReaderSession::SilentLine(const QByteArray& portName, qint32 baud) {
+    if (baud > 0)
+        return portName + ": the reader did not answer at " + QByteArray::number(baud) + " bit/s";
+    const QList<qint32>& speeds = ReaderSpeeds::All();
+    return portName + ": the reader did not answer at any speed, " +
+           QByteArray::number(speeds.first()) + " to " + QByteArray::number(speeds.last()) +
+           " bit/s";
+}
+
+ReaderSession::Reached ReaderSession::reach(const ReachRequest& request) {
+    Reached reached = reachOnce(request);
+    const QByteArray& name = reached.id.portName;
+    switch (reached.answer) {
+    case Answer::Reader:
+        break;
+    case Answer::CannotOpen:
+        reached.reason = "cannot open " + OpenFailureLine(name, {}, reached.openError);
+        break;
+    case Answer::OtherProduct:
+        reached.reason = reached.id.productName.isEmpty()
+                             ? NotTkl482(name, reached.polled)
+                             : name + ": " + reached.id.productName + " is not a TKL482";
+        break;
+    case Answer::Silent:
+        reached.reason = SilentLine(name, reached.stage == ReachStage::Identify ? m_link.BaudRate()
+                                                                                : request.baud);
         break;
     }
-    reason = "the reader did not answer on " + name;
-    return Answer::Silent;
+    return reached;
+}
+
+ReaderSession::Reached ReaderSession::reachOnce(const ReachRequest& request) {
+    Reached reached;
+    const QByteArray name = portName(request.port);
+    reached.id.portName = name;
+    if (request.port < 1 || request.port > CommDeviceMap::kHighestPort) {
+        reached.answer = Answer::CannotOpen;
+        reached.openError = QStringLiteral("no such port");
+        return reached;
+    }
+    // The reader is spoken to in packet mode; raw mode is only for terminal-like use.
+    m_link.setMSCommMode(false);
+    if (request.baud > 0) {
+        // A known speed: the port is opened at it and the identity exchange is the probe.
+        m_link.setCommPort(static_cast<short>(request.port));
+        m_link.setBaudRate(request.baud);
+        m_link.setPortOpen(true);
+        if (!m_link.PortOpen()) {
+            reached.answer = Answer::CannotOpen;
+            reached.openError = m_link.PortOpenError();
+            return reached;
+        }
+        if (!m_link.StartClean()) {
+            reached.answer = Answer::CannotOpen;
+            reached.openError = QStringLiteral("the port closed at once");
+            return reached;
+        }
+    } else {
+        // An unknown one is found as a scan finds it, at each speed in turn.
+        ReaderSearch::Hooks hooks;
+        hooks.ask = AskIdentity;
+        const ReaderSearch::PortResult result = ReaderSearch::probe(
+            m_link, request.port, ReaderSearch::speedOrder(kSpeeds, kFirstSpeed), hooks);
+        reached.polled = result.polled;
+        switch (result.outcome) {
+        case ReaderSearch::Outcome::Found:
+            break;
+        case ReaderSearch::Outcome::CannotOpen:
+            reached.answer = Answer::CannotOpen;
+            reached.openError = result.openError;
+            return reached;
+        case ReaderSearch::Outcome::OtherProduct:
+            reached.stage = ReachStage::Probe;
+            reached.answer = Answer::OtherProduct;
+            reached.id.productName =
+                IdentityAnswers::ProductName(result.polled).value_or(QByteArray());
+            return reached;
+        case ReaderSearch::Outcome::Silent:
+        case ReaderSearch::Outcome::Stopped:
+            reached.stage = ReachStage::Probe;
+            reached.answer = Answer::Silent;
+            return reached;
+        }
+    }
+    reached.stage = ReachStage::Identify;
+    reached.answer = identifyAnswer(reached.id, m_link.AutoScanReceive());
+    return reached;
 }
 
 QByteArray ReaderSession::portLabel() const {
@@ -117,14 +180,6 @@ QByteArray ReaderSession::portLabel() const {
 
 QByteArray ReaderSession::PortLabel(short port, const QByteArray& settings) {
     return portName(port) + " with " + settings;
-}
-
-bool ReaderSession::identify(ReaderIdentity& id) {
-    return identifyAnswer(id, m_link.AutoScanReceive()) == Answer::Reader;
-}
-
-bool ReaderSession::identify(ReaderIdentity& id, const QByteArray& polledAnswer) {
-    return identifyAnswer(id, polledAnswer) == Answer::Reader;
 }
 
 ReaderSession::Answer ReaderSession::identifyAnswer(ReaderIdentity& id,

@@ -73,6 +73,9 @@ public:
     static bool IsTkl482(const QByteArray& polledAnswer);
     // "COM1: ABC-100 is not a TKL482": what answered instead.
     static QByteArray NotTkl482(const QByteArray& portName, const QByteArray& polledAnswer);
+    // "COM3: the reader did not answer at 9600 bit/s" (or "at any speed, 2400 to 19200 bit/s"
+    // when every speed was tried).
+    static QByteArray SilentLine(const QByteArray& portName, qint32 baud);
 
     // How a port answered when it was asked who is there.
     enum class Answer {
@@ -95,24 +98,45 @@ public:
     static QList<QByteArray> ReasonLines(const ReaderSearch::Report& report);
     // One port's line of those; empty for a port that was found or whose probe was stopped.
     static QByteArray ReasonLine(const ReaderSearch::PortResult& result);
-    // scan() when no port is given, else opens that port at the given speed (19200 when 0).
-    // False with a one-line reason when no reader could be reached.
-    // Whatever waits in a newly opened port is discarded first (ucCOMM::StartClean).
-    bool connect(const ConnectOptions& options, QByteArray& reason);
-    // Looks for the reader on one port only: at the given speed, or at every speed of the list
-    // (19200 first) when baud is 0; the port stays open at the speed that answered. For
-    // working on several readers at once, each on its own link. Anything but Reader comes with
-    // a one-line reason; a device that names another product ends the search on that port.
-    Answer connectPort(int port, qint32 baud, QByteArray& reason);
-    // Who the reader on the open port is: the product from the polling answer AutoScan left
-    // (or a fresh polling when none was left), firmware serial number and version from the
-    // version answer. Logs the port line to the sink. False when either answer is missing or
-    // malformed (the reader did not answer) or when the product is not a TKL482 (then
-    // id.productName names it and the version is not asked for).
-    bool identify(ReaderIdentity& id);
-    // The same with the polling answer got by another link to this port (a scan that probed
-    // every port at once, each on its own link).
-    bool identify(ReaderIdentity& id, const QByteArray& polledAnswer);
+    // A scan of several ports at once, each on a link of its own, finds the reader a scan port
+    // by port would find: the ports in the order that scan takes (the remembered port first,
+    // then the given order) and the speeds it tries (only speed when not 0, else the
+    // remembered speed first). The first port in that order that answered is the reader's.
+    struct ScanPlan {
+        QList<int> order;
+        QList<QByteArray> speeds;
+    };
+    static ScanPlan PlanScan(const QList<int>& ports, qint32 speed);
+    // The port and speed a scan found, tried first by the next scan (the window's too).
+    static void RememberFound(int port, qint32 speed);
+
+    // What reach() is to do on the port.
+    struct ReachRequest {
+        int port = 0;
+        qint32 baud = 0; // 0: every speed of the list, the first speed first
+    };
+    // Where reach() ended.
+    enum class ReachStage {
+        Open,     // the port would not open (openError)
+        Probe,    // nothing or another product answered the probe at every speed (polled)
+        Identify, // the identity exchange ran
+    };
+    struct Reached {
+        Answer answer = Answer::Silent;
+        ReachStage stage = ReachStage::Open;
+        ReaderIdentity id;
+        QString openError;
+        QByteArray polled; // the probe's polling answer, when there was one
+        // For anything but Reader, one line naming the port and why, the same whichever client
+        // asked: "cannot open COM3: busy, in use by another program (tkl482ctl, process 812)",
+        // "COM1: ABC-100 is not a TKL482", "COM1: the reader did not answer at 9600 bit/s".
+        QByteArray reason;
+    };
+    // The one way a client reaches a reader and learns who it is: the port opened for commands
+    // (whatever waited in it discarded first, ucCOMM::StartClean) at the given speed, or,
+    // without one, probed at every speed of the list as a scan probes it; then the identity
+    // exchange (identifyAnswer). A Reader leaves the port open at its speed.
+    Reached reach(const ReachRequest& request);
     // identify, telling silence from another product. The polling answer given (or left by
     // AutoScan) only tells that someone answered: the identity is asked afresh (askIdentity).
     Answer identifyAnswer(ReaderIdentity& id, const QByteArray& polledAnswer = {});
@@ -162,6 +186,7 @@ public:
                       const char* change = kRestoreChange);
 
 private:
+    Reached reachOnce(const ReachRequest& request);
     void log(const char* line) const;
     // The device AutoScan or identify last heard is a TKL482 (or none was heard yet); else
     // logs what answered instead.
