@@ -174,9 +174,9 @@ TEST_F(StationTest, ReadersOfOneFirmwareKeepABackupEachAndAMissingRecordIsNamed)
         << m_err.constData();
     ASSERT_TRUE(waitFor([&] { return resultLines() == 2; })) << m_err.constData();
     EXPECT_EQ(stop(SIGINT), 1);
-    EXPECT_TRUE(m_out.endsWith("\n2 readers: 2 OK, 0 NG; no record of COM1 (ROM-T1253), "
+    EXPECT_TRUE(m_out.endsWith("\n2 writes on 2 ports: 2 OK, 0 NG; no record of COM1 (ROM-T1253), "
                                "COM2 (ROM-T1253) in /dev/full\n") ||
-                m_out.endsWith("\n2 readers: 2 OK, 0 NG; no record of COM2 (ROM-T1253), "
+                m_out.endsWith("\n2 writes on 2 ports: 2 OK, 0 NG; no record of COM2 (ROM-T1253), "
                                "COM1 (ROM-T1253) in /dev/full\n"))
         << m_out.constData();
     const QStringList kept =
