@@ -55,7 +55,9 @@ void workOnPort(const CommonOptions& options, const ReaderJob& job, bool twoStep
         outcome.reason = notTkl482(name, reader.link.AutoScanReceive());
         return;
     default:
-        outcome.reason = "the reader on " + name + " did not answer";
+        outcome.reason = reader.session.Trouble().isEmpty()
+                             ? "the reader on " + name + " did not answer"
+                             : name + ": " + reader.session.Trouble();
         stoppedBefore();
         return;
     }

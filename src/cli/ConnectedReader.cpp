@@ -36,8 +36,9 @@ bool ConnectedReader::connect(const CommonOptions& options) {
             printError(notTkl482(name, link.AutoScanReceive()));
             return false;
         default:
-            printError(name + ": the reader did not answer at " + QByteArray::number(at.baud) +
-                       " bit/s");
+            printError(session.Trouble().isEmpty() ? name + ": the reader did not answer at " +
+                                                         QByteArray::number(at.baud) + " bit/s"
+                                                   : name + ": " + session.Trouble());
             return false;
         }
     }
@@ -57,8 +58,9 @@ bool ConnectedReader::connect(const CommonOptions& options) {
     }
     const QByteArray name = "COM" + QByteArray::number(found.port);
     if (!session.identify(id, found.polled)) {
-        printError(name + ": the reader did not answer at " + QByteArray::number(found.baud) +
-                   " bit/s");
+        printError(session.Trouble().isEmpty() ? name + ": the reader did not answer at " +
+                                                     QByteArray::number(found.baud) + " bit/s"
+                                               : name + ": " + session.Trouble());
         return false;
     }
     return true;

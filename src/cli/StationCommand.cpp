@@ -84,7 +84,9 @@ void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port
         default:
             // A TKL482 answered the polling but not what followed.
             result.outcome = Outcome::Ng;
-            result.reason = "the reader on " + name + " did not answer";
+            result.reason = reader.session.Trouble().isEmpty()
+                                ? "the reader on " + name + " did not answer"
+                                : name + ": " + reader.session.Trouble();
             break;
         }
     } else {

@@ -23,12 +23,23 @@ ReaderSearch::Report ReaderSession::scan(ReaderSearch::Hooks hooks) {
 }
 
 ReaderSearch::Answer ReaderSession::AskIdentity(ucCOMM& link) {
-    const QByteArray polled = link.Polling(0, true);
-    if (IsTkl482(polled))
+    const QPointer<ucCOMM> alive(&link);
+    QByteArray polled = link.Polling(0, true);
+    // A reply came but was not taken (spoiled, or the line not yet shown in step): once more.
+    if (alive && polled.isEmpty() && !link.IsTimeout() && !link.KeepsSending())
+        polled = link.Polling(0, true);
+    if (!alive || IsTkl482(polled))
         return {ReaderSearch::Reply::Match, polled};
-    if (IdentityAnswers::ProductName(polled))
+    if (polled.isEmpty())
+        return {ReaderSearch::Reply::Silent, polled};
+    // Another product ends the search on this port: asked once more, so that a TKL482 answer
+    // spoiled on the line is not taken for one.
+    const QByteArray again = link.Polling(0, true);
+    if (!alive || IsTkl482(again))
+        return {ReaderSearch::Reply::Match, again};
+    if (again == polled)
         return {ReaderSearch::Reply::OtherProduct, polled};
-    return {ReaderSearch::Reply::Silent, polled};
+    return {ReaderSearch::Reply::Silent, {}};
 }
 
 bool ReaderSession::IsTkl482(const QByteArray& polledAnswer) {
@@ -112,7 +123,9 @@ ReaderSession::Answer ReaderSession::connectPort(int port, qint32 baud, QByteArr
     case ReaderSearch::Outcome::Found:
         return Answer::Reader;
     case ReaderSearch::Outcome::CannotOpen:
-        reason = "cannot open " + OpenFailureLine(name, {}, result.openError);
+        reason = result.openError == QLatin1String(ucCOMM::kKeepsSending)
+                     ? name + ": " + ucCOMM::kKeepsSending
+                     : "cannot open " + OpenFailureLine(name, {}, result.openError);
         return Answer::CannotOpen;
     case ReaderSearch::Outcome::OtherProduct:
         reason = NotTkl482(name, result.polled);
@@ -148,34 +161,57 @@ ReaderSession::Answer ReaderSession::identifyAnswer(ReaderIdentity& id,
     id.baud = m_link.BaudRate();
     if (m_sink)
         m_sink->ShowMsg("COM Port: " + portLabel());
-    // An earlier polling answer may be a late reply or one garbled on the line; it is not
-    // counted towards the identity.
-    Q_UNUSED(polledAnswer);
-    return askIdentity(id);
+    return askIdentity(id, polledAnswer);
 }
 
-ReaderSession::Answer ReaderSession::askIdentity(ReaderIdentity& id) {
+ReaderSession::Answer ReaderSession::askIdentity(ReaderIdentity& id, const QByteArray& seed) {
     const QPointer<ucCOMM> alive(&m_link);
-    const auto polled = ConfirmedAnswer::Ask(m_link, [&] { return m_link.Polling(0, true); });
-    if (!alive || !polled)
+    m_trouble.clear();
+    // The answer the probe got counts as the first of the polling answers only on a line shown
+    // to be in step, and only when it names a TKL482 (the probe asked for nothing else).
+    const QByteArray first = m_link.InStep() && IsTkl482(seed) ? seed : QByteArray();
+    const ConfirmedAnswer::Result polled = ConfirmedAnswer::AskFor(
+        m_link, [&] { return m_link.Polling(0, true); }, ConfirmedAnswer::kAttempts, first);
+    if (!alive)
         return Answer::Silent;
-    const auto product = IdentityAnswers::ProductName(*polled);
+    if (!polled.answer) {
+        noteTrouble(polled.outcome);
+        return Answer::Silent;
+    }
+    const auto product = IdentityAnswers::ProductName(*polled.answer);
+    // Nothing more is sent to a device that is not a TKL482; one that answered without the
+    // product's fields is named by what it sent.
+    if (!IsTkl482(*polled.answer)) {
+        id.productName = product ? *product : *polled.answer;
+        return Answer::OtherProduct;
+    }
+    // A TKL482 answer of one field is no identity.
     if (!product)
         return Answer::Silent;
     id.productName = *product;
-    // Nothing more is sent to a device that is not a TKL482.
-    if (!IsTkl482(*polled))
-        return Answer::OtherProduct;
-    const auto answer = ConfirmedAnswer::Ask(m_link, [&] { return m_link.GetVersion(); });
-    if (!alive || !answer)
+    const ConfirmedAnswer::Result answer =
+        ConfirmedAnswer::AskFor(m_link, [&] { return m_link.GetVersion(); });
+    if (!alive)
         return Answer::Silent;
-    const auto version = IdentityAnswers::ParseVersion(*answer);
+    if (!answer.answer) {
+        noteTrouble(answer.outcome);
+        return Answer::Silent;
+    }
+    const auto version = IdentityAnswers::ParseVersion(*answer.answer);
     if (!version)
         return Answer::Silent;
     id.romSN = version->ROMSN;
     id.romVersion = version->ROMVersion;
-    m_link.setKnownVersion(*answer);
+    m_link.setKnownVersion(*answer.answer);
+    m_link.setFreshIdentity(*polled.answer, *answer.answer);
     return Answer::Reader;
+}
+
+void ReaderSession::noteTrouble(ConfirmedAnswer::Outcome outcome) {
+    if (outcome == ConfirmedAnswer::Outcome::Disagreed)
+        m_trouble = kLineTrouble;
+    else if (outcome == ConfirmedAnswer::Outcome::KeepsSending)
+        m_trouble = ucCOMM::kKeepsSending;
 }
 
 bool ReaderSession::productAllowed() const {

@@ -98,6 +98,8 @@ void ucCOMM::onCommNotification() {
         if (m_dumpOffset >= m_dumpLength) {
             m_dumpActive = false;
             m_dumpDone = true;
+            // More than the image came: something ahead of it shifted it.
+            m_imageOverrun = k < n;
         }
         s = k;
     } else if (m_dumpRestLeft > 0) {

@@ -24,8 +24,9 @@ QByteArray versionText(const QByteArray& reply) {
 }
 } // namespace
 
-bool ucCOMM::discardUntilQuiet(qint32 quietMs, qint32 limitMs, bool& arrived) {
+bool ucCOMM::discardUntilQuiet(qint32 quietMs, qint32 limitMs, bool& arrived, bool* quiet) {
     arrived = false;
+    bool reached = false;
     m_comm.setInBufferCount(0);
     TimerOnPacket.stop();
     m_rxCount = 0;
@@ -43,6 +44,13 @@ bool ucCOMM::discardUntilQuiet(qint32 quietMs, qint32 limitMs, bool& arrived) {
             quietSince = m_ticks->GetTickCount();
         }
         const qint32 left = quietMs - elapsedSince(quietSince);
+        // Bytes the driver holds but no notification has brought yet count as arrivals.
+        if (left <= 0 && m_comm.PortOpen() && m_comm.InBufferCount() > 0) {
+            m_comm.setInBufferCount(0);
+            m_dataArrived = true;
+            continue;
+        }
+        reached = left <= 0;
         if (left <= 0 || elapsedSince(start) >= limitMs || Cancel || m_stopRequested ||
             !m_comm.PortOpen())
             break;
@@ -53,6 +61,8 @@ bool ucCOMM::discardUntilQuiet(qint32 quietMs, qint32 limitMs, bool& arrived) {
     m_discarding = false;
     m_dataArrived = false;
     m_comm.setInBufferCount(0);
+    if (quiet)
+        *quiet = reached;
     return true;
 }
 
@@ -91,6 +101,7 @@ bool ucCOMM::Resync() {
     if (inStep) {
         m_outOfStep = false;
         m_owedReplies = 0;
+        m_proofPending = false;
     }
     return inStep;
 }
