@@ -1,7 +1,7 @@
 // DumpVote: one image from several spoiled ones, byte by byte, by majority.
-#include "DumpVote.h"
+#include "link/DumpVote.h"
 
-#include "VexaFrame.h"
+#include "link/VexaFrame.h"
 
 #include <array>
 

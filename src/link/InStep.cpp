@@ -1,9 +1,9 @@
 // ucCOMM: knowing that the reader's replies are in step with this holder's commands: the port
 // record a holder leaves, the proof of the first exchange, a line that never falls quiet, and
 // an image framed by silence.
-#include "PortRecord.h"
-#include "ReplyShape.h"
-#include "ucCOMM.h"
+#include "link/PortRecord.h"
+#include "link/ReplyShape.h"
+#include "link/ucCOMM.h"
 
 #include <QPointer>
 #include <algorithm>

@@ -1,5 +1,5 @@
 // PortRecord: one small file per device in the user's runtime folder.
-#include "PortRecord.h"
+#include "link/PortRecord.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ReplyShape.h"
+#include "link/ReplyShape.h"
 
 #include <QList>
 #include <cctype>

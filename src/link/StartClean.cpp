@@ -1,5 +1,5 @@
 // ucCOMM: a port just opened starts with nothing left over from an earlier holder.
-#include "ucCOMM.h"
+#include "link/ucCOMM.h"
 
 namespace {
 // A port its last holder left in step: only what the reader typed meanwhile can be there.

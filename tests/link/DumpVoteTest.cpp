@@ -1,6 +1,6 @@
 // Images pooled from spoiled dumps: a byte is taken where they all agree, or by a majority of at
 // least three where one of them tells otherwise.
-#include "DumpVote.h"
+#include "link/DumpVote.h"
 
 #include <gtest/gtest.h>
 
