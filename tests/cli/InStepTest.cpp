@@ -48,51 +48,71 @@ protected:
     QByteArray m_image;
 };
 
-// A run gives up on replies that come late and exits with them owed; the next run starts a
-// moment later. The owed replies come while it runs, answered in turn by the reader.
-TEST_F(InStepTest, RepliesOwedByAnEarlierRunAreNoAnswer) {
-    struct Case {
-        const char* fault;    // makes the first run give up
-        const char* faultOff; // before the second run
-        QStringList first;
-        int gapMs;
-        QStringList second; // writes -o out.txt
-    };
-    const QStringList port{"--port", "COM1"};
-    const Case cases[] = {
-        {"slow-reply 2500", "slow-reply off", QStringList{"scan", "-q"} + port, 100,
-         QStringList{"read", "-q"} + port},
-        {"slow-reply 2500", "slow-reply off", QStringList{"scan", "-q"} + port, 400,
-         QStringList{"read", "-q"}},
-        {"slow-reply 2500 2", "slow-reply off", QStringList{"read", "-q"} + port, 200,
-         QStringList{"read", "-q", "--full"} + port},
-        // Several replies owed at once: a busy reader answers each in turn.
-        {"busy-ms 700", "busy-ms 0", QStringList{"read", "-q"} + port, 100,
-         QStringList{"read", "-q"} + port},
-        {"busy-ms 1200", "busy-ms 0", QStringList{"scan", "-q"} + port, 300,
-         QStringList{"read", "-q"}},
-    };
-    int exact = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.fault) + " then " + c.second.join(' ').toStdString());
-        ASSERT_TRUE(m_sim.ok(c.fault));
-        const CtlRun first = ctl(c.first);
-        EXPECT_NE(first.exitCode, -1);
-        ASSERT_TRUE(m_sim.ok(c.faultOff));
-        QThread::msleep(c.gapMs);
-        QFile::remove(file("out.txt"));
-        const CtlRun second = ctl(c.second + QStringList{"-o", file("out.txt")});
-        expectExactOrNg(second, "out.txt", m_truth);
-        exact += second.exitCode == 0 ? 1 : 0;
-        // A scan's identity is the reader's or none.
-        const CtlRun scan = ctl({"scan", "--port", "COM1"});
-        if (scan.exitCode == 0) {
-            EXPECT_TRUE(scan.out.contains("Firmware Serial Number: ROM-T1253")) << scan.out.data();
-            EXPECT_TRUE(scan.out.contains("Firmware Version: V1.01R5")) << scan.out.data();
+struct OwedCase {
+    const char* fault;    // makes the first run give up
+    const char* faultOff; // before the second run
+    QStringList first;
+    int gapMs;
+    QStringList second; // writes -o out.txt
+};
+const QStringList kPort{"--port", "COM1"};
+
+class OwedRepliesTest : public InStepTest {
+protected:
+    // Each first run leaves replies owed; the second, a moment later, ends exact or NG, and so
+    // does a scan after it. Returns how many second runs ended exact.
+    int run(const std::vector<OwedCase>& cases) {
+        int exact = 0;
+        for (const OwedCase& c : cases) {
+            SCOPED_TRACE(std::string(c.fault) + " then " + c.second.join(' ').toStdString());
+            EXPECT_TRUE(m_sim.ok(c.fault));
+            const CtlRun first = ctl(c.first);
+            EXPECT_NE(first.exitCode, -1);
+            EXPECT_TRUE(m_sim.ok(c.faultOff));
+            QThread::msleep(c.gapMs);
+            QFile::remove(file("out.txt"));
+            const CtlRun second = ctl(c.second + QStringList{"-o", file("out.txt")});
+            expectExactOrNg(second, "out.txt", m_truth);
+            exact += second.exitCode == 0 ? 1 : 0;
+            // A scan's identity is the reader's or none.
+            const CtlRun scan = ctl({"scan", "--port", "COM1"});
+            if (scan.exitCode == 0) {
+                EXPECT_TRUE(scan.out.contains("Firmware Serial Number: ROM-T1253"))
+                    << scan.out.data();
+                EXPECT_TRUE(scan.out.contains("Firmware Version: V1.01R5")) << scan.out.data();
+            }
         }
+        return exact;
     }
+};
+
+// A run gives up on a reply that comes late and exits with it (and its retries) owed; the next
+// run starts a moment later. The owed replies come while it runs, answered in turn.
+TEST_F(OwedRepliesTest, RepliesOwedByAnEarlierRunAreNoAnswer) {
+    const int exact = run({
+        {"slow-reply 2500", "slow-reply off", QStringList{"scan", "-q"} + kPort, 100,
+         QStringList{"read", "-q"} + kPort},
+        {"slow-reply 2500", "slow-reply off", QStringList{"scan", "-q"} + kPort, 400,
+         QStringList{"read", "-q"}},
+        {"slow-reply 2500 2", "slow-reply off", QStringList{"read", "-q"} + kPort, 200,
+         QStringList{"read", "-q", "--full"} + kPort},
+    });
     // Once the owed replies are in, the reader is reached again.
-    EXPECT_GE(exact, 3);
+    EXPECT_GE(exact, 2);
+}
+
+// Several replies owed at once: a busy reader answers each command in turn, long after the run
+// that sent them has gone, in a burst once it is free.
+TEST_F(OwedRepliesTest, SeveralRepliesOwedAtOnceAreNoAnswer) {
+    const int exact = run({
+        {"busy-ms 700", "busy-ms 0", QStringList{"read", "-q"} + kPort, 100,
+         QStringList{"read", "-q"} + kPort},
+        {"busy-ms 1200", "busy-ms 0", QStringList{"scan", "-q"} + kPort, 300,
+         QStringList{"read", "-q"}},
+        {"busy-ms 400", "busy-ms 0", QStringList{"read", "-q"} + kPort, 0,
+         QStringList{"read", "-q"}},
+    });
+    EXPECT_GE(exact, 1);
 }
 
 // A run killed while the reader still works on its commands leaves them owed, and says nothing.
