@@ -32,7 +32,8 @@ QString recordPath(const QString& key) {
     QString name = key;
     name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     name.replace(QLatin1Char(':'), QLatin1Char('_'));
-    return folder() + QLatin1Char('/') + name;
+    // Never a bare device name: on Windows a file called COM3 is the port itself.
+    return folder() + QStringLiteral("/port") + name;
 }
 
 // Which device the path stands for now: a pseudo-terminal's number or an adapter's node is

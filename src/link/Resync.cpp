@@ -27,7 +27,9 @@ QByteArray versionText(const QByteArray& reply) {
 bool ucCOMM::discardUntilQuiet(qint32 quietMs, qint32 limitMs, bool& arrived, bool* quiet) {
     arrived = false;
     bool reached = false;
-    m_comm.setInBufferCount(0);
+    // Read and dropped rather than flushed (see the receive engine's discarding); what the
+    // driver still holds comes as arrivals and is dropped as they come.
+    m_comm.Input();
     TimerOnPacket.stop();
     m_rxCount = 0;
     m_inPacket = false;
@@ -46,7 +48,7 @@ bool ucCOMM::discardUntilQuiet(qint32 quietMs, qint32 limitMs, bool& arrived, bo
         const qint32 left = quietMs - elapsedSince(quietSince);
         // Bytes the driver holds but no notification has brought yet count as arrivals.
         if (left <= 0 && m_comm.PortOpen() && m_comm.InBufferCount() > 0) {
-            m_comm.setInBufferCount(0);
+            m_comm.Input();
             m_dataArrived = true;
             continue;
         }
@@ -60,7 +62,7 @@ bool ucCOMM::discardUntilQuiet(qint32 quietMs, qint32 limitMs, bool& arrived, bo
     --m_waitDepth;
     m_discarding = false;
     m_dataArrived = false;
-    m_comm.setInBufferCount(0);
+    m_comm.Input();
     if (quiet)
         *quiet = reached;
     return true;
