@@ -15,9 +15,22 @@ OperationScope::OperationScope(frmMain& window, const char* command, Options opt
         window.holdSettings(true);
     if (options.progress)
         window.progressBegin();
+    if (options.limitSeconds > 0) {
+        m_limit = std::make_unique<QTimer>();
+        m_limit->setSingleShot(true);
+        QObject::connect(m_limit.get(), &QTimer::timeout, &window,
+                         [window = m_window, command, seconds = options.limitSeconds] {
+                             if (!window)
+                                 return;
+                             window->ShowMsg(WindowTexts::TookTooLong(command, seconds));
+                             window->link().requestStop();
+                         });
+        m_limit->start(options.limitSeconds * 1000);
+    }
 }
 
 OperationScope::~OperationScope() {
+    m_limit.reset();
     if (!m_window)
         return;
     frmMain& w = *m_window;

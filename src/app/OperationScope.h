@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <exception>
 #include <functional>
+#include <memory>
+
+class QTimer;
 
 class frmMain;
 
@@ -25,6 +28,8 @@ public:
         // The settings stay editable: the card read, which only fills the table editor's
         // fields.
         bool settingsLive = false;
+        // The longest the operation may run: then it is stopped, with an NG line. 0: no limit.
+        int limitSeconds = 0;
     };
 
     OperationScope(frmMain& window, const char* command, Options options);
@@ -61,6 +66,7 @@ private:
     void fail(const QByteArray& reason);
 
     QPointer<frmMain> m_window;
+    std::unique_ptr<QTimer> m_limit; // the operation's total time
     const char* m_command;
     Options m_options;
     BusyState::Saved m_outer;

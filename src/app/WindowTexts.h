@@ -74,6 +74,18 @@ inline constexpr char kDefaultCommand[] = "Default";
 inline constexpr char kCardReadCommand[] = "Read Card Info";
 inline constexpr char kTestCommand[] = "Test EEPROM";
 inline constexpr char kUndoWriteCommand[] = "Undo Write";
+// The longest each reader operation may run before it is stopped: a scan of every port at
+// every speed, a read or a write register by register at 2400 bit/s on a noisy line.
+inline constexpr int kAutoScanLimitSeconds = 120;
+inline constexpr int kReadLimitSeconds = 180;
+inline constexpr int kWriteLimitSeconds = 300;
+// "Read NG - still running after 180 s: stopped"
+inline QByteArray TookTooLong(const char* command, int seconds) {
+    return QByteArray(command) + " NG - still running after " + QByteArray::number(seconds) +
+           " s: stopped";
+}
+// AutoScan found a device that answered as a TKL482 but never said who it is.
+inline constexpr char kNoIdentity[] = "the reader did not say who it is";
 // A wait for the reader outside these.
 inline constexpr char kReaderCommand[] = "a reader command";
 // Entries that are refused while an operation runs, beside those above.

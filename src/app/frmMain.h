@@ -190,6 +190,11 @@ private:
     // Progress and stop of AutoScan and the self-test (frmMainStop.cpp).
     void buildStopButton();
     void offerStop(bool bOffered);
+    // The connected reader is named: product, firmware serial number and version.
+    bool identityShown() const {
+        return !m_config.ProductName.isEmpty() && !m_config.ROMSN.isEmpty() &&
+               !m_config.ROMVersion.isEmpty();
+    }
     void cmdStop_Click();
     void showStepProgress(const QString& szText, double fraction);
 

@@ -55,63 +55,82 @@ void frmMain::cmdAutoScan_Click() {
         return;
     const QPointer<frmMain> self(this);
     std::optional<QList<QByteArray>> notFound;
-    OperationScope::run(*this, kAutoScanCommand, {.progress = true}, [&](OperationScope& scope) {
-        scope.onEnd = [this] { offerStop(false); };
-        // A failure escaping the scan leaves the window as a scan that found nothing: port
-        // closed, no reader named, no reader command enabled.
-        scope.onFailure = [this] {
-            m_comm.setPortOpen(false);
+    OperationScope::run(
+        *this, kAutoScanCommand, {.progress = true, .limitSeconds = kAutoScanLimitSeconds},
+        [&](OperationScope& scope) {
+            scope.onEnd = [this] { offerStop(false); };
+            // A failure escaping the scan leaves the window as a scan that found nothing: port
+            // closed, no reader named, no reader command enabled.
+            scope.onFailure = [this] {
+                m_comm.setPortOpen(false);
+                m_config.ProductName.clear();
+                m_config.ROMSN.clear();
+                m_config.ROMVersion.clear();
+                for (QLabel* l : {labPort, labROMSN, labROMVersion, labProduct})
+                    l->clear();
+                m_cardButtonHeld = false;
+                for (QPushButton* b :
+                     {cmdInitialize, cmdShowTKL482, cmdApply, cmdTest, cmdReadCardInfo})
+                    b->setEnabled(false);
+            };
+            ClearMsg(true);
+            m_readerGone = false;
+            // Whoever answers now is the reader the window names, and what another reader held is
+            // no longer known.
+            m_readerHolds.reset();
             m_config.ProductName.clear();
             m_config.ROMSN.clear();
             m_config.ROMVersion.clear();
-            for (QLabel* l : {labPort, labROMSN, labROMVersion, labProduct})
-                l->clear();
-            m_cardButtonHeld = false;
-            for (QPushButton* b :
-                 {cmdInitialize, cmdShowTKL482, cmdApply, cmdTest, cmdReadCardInfo})
-                b->setEnabled(false);
-        };
-        ClearMsg(true);
-        m_readerGone = false;
-        // Whoever answers now is the reader the window names, and what another reader held is
-        // no longer known.
-        m_readerHolds.reset();
-        m_config.ProductName.clear();
-        m_config.ROMSN.clear();
-        m_config.ROMVersion.clear();
-        cmdShowTKL482->setEnabled(false);
-        cmdAutoScan->setEnabled(false);
-        cmdReadCardInfo->setEnabled(false);
-        offerStop(true);
-        // The share of the candidates tried: every port of the map (and the remembered one) at
-        // every speed.
-        const double candidates = (portsInMap() + 1.0) * ReaderSpeeds::All().size();
-        int tried = 0;
-        ReaderSearch::Hooks hooks;
-        hooks.trying = [this, &tried, candidates](int port, qint32 speed) {
-            showStepProgress(QString::fromLatin1(portName(port)) +
-                                 QStringLiteral(" at %1 bit/s").arg(speed),
-                             ++tried / candidates);
-        };
-        const ReaderSearch::Report report = m_session.scan(hooks);
-        if (!scope.alive())
-            return;
-        if (report.found) {
-            ShowInfo();
-        } else if (!m_comm.stopRequested()) { // a stopped scan found nothing to report
-            // What the user can act on, in the log first and then in the box: each port and
-            // why no reader was there.
-            const QList<QByteArray> reasons = ReaderSession::ReasonLines(report);
-            for (const QByteArray& line : reasons)
-                ShowMsg(line);
-            notFound = reasons;
-        }
-        if (!scope.alive())
-            return;
-        scope.buttonsBack();
-        cmdReadCardInfo->setEnabled(report.found);
-        txtView->setFocus();
-    });
+            cmdShowTKL482->setEnabled(false);
+            cmdAutoScan->setEnabled(false);
+            cmdReadCardInfo->setEnabled(false);
+            offerStop(true);
+            // The share of the candidates tried: every port of the map (and the remembered one) at
+            // every speed.
+            const double candidates = (portsInMap() + 1.0) * ReaderSpeeds::All().size();
+            int tried = 0;
+            ReaderSearch::Hooks hooks;
+            hooks.trying = [this, &tried, candidates](int port, qint32 speed) {
+                showStepProgress(QString::fromLatin1(portName(port)) +
+                                     QStringLiteral(" at %1 bit/s").arg(speed),
+                                 ++tried / candidates);
+            };
+            ReaderSearch::Report report = m_session.scan(hooks);
+            if (!scope.alive())
+                return;
+            if (report.found) {
+                ShowInfo();
+                // A reader is named by its product, serial number and version, or not at all: asked
+                // once more, then the port is NG.
+                if (scope.alive() && !identityShown() && !m_comm.stopRequested())
+                    ShowInfo();
+                if (!scope.alive())
+                    return;
+                if (!identityShown()) {
+                    const QByteArray why = m_session.Trouble().isEmpty() ? QByteArray(kNoIdentity)
+                                                                         : m_session.Trouble();
+                    const QByteArray line = portName(m_comm.CommPort()) + " NG - " + why;
+                    if (scope.onFailure)
+                        scope.onFailure();
+                    report.found = false;
+                    ShowMsg(line);
+                    if (!m_comm.stopRequested())
+                        notFound = QList<QByteArray>{line};
+                }
+            } else if (!m_comm.stopRequested()) { // a stopped scan found nothing to report
+                // What the user can act on, in the log first and then in the box: each port and
+                // why no reader was there.
+                const QList<QByteArray> reasons = ReaderSession::ReasonLines(report);
+                for (const QByteArray& line : reasons)
+                    ShowMsg(line);
+                notFound = reasons;
+            }
+            if (!scope.alive())
+                return;
+            scope.buttonsBack();
+            cmdReadCardInfo->setEnabled(report.found);
+            txtView->setFocus();
+        });
     if (!self)
         return;
     showState();
@@ -124,18 +143,22 @@ void frmMain::cmdShowTKL482_Click() {
         !goOnDespiteEdits(kDiscardByRead) || refusedWhileBusy(kReadCommand) ||
         refusedWithoutReader(kReadCommand))
         return;
-    OperationScope::run(*this, kReadCommand, {.progress = true}, [this](OperationScope& scope) {
-        const bool ok = m_session.read(m_module, m_config, m_pages->quickMode());
-        if (!ok || !scope.alive())
-            return;
-        showSource(SourceFromReader(portNow(), now()));
-        for (const QByteArray& note : WindowRules::RemoveOutputCarriageReturns(m_config))
-            ShowMsg(note);
-        for (const QByteArray& note : WindowRules::RemoveOutputLineFeedsBeforeKeys(m_config))
-            ShowMsg(note);
-        ShowTKL482();
-        readerNowHolds();
-    });
+    OperationScope::run(
+        *this, kReadCommand, {.progress = true, .limitSeconds = kReadLimitSeconds},
+        [this](OperationScope& scope) {
+            offerStop(true);
+            scope.onEnd = [this] { offerStop(false); };
+            const bool ok = m_session.read(m_module, m_config, m_pages->quickMode());
+            if (!ok || !scope.alive())
+                return;
+            showSource(SourceFromReader(portNow(), now()));
+            for (const QByteArray& note : WindowRules::RemoveOutputCarriageReturns(m_config))
+                ShowMsg(note);
+            for (const QByteArray& note : WindowRules::RemoveOutputLineFeedsBeforeKeys(m_config))
+                ShowMsg(note);
+            ShowTKL482();
+            readerNowHolds();
+        });
 }
 
 void frmMain::cmdApply_Click() {
@@ -144,8 +167,11 @@ void frmMain::cmdApply_Click() {
     // Nothing read from this reader since AutoScan: the settings shown came from elsewhere.
     if (!m_readerHolds)
         ShowMsg(WritesShown(m_source->text()));
-    OperationScope::run(*this, kWriteCommand, {.progress = true, .finishes = true},
+    OperationScope::run(*this, kWriteCommand,
+                        {.progress = true, .finishes = true, .limitSeconds = kWriteLimitSeconds},
                         [this](OperationScope& scope) {
+                            offerStop(true);
+                            scope.onEnd = [this] { offerStop(false); };
                             const bool ok = m_session.write(
                                 m_module, m_config, m_pages->quickMode(),
                                 [this] { return SaveTKL482() && writable(); },
@@ -199,8 +225,11 @@ void frmMain::cmdInitialize_Click() {
         return;
     m_config = loaded;
     chkAutoRead->setChecked(autoRead);
-    OperationScope::run(*this, kDefaultCommand, {.progress = true, .finishes = true},
+    OperationScope::run(*this, kDefaultCommand,
+                        {.progress = true, .finishes = true, .limitSeconds = kWriteLimitSeconds},
                         [this, path](OperationScope& scope) {
+                            offerStop(true);
+                            scope.onEnd = [this] { offerStop(false); };
                             const bool ok = m_session.writeDefault(
                                 m_module, m_config, m_pages->quickMode(),
                                 // A value the window cannot show is reported, and written all

@@ -18,7 +18,8 @@ void frmMain::ShowInfo() {
     labPort->setText(portHeader());
     const QPointer<frmMain> self(this);
     ReaderIdentity id;
-    const ReaderSession::Answer answer = m_session.askIdentity(id);
+    // The polling answer AutoScan got counts as the first of the two that must agree.
+    const ReaderSession::Answer answer = m_session.askIdentity(id, m_comm.AutoScanReceive());
     if (!self)
         return;
     m_pages->setFirmware({}, {});

@@ -27,7 +27,7 @@ bool ConnectedReader::connect(const CommonOptions& options) {
                 printError(line);
             return false;
         }
-        request = {found.port, found.baud};
+        request = {found.port, found.baud, found.polled};
     }
     const ReaderSession::Reached reached = session.reach(request);
     id = reached.id;

@@ -22,6 +22,7 @@ constexpr qint32 kSpacingPauseLimit = 10;
 constexpr char kPortClosed[] = "SendVexaCMD - Port is Close!";
 constexpr char kOutOfStep[] =
     "SendVexaCMD - the reader's replies are out of step, command not sent";
+constexpr char kStillSending[] = "SendVexaCMD - the device keeps sending, command not sent";
 } // namespace
 
 quint8 ucCOMM::CalcChkSum(const QByteArray& szData, qint32 lngLen) const {
@@ -141,6 +142,20 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
                 return {};
             }
         }
+        if (m_keepsSending && m_comm.PortOpen() && !Cancel && !m_stopRequested) {
+            bool alive = true;
+            const bool quiet = quietAfterFlood(alive);
+            if (!alive || !self)
+                return {};
+            if (!quiet) {
+                emit OnError(kStillSending);
+                if (!self)
+                    return {};
+                m_timedOut = true;
+                m_msCommMode = savedMode;
+                return {};
+            }
+        }
         if (!drainInput())
             return {};
         m_command = key;
@@ -182,12 +197,24 @@ QByteArray ucCOMM::SendVexaCMD(const QByteArray& szCMD, bool bTxChkSum, bool bRx
 
             const qint32 t =
                 lngCMDTimeout == -1 || lngCMDTimeout < 0 ? m_vexaTimeout : lngCMDTimeout;
+            if (t == 0)
+                m_mayOweUnseen = true; // its reply comes to nobody, counted by nobody
             if (t != 0) {
-                const QByteArray reply = WaitPacket(t);
+                QByteArray reply = WaitPacket(t);
                 if (!self)
                     return {};
                 if (m_timedOut)
                     noteMissedReply();
+                // The first answer after a start that may have found replies owed is taken only
+                // once nothing follows it and it fits its command.
+                if (!m_timedOut && m_proofPending) {
+                    bool alive = true;
+                    const bool inStep = proveInStep(szCMD, reply, alive);
+                    if (!alive || !self)
+                        return {};
+                    if (!inStep)
+                        reply.clear();
+                }
                 if (!bRxChkSum) {
                     result = reply;
                 } else if (reply.size() >= 3) {
@@ -237,5 +264,9 @@ QByteArray ucCOMM::WaitPacket(qint32 t) {
     }
     --m_waitDepth;
     m_timedOut = !m_replyReady;
+    // Still sending when the longest wait ran out, and never a whole reply: a device that
+    // keeps sending, not a reader answering late.
+    if (m_timedOut && t > 0 && elapsedSince(start) >= bound && m_comm.PortOpen())
+        m_keepsSending = true;
     return result;
 }

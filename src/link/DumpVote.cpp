@@ -1,18 +1,13 @@
-// DumpVote: one image from several spoiled ones, byte by byte, two agreeing.
+// DumpVote: one image from several spoiled ones, byte by byte, by majority.
 #include "link/DumpVote.h"
 
 #include "link/VexaFrame.h"
 
-namespace {
-// Two images that differ in more bytes than this are not the same image with bits flipped.
-constexpr qsizetype kMostDifferingBytes = 16;
+#include <array>
 
-qsizetype differingBytes(const QByteArray& a, const QByteArray& b) {
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        n += a[i] != b[i] ? 1 : 0;
-    return n;
-}
+namespace {
+// Images told otherwise by one of them: this many must agree, and be most of them.
+constexpr int kFewestWhenTold = 3;
 } // namespace
 
 namespace DumpVote {
@@ -35,28 +30,27 @@ std::optional<QByteArray> Compose(const std::vector<QByteArray>& images, qsizety
         if (image.size() == size && size > 0 && !StartsLikeReaderLine(image))
             usable.push_back(&image);
     }
+    const auto n = static_cast<int>(usable.size());
+    if (n < 2)
+        return std::nullopt;
     QByteArray result(size, '\0');
-    std::vector<bool> known(static_cast<size_t>(size), false);
-    for (size_t a = 0; a < usable.size(); ++a) {
-        for (size_t b = a + 1; b < usable.size(); ++b) {
-            const QByteArray& x = *usable[a];
-            const QByteArray& y = *usable[b];
-            if (differingBytes(x, y) > kMostDifferingBytes)
-                continue;
-            for (qsizetype i = 0; i < size; ++i) {
-                if (x[i] != y[i])
-                    continue;
-                const auto at = static_cast<size_t>(i);
-                if (known[at] && result[i] != x[i])
-                    return std::nullopt; // two pairs, two values: nothing is sure
-                result[i] = x[i];
-                known[at] = true;
+    std::array<int, 256> votes{};
+    for (qsizetype i = 0; i < size; ++i) {
+        votes.fill(0);
+        int best = 0;
+        quint8 value = 0;
+        for (const QByteArray* image : usable) {
+            const auto b = static_cast<quint8>((*image)[i]);
+            if (++votes[b] > best) {
+                best = votes[b];
+                value = b;
             }
         }
-    }
-    for (const bool k : known) {
-        if (!k)
+        // All alike, or a majority of at least three against the rest.
+        const bool taken = best == n || (best >= kFewestWhenTold && 2 * best > n);
+        if (!taken)
             return std::nullopt;
+        result[i] = static_cast<char>(value);
     }
     return result;
 }

@@ -39,6 +39,8 @@ ucCOMM::~ucCOMM() {
     // A wait still running further up the stack notices the destruction after its event
     // pass and unwinds without touching the link.
     Cancel = true;
+    if (m_comm.PortOpen())
+        leavePortRecord();
 }
 
 QByteArray ucCOMM::EnumCommPort(short iInx) const {
@@ -74,6 +76,8 @@ void ucCOMM::setBreak(bool on) {
 }
 
 void ucCOMM::setCommPort(short port) {
+    if (m_comm.PortOpen())
+        leavePortRecord();
     forgetMissedReply(); // a reply on another line is not this line's
     if (m_comm.PortOpen())
         m_comm.setPortOpen(false);
@@ -87,6 +91,8 @@ void ucCOMM::setPortOpen(bool b) {
     // learn the outcome from PortOpen.
     if (m_comm.PortOpen() == b)
         return;
+    if (m_comm.PortOpen())
+        leavePortRecord();
     forgetMissedReply(); // what the line owed goes with it
     if (m_comm.PortOpen()) {
         m_comm.setPortOpen(false);
@@ -101,6 +107,7 @@ void ucCOMM::setPortOpen(bool b) {
     if (m_comm.PortOpen() != b && !m_comm.setPortOpen(b))
         return;
     if (m_comm.PortOpen()) {
+        holdPortRecord();
         // The lost device opens again: a removal owed for it is no longer owed.
         if (m_lostPortReported && m_comm.CommPort() == m_lostPort)
             m_lostPort = 0;

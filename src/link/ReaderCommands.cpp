@@ -185,6 +185,13 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
     // two compare equal: no image is taken until a command has gone out in between.
     if (m_dumpCutShort && m_comm.PortOpen() && m_dumpRestLeft > 0)
         return false;
+    if (m_keepsSending && m_comm.PortOpen()) {
+        bool alive = true;
+        const bool quiet = quietAfterFlood(alive);
+        if (!alive || !self || !quiet)
+            return false;
+        m_dumpLength = n;
+    }
     // What the reader typed before the request is its own; it goes on as such.
     if (!drainInput())
         return false;
@@ -200,9 +207,27 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
     m_dumpElapsed = 0;
 
     bool result = false;
+    m_imageOverrun = false;
     bool completed = WaitDump(kDumpWaitMs);
     if (!self)
         return false;
+    // An image is framed by silence: a byte right after its last one means that bytes ahead of
+    // it shifted it. Such an image is not believed, nor offered for a vote.
+    auto framed = [&](bool& alive) {
+        const bool ok = imageFramed(alive);
+        alive = alive && self;
+        return ok;
+    };
+    if (completed) {
+        bool alive = true;
+        const bool ok = framed(alive);
+        if (!alive)
+            return false;
+        if (!ok) {
+            m_dumpActive = false;
+            return false;
+        }
+    }
     if (completed && m_stopRequested) {
         // The operation ends before the second request; the first image is kept.
         bBuffer = m_dumpBuffer;
@@ -218,11 +243,19 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
         m_dumpActive = true;
         m_comm.setInBufferCount(0);
         m_dataArrived = false;
+        m_imageOverrun = false;
         m_comm.Output(kDumpRequest);
         completed = WaitDump(kDumpWaitMs);
         if (!self)
             return false;
+        bool secondFramed = false;
         if (completed) {
+            bool alive = true;
+            secondFramed = framed(alive);
+            if (!alive)
+                return false;
+        }
+        if (completed && secondFramed) {
             m_dumpImages.push_back(m_dumpBuffer);
             result = true;
             for (qint32 i = 0; i < n; ++i) {
@@ -246,13 +279,21 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
             m_dumpDone = false;
             m_dumpActive = true;
             m_dataArrived = false;
+            m_imageOverrun = false;
             m_comm.Output(kDumpRequest);
             completed = WaitDump(kDumpWaitMs);
             if (!self)
                 return false;
-            if (completed)
+            bool thirdFramed = false;
+            if (completed) {
+                bool alive = true;
+                thirdFramed = framed(alive);
+                if (!alive)
+                    return false;
+            }
+            if (completed && thirdFramed)
                 m_dumpImages.push_back(m_dumpBuffer);
-            result = completed && m_dumpBuffer == bBuffer;
+            result = completed && thirdFramed && m_dumpBuffer == bBuffer;
         }
     }
     // The rest of an image that stopped short may still come.

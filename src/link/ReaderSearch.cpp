@@ -88,7 +88,8 @@ PortResult probe(ucCOMM& link, int port, const QList<QByteArray>& speeds, const 
             }
             if (!clean) {
                 result.outcome = Outcome::CannotOpen;
-                result.openError = QStringLiteral("the port closed at once");
+                result.openError = link.KeepsSending() ? QString::fromLatin1(ucCOMM::kKeepsSending)
+                                                       : QStringLiteral("the port closed at once");
                 break;
             }
         }
@@ -106,6 +107,12 @@ PortResult probe(ucCOMM& link, int port, const QList<QByteArray>& speeds, const 
         if (answer.reply == Reply::OtherProduct) {
             result.outcome = Outcome::OtherProduct;
             result.polled = answer.polled;
+            break;
+        }
+        // No other speed gets an answer out of a device that sends without end.
+        if (link.KeepsSending()) {
+            result.outcome = Outcome::CannotOpen;
+            result.openError = QString::fromLatin1(ucCOMM::kKeepsSending);
             break;
         }
     }

@@ -78,7 +78,9 @@ void ucCOMM::onCommNotification() {
         return;
     m_dataArrived = true;
     if (m_discarding) {
-        m_comm.setInBufferCount(0);
+        // Read and dropped, not flushed: a flush between the port's readiness and its read
+        // makes that read fail, and a failed read closes the port as a device gone.
+        m_comm.Input();
         return;
     }
     // Handlers below may run the event loop; a notification arriving meanwhile must
@@ -98,6 +100,8 @@ void ucCOMM::onCommNotification() {
         if (m_dumpOffset >= m_dumpLength) {
             m_dumpActive = false;
             m_dumpDone = true;
+            // More than the image came: something ahead of it shifted it.
+            m_imageOverrun = k < n;
         }
         s = k;
     } else if (m_dumpRestLeft > 0) {

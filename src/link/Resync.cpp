@@ -24,9 +24,12 @@ QByteArray versionText(const QByteArray& reply) {
 }
 } // namespace
 
-bool ucCOMM::discardUntilQuiet(qint32 quietMs, qint32 limitMs, bool& arrived) {
+bool ucCOMM::discardUntilQuiet(qint32 quietMs, qint32 limitMs, bool& arrived, bool* quiet) {
     arrived = false;
-    m_comm.setInBufferCount(0);
+    bool reached = false;
+    // Read and dropped rather than flushed (see the receive engine's discarding); what the
+    // driver still holds comes as arrivals and is dropped as they come.
+    m_comm.Input();
     TimerOnPacket.stop();
     m_rxCount = 0;
     m_inPacket = false;
@@ -43,6 +46,13 @@ bool ucCOMM::discardUntilQuiet(qint32 quietMs, qint32 limitMs, bool& arrived) {
             quietSince = m_ticks->GetTickCount();
         }
         const qint32 left = quietMs - elapsedSince(quietSince);
+        // Bytes the driver holds but no notification has brought yet count as arrivals.
+        if (left <= 0 && m_comm.PortOpen() && m_comm.InBufferCount() > 0) {
+            m_comm.Input();
+            m_dataArrived = true;
+            continue;
+        }
+        reached = left <= 0;
         if (left <= 0 || elapsedSince(start) >= limitMs || Cancel || m_stopRequested ||
             !m_comm.PortOpen())
             break;
@@ -52,7 +62,9 @@ bool ucCOMM::discardUntilQuiet(qint32 quietMs, qint32 limitMs, bool& arrived) {
     --m_waitDepth;
     m_discarding = false;
     m_dataArrived = false;
-    m_comm.setInBufferCount(0);
+    m_comm.Input();
+    if (quiet)
+        *quiet = reached;
     return true;
 }
 
@@ -91,6 +103,7 @@ bool ucCOMM::Resync() {
     if (inStep) {
         m_outOfStep = false;
         m_owedReplies = 0;
+        m_proofPending = false;
     }
     return inStep;
 }

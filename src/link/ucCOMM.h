@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class PortPresence;
@@ -133,13 +134,35 @@ public:
     void clearStop() { m_stopRequested = false; }
     bool stopRequested() const { return m_stopRequested; }
 
-    // Starts a port just opened clean: what waits in it is discarded, and so is whatever comes
-    // until the line has been quiet for a short moment, so that a reply meant for an earlier
-    // holder of the port (a process stopped before its answer came) is never taken for the
-    // answer to this holder's first command. A wait like any other: it clears Cancel when it
-    // starts, and Cancel or a stop request ends it early. False when the port is not open (or
-    // closed meanwhile); a link destroyed meanwhile is not touched.
+    // Starts a port just opened clean: what waits in it is discarded, so that a reply meant for
+    // an earlier holder of the port is never taken for the answer to this holder's first
+    // command. When the port's record says its last holder left it in step, a few
+    // milliseconds of quiet do. Otherwise (a holder that ended with replies owed, was killed,
+    // or no record at all) the line must first fall quiet, and the first exchange must then
+    // prove the line in step: its answer must fit its command, and nothing may follow it
+    // within a quiet check (InStep). A wait like any other: it clears Cancel when it starts,
+    // and Cancel or a stop request ends it early. False when the port is not open (or closed
+    // meanwhile) or never fell quiet (KeepsSending); a link destroyed meanwhile is not touched.
     bool StartClean();
+    // False from a StartClean that found the line possibly out of step until an exchange
+    // proved it in step again.
+    bool InStep() const { return !m_proofPending && !m_outOfStep; }
+    // The device on the open port sends without end: no answer can be told from its stream.
+    // Commands are not sent (each first gives it one more chance to fall quiet) until it stops.
+    bool KeepsSending() const { return m_keepsSending; }
+    static constexpr char kKeepsSending[] = "the device keeps sending";
+    // The polling and version answers ("TKL-482,00", "ROM-T1253,V1.01R5") just confirmed by
+    // the exchange that found the reader on this port, for the first read of the reader after
+    // it; taken once, and forgotten with the known version.
+    void setFreshIdentity(const QByteArray& polled, const QByteArray& version) {
+        m_freshPolled = polled;
+        m_freshVersion = version;
+    }
+    bool takeFreshIdentity(QByteArray& polled, QByteArray& version) {
+        polled = std::exchange(m_freshPolled, {});
+        version = std::exchange(m_freshVersion, {});
+        return !polled.isEmpty() && !version.isEmpty() && InStep();
+    }
 
     // The version answer ("ROM-T1253,V1.01R5") of the reader on this port once it has been
     // confirmed; a resynchronisation expects it. Forgotten when the port closes or changes.
@@ -222,11 +245,16 @@ private:
     // kLateReplyLimitMs: the link is then out of step until a resynchronisation.
     void noteMissedReply();
     void forgetMissedReply() {
+        // A reply forgotten (at a new speed, say) may still come: the next holder is told.
+        if (m_owedReplies > 0 || m_dumpRestLeft > 0 || m_outOfStep)
+            m_mayOweUnseen = true;
         m_owedReplies = 0;
         m_dumpCutShort = false;
         m_dumpRestLeft = 0;
         m_outOfStep = false;
         m_knownVersion.clear();
+        m_freshPolled.clear();
+        m_freshVersion.clear();
     }
     // Brings the reader's replies back in step after owed replies were given up: discards
     // everything until the line has been quiet, then asks the version twice; both answers must
@@ -235,8 +263,25 @@ private:
     // destroyed (check a QPointer).
     bool Resync();
     // Drops whatever arrives until the line has been quiet for quietMs (at most limitMs in
-    // all); arrived tells whether anything came. False when the link was destroyed meanwhile.
-    bool discardUntilQuiet(qint32 quietMs, qint32 limitMs, bool& arrived);
+    // all); arrived tells whether anything came, quiet whether the quiet moment was reached.
+    // False when the link was destroyed meanwhile.
+    bool discardUntilQuiet(qint32 quietMs, qint32 limitMs, bool& arrived, bool* quiet = nullptr);
+    // The port record (PortRecord) of the device just opened is read and marked held; the
+    // one of the device about to close says whether it is left in step.
+    void holdPortRecord();
+    void leavePortRecord();
+    // Nothing owed and nothing that may still come: what the next holder is told.
+    bool leavesInStep();
+    // After the answer to an exchange that must prove the line in step: false when the answer
+    // does not fit the command or anything follows it within the quiet check (the answer is
+    // then not taken); a line that never falls quiet sets KeepsSending.
+    bool proveInStep(const QByteArray& command, const QByteArray& reply, bool& alive);
+    // Before a command or dump on a line that kept sending: one more chance to fall quiet.
+    // False (and the command is not sent) when it still sends.
+    bool quietAfterFlood(bool& alive);
+    // After a whole image: nothing may follow it within a few byte times. False when
+    // something did (the image may be shifted by bytes ahead of it).
+    bool imageFramed(bool& alive);
     bool owesReply();
     // Every owed reply is one to this command.
     bool owedFor(const QByteArray& command) const;
@@ -295,6 +340,14 @@ private:
     bool m_outOfStep = false; // an owed reply was given up: see OutOfStep()
     bool m_resyncing = false;
     QByteArray m_knownVersion;
+    QByteArray m_freshPolled;
+    QByteArray m_freshVersion;
+    bool m_proofPending = false; // the line is not yet shown to be in step (StartClean)
+    bool m_keepsSending = false;
+    bool m_imageOverrun = false;  // bytes came beyond the image in the notification that ended it
+    bool m_mayOweUnseen = false;  // a reply may come that no count holds (a speed change, no wait)
+    QString m_recordKey;          // the open device, as its port record names it
+    bool m_recordInStep = false;  // its record said: left in step
     bool m_discarding = false;    // StartClean runs: arrivals are dropped unread
     quint32 m_lateReplySince = 0; // last sign of an owed reply: a missed wait's end or a packet
 

@@ -178,6 +178,12 @@ std::string SimServer::command(std::string_view line) {
     if (name == "slow-reply") {
         return slowCommand(words);
     }
+    if (name == "lead") {
+        return leadCommand(words);
+    }
+    if (name == "flood-after-d") {
+        return floodCommand(words);
+    }
     if (name == "noise") {
         return noiseCommand(words);
     }
@@ -235,6 +241,38 @@ std::string SimServer::slowCommand(const std::vector<std::string>& words) {
     m_slowTime = std::chrono::milliseconds(*ms);
     m_slowAfter = *after;
     m_slowThen = std::chrono::milliseconds(*then);
+    return ok();
+}
+
+std::string SimServer::leadCommand(const std::vector<std::string>& words) {
+    if (words.size() == 2 && words[1] == "off") {
+        m_leadCount = 0;
+        return ok();
+    }
+    const auto bytes = words.size() >= 2 ? bytesFromHex(words[1]) : std::nullopt;
+    std::optional<int> count = 1;
+    if (words.size() == 3) {
+        count = words[2] == "on" ? std::optional<int>(-1) : number<int>(words[2]);
+    }
+    if (!bytes || bytes->empty() || words.size() > 3 || !count || *count < -1) {
+        return err("usage: lead HEX [COUNT|on] | lead off");
+    }
+    m_leadBytes = *bytes;
+    m_leadCount = *count;
+    return ok();
+}
+
+std::string SimServer::floodCommand(const std::vector<std::string>& words) {
+    if (words.size() == 2 && words[1] == "off") {
+        m_floodAfterPolling.reset();
+        m_flood.reset();
+        return ok();
+    }
+    const auto byte = words.size() == 2 ? bytesFromHex(words[1]) : std::nullopt;
+    if (!byte || byte->size() != 1) {
+        return err("usage: flood-after-d HEX | flood-after-d off");
+    }
+    m_floodAfterPolling = (*byte)[0];
     return ok();
 }
 

@@ -44,6 +44,12 @@ Control commands (one per line; every answer is one line, "ok [DATA]" or "err RE
                        one slow answer: after AFTER (default 0) more answers, the next one
                        takes MS ms more, in turn like busy-ms; with THEN the answer after it
                        takes THEN ms more too (a pause, then the backlog in turn)
+  lead HEX [COUNT|on] | lead off
+                       send the bytes HEX right before each of the next COUNT (default 1)
+                       dump images, as a line typed just before the image would
+  flood-after-d HEX | flood-after-d off
+                       after the next D answer, send the byte HEX without end at the line's
+                       pace and take no more commands (a device stuck sending); off stops it
   noise P [SEED] | noise off
                        line noise: each byte in either direction gets one random bit flipped
                        with probability P (0.0025 or 1/400); SEED (default 1) makes a run

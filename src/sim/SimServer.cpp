@@ -64,6 +64,7 @@ void SimServer::powerUp() {
     m_stallAt = std::string::npos;
     m_busyUntil = m_stallUntil = m_nextByteAt = {};
     m_faults.dumpDifferSecond = false;
+    m_flood.reset();
     log("power-up at " + std::to_string(m_powerUpBaud) + " bit/s");
 }
 
@@ -156,6 +157,10 @@ void SimServer::processInput(Clock::time_point now) {
         sendToLine(std::move(m_lateReplies.front().second));
         m_lateReplies.pop_front();
     }
+    if (m_flood) {
+        m_input.clear(); // a device stuck sending takes no command
+        return;
+    }
     if (now < m_busyUntil) {
         return;
     }
@@ -204,9 +209,19 @@ void SimServer::handleFrame(const std::string& text, Clock::time_point now) {
         return;
     }
     sendDelayed(reply->bytes, reply->isDump);
+    if (!text.empty() && text.front() == 'D' && m_floodAfterPolling) {
+        m_flood = std::exchange(m_floodAfterPolling, std::nullopt);
+        log("flooding after the polling answer");
+    }
 }
 
 void SimServer::sendDelayed(std::string bytes, bool isDump) {
+    if (isDump && m_leadCount != 0) {
+        bytes.insert(0, m_leadBytes);
+        if (m_leadCount > 0) {
+            --m_leadCount;
+        }
+    }
     if (isDump && m_faults.dumpStall.fire()) {
         m_stallAt = m_output.size() + std::min(m_faults.dumpStallAt, bytes.size());
     }
@@ -232,15 +247,19 @@ bool SimServer::outputBlocked(Clock::time_point now) const {
     if (now < m_stallUntil) {
         return true;
     }
-    return m_pace && now < m_nextByteAt;
+    return pacing() && now < m_nextByteAt;
 }
 
 void SimServer::writeOutput(Clock::time_point now) {
+    if (m_line && m_flood && m_output.empty()) {
+        constexpr std::size_t kFloodChunk = 16;
+        m_output.append(kFloodChunk, *m_flood);
+    }
     if (!m_line || m_output.empty() || outputBlocked(now)) {
         return;
     }
     std::size_t count = m_output.size();
-    if (m_pace) {
+    if (pacing()) {
         const auto step = byteTime(m_powerUpBaud);
         if (m_nextByteAt + step < now) {
             m_nextByteAt = now; // the line was idle: no credit for the quiet time
@@ -259,7 +278,7 @@ void SimServer::writeOutput(Clock::time_point now) {
         }
     }
     m_output.erase(0, static_cast<std::size_t>(written));
-    if (m_pace) {
+    if (pacing()) {
         m_nextByteAt += byteTime(m_powerUpBaud) * written;
     }
     if (m_stallAt != std::string::npos) {
@@ -279,6 +298,9 @@ std::optional<SimServer::Clock::time_point> SimServer::nextWakeUp(Clock::time_po
             wake = t;
         }
     };
+    if (m_line && m_flood && m_output.empty()) {
+        consider(now); // the next bytes of the flood are due
+    }
     if (m_busyUntil > now) {
         consider(m_busyUntil);
     }
@@ -288,7 +310,7 @@ std::optional<SimServer::Clock::time_point> SimServer::nextWakeUp(Clock::time_po
     if (m_line && !m_output.empty()) {
         if (m_stallUntil > now) {
             consider(m_stallUntil);
-        } else if (m_pace && m_nextByteAt > now) {
+        } else if (pacing() && m_nextByteAt > now) {
             consider(m_nextByteAt);
         }
     }

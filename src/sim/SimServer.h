@@ -59,6 +59,9 @@ private:
     void addNoise(std::string& bytes);
     std::string noiseCommand(const std::vector<std::string>& words);
     std::string slowCommand(const std::vector<std::string>& words);
+    std::string leadCommand(const std::vector<std::string>& words);
+    std::string floodCommand(const std::vector<std::string>& words);
+    bool pacing() const { return m_pace || m_flood.has_value(); }
     void sendReply(std::string bytes, Clock::time_point now);
     void log(const std::string& text) const;
 
@@ -95,6 +98,13 @@ private:
     std::mt19937 m_noiseRandom{1};
     unsigned long m_flips = 0;
     std::string m_cardLineEnd = "\r\n";
+    // Bytes sent right before each of the next m_leadCount dump images (-1: every image).
+    std::string m_leadBytes;
+    int m_leadCount = 0;
+    // After the next D answer the reader streams this byte without end and reads no command,
+    // like a device stuck sending (a line held in break gives 00).
+    std::optional<char> m_floodAfterPolling;
+    std::optional<char> m_flood;
 
     std::string m_input;             // received at the right speed, not yet handled
     Clock::time_point m_busyUntil{}; // EEPROM write in progress

@@ -711,16 +711,16 @@ TEST_F(CliTest, ScanOnANamedPortNeedsAnAnswer) {
     EXPECT_EQ(r.exitCode, 1);
 }
 
-// The polling answer AutoScan found only tells that a reader is there: the identity is then
-// asked afresh, D and V each until two in a row agree.
+// The polling answer AutoScan found counts as the first of two that must agree (the line was
+// shown to be in step); the version is asked until two in a row agree.
 TEST_F(CliTest, ScanConfirmsTheIdentityAfresh) {
     SimProcess sim;
     ASSERT_TRUE(sim.start());
     const CtlResult r = ctl({"scan", "-q"}, "COM1=" + sim.linkPath());
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_TRUE(r.out.contains("Product Name: TKL-482\n"));
-    // First candidate: the remembered port 1 at 19200.
-    EXPECT_TRUE(sim.ok("counters").value_or(QString()).startsWith("frames=5 "))
+    // First candidate: the remembered port 1 at 19200; D there, D once more, V twice.
+    EXPECT_TRUE(sim.ok("counters").value_or(QString()).startsWith("frames=4 "))
         << sim.ok("counters").value_or(QString()).toStdString();
 }
 

@@ -1,4 +1,5 @@
-// Images pooled from spoiled dumps: a byte is taken only where two images agree on it.
+// Images pooled from spoiled dumps: a byte is taken where they all agree, or by a majority of at
+// least three where one of them tells otherwise.
 #include "link/DumpVote.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ QByteArray shifted(const QByteArray& b, const QByteArray& before) {
     return (before + b).left(b.size());
 }
 
-TEST(DumpVoteTest, EachByteNeedsTwoAgreeingImages) {
+TEST(DumpVoteTest, EachByteNeedsAllImagesOrAMajorityOfThree) {
     const QByteArray whole = image();
     const QByteArray line("1234567890\r\n");
     struct Case {
@@ -31,9 +32,23 @@ TEST(DumpVoteTest, EachByteNeedsTwoAgreeingImages) {
         bool composed;
     };
     const std::vector<Case> cases = {
-        {"three images, each spoiled elsewhere",
-         {flipped(whole, {3, 400}), flipped(whole, {90}), flipped(whole, {33, 511})},
+        {"four images, each spoiled elsewhere",
+         {flipped(whole, {3, 400}), flipped(whole, {90}), flipped(whole, {33, 511}),
+          flipped(whole, {200})},
          true},
+        {"three images, each spoiled elsewhere: two against one is no proof",
+         {flipped(whole, {3, 400}), flipped(whole, {90}), flipped(whole, {33, 511})},
+         false},
+        {"two images spoiled alike and a shifted third", // the alike pair is no majority of 3
+         {flipped(whole, {5}), flipped(whole, {5}), shifted(whole, "\x01")},
+         false},
+        {"two images spoiled alike and a whole third",
+         {flipped(whole, {5}), flipped(whole, {5}), whole},
+         false},
+        {"two images spoiled alike told otherwise by three",
+         {flipped(whole, {5}), flipped(whole, {5}), whole, flipped(whole, {6}), whole},
+         true},
+        {"two images alike, nothing telling otherwise", {whole, whole}, true},
         {"two images differing in two bytes: those bytes are unknown",
          {flipped(whole, {10}), flipped(whole, {20})},
          false},
@@ -51,8 +66,8 @@ TEST(DumpVoteTest, EachByteNeedsTwoAgreeingImages) {
          {shifted(whole, "\x01"), shifted(whole, QByteArray("\x01\x02", 2)), flipped(whole, {9})},
          false},
         {"a shifted image beside whole ones changes nothing",
-         {shifted(whole, "\x01"), flipped(whole, {9}), flipped(whole, {100}),
-          flipped(whole, {150})},
+         {shifted(whole, "\x01"), flipped(whole, {9}), flipped(whole, {100}), flipped(whole, {150}),
+          flipped(whole, {160})},
          true},
     };
     for (const auto& c : cases) {

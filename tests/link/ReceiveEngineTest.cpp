@@ -232,6 +232,8 @@ TEST_F(RawModeTest, CommandsSwitchToPacketModeAndBack) {
     EXPECT_TRUE(m_link.MSCommMode());
 }
 
+// Bytes beyond the block go on to normal handling. Right behind the image they also tell that
+// something ahead of it shifted it: that image is not believed.
 TEST_F(RawModeTest, ExtraBytesAfterABlockGoToNormalHandling) {
     open();
     QByteArray image(512, '\0');
@@ -246,6 +248,18 @@ TEST_F(RawModeTest, ExtraBytesAfterABlockGoToNormalHandling) {
         return image.left(502);
     };
     QByteArray buffer(512, '\0');
+    EXPECT_FALSE(m_link.Dump(buffer));
+    EXPECT_TRUE(m_link.DumpImages().empty());
+    ASSERT_TRUE(waitFor([&] { return m_link.RxCount() >= 3; }));
+    EXPECT_EQ(m_link.Text(), "xyz");
+
+    // What comes once the image has been framed by a quiet moment is the reader's own.
+    m_peer.respond = [&](const QByteArray& frame) {
+        if (frame != QByteArray("\x02\x59\r"))
+            return QByteArray();
+        m_peer.writeLater(150, "xyz");
+        return image;
+    };
     EXPECT_TRUE(m_link.Dump(buffer));
     EXPECT_EQ(buffer, image);
     ASSERT_TRUE(waitFor([&] { return m_link.RxCount() >= 6; }));

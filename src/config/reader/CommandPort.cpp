@@ -38,7 +38,8 @@ bool openCommandPort(ucCOMM& link, int port, qint32 baud, QByteArray& reason) {
         return false;
     }
     if (!link.StartClean()) {
-        reason = "cannot open " + name + ": the port closed at once";
+        reason = link.KeepsSending() ? name + ": " + ucCOMM::kKeepsSending
+                                     : "cannot open " + name + ": the port closed at once";
         return false;
     }
     return true;

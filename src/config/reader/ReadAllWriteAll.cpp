@@ -118,12 +118,19 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
     if (!link)
         return false;
 
-    // Version: exactly two fields, serial number and version text.
+    // Version: exactly two fields, serial number and version text. Right after the reader was
+    // found, the identity that exchange confirmed is the reader's: not asked again.
     ShowStep(s, "GetVersion...");
     std::optional<IdentityAnswers::Version> parsedVersion;
     if (!link)
         return false;
-    if (const auto version = ConfirmedAnswer::Ask(*link, [&] { return link->GetVersion(); })) {
+    QByteArray freshPolled;
+    QByteArray freshVersion;
+    const bool fresh = link->takeFreshIdentity(freshPolled, freshVersion);
+    if (fresh) {
+        parsedVersion = IdentityAnswers::ParseVersion(freshVersion);
+    } else if (const auto version =
+                   ConfirmedAnswer::Ask(*link, [&] { return link->GetVersion(); })) {
         parsedVersion = IdentityAnswers::ParseVersion(*version);
         if (parsedVersion)
             link->setKnownVersion(*version);
@@ -147,7 +154,10 @@ bool modTKL482::GetTKL482Info(ReaderConfig& oConfig, bool bQuick) {
         return false;
     // Asked afresh: what AutoScan's polling left may be a late or garbled answer.
     std::optional<QByteArray> product;
-    if (const auto identity = ConfirmedAnswer::Ask(*link, [&] { return link->Polling(0, true); }))
+    if (fresh)
+        product = IdentityAnswers::ProductName(freshPolled);
+    else if (const auto identity =
+                 ConfirmedAnswer::Ask(*link, [&] { return link->Polling(0, true); }))
         product = IdentityAnswers::ProductName(*identity);
     if (linkGone())
         return false;

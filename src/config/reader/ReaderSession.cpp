@@ -23,12 +23,23 @@ ReaderSearch::Report ReaderSession::scan(ReaderSearch::Hooks hooks) {
 }
 
 ReaderSearch::Answer ReaderSession::AskIdentity(ucCOMM& link) {
-    const QByteArray polled = link.Polling(0, true);
-    if (IsTkl482(polled))
+    const QPointer<ucCOMM> alive(&link);
+    QByteArray polled = link.Polling(0, true);
+    // A reply came but was not taken (spoiled, or the line not yet shown in step): once more.
+    if (alive && polled.isEmpty() && !link.IsTimeout() && !link.KeepsSending())
+        polled = link.Polling(0, true);
+    if (!alive || IsTkl482(polled))
         return {ReaderSearch::Reply::Match, polled};
-    if (IdentityAnswers::ProductName(polled))
+    if (polled.isEmpty())
+        return {ReaderSearch::Reply::Silent, polled};
+    // Another product ends the search on this port: asked once more, so that a TKL482 answer
+    // spoiled on the line is not taken for one.
+    const QByteArray again = link.Polling(0, true);
+    if (!alive || IsTkl482(again))
+        return {ReaderSearch::Reply::Match, again};
+    if (again == polled)
         return {ReaderSearch::Reply::OtherProduct, polled};
-    return {ReaderSearch::Reply::Silent, polled};
+    return {ReaderSearch::Reply::Silent, {}};
 }
 
 bool ReaderSession::IsTkl482(const QByteArray& polledAnswer) {
@@ -95,13 +106,16 @@ QByteArray ReaderSession::SilentLine(const QByteArray& portName, qint32 baud) {
 }
 
 ReaderSession::Reached ReaderSession::reach(const ReachRequest& request) {
+    m_trouble.clear();
     Reached reached = reachOnce(request);
     const QByteArray& name = reached.id.portName;
     switch (reached.answer) {
     case Answer::Reader:
         break;
     case Answer::CannotOpen:
-        reached.reason = "cannot open " + OpenFailureLine(name, {}, reached.openError);
+        reached.reason = reached.openError == QLatin1String(ucCOMM::kKeepsSending)
+                             ? name + ": " + ucCOMM::kKeepsSending
+                             : "cannot open " + OpenFailureLine(name, {}, reached.openError);
         break;
     case Answer::OtherProduct:
         reached.reason = reached.id.productName.isEmpty()
@@ -109,6 +123,12 @@ ReaderSession::Reached ReaderSession::reach(const ReachRequest& request) {
                              : name + ": " + reached.id.productName + " is not a TKL482";
         break;
     case Answer::Silent:
+        // Answers that came but never agreed, or a device that never falls quiet, are no
+        // silence.
+        if (!m_trouble.isEmpty()) {
+            reached.reason = name + ": " + m_trouble;
+            break;
+        }
         reached.reason = SilentLine(name, reached.stage == ReachStage::Identify ? m_link.BaudRate()
                                                                                 : request.baud);
         break;
@@ -139,7 +159,8 @@ ReaderSession::Reached ReaderSession::reachOnce(const ReachRequest& request) {
         }
         if (!m_link.StartClean()) {
             reached.answer = Answer::CannotOpen;
-            reached.openError = QStringLiteral("the port closed at once");
+            reached.openError = m_link.KeepsSending() ? QString::fromLatin1(ucCOMM::kKeepsSending)
+                                                      : QStringLiteral("the port closed at once");
             return reached;
         }
     } else {
@@ -170,7 +191,9 @@ ReaderSession::Reached ReaderSession::reachOnce(const ReachRequest& request) {
         }
     }
     reached.stage = ReachStage::Identify;
-    reached.answer = identifyAnswer(reached.id, m_link.AutoScanReceive());
+    const QByteArray seed =
+        request.baud > 0 && !request.seed.isEmpty() ? request.seed : m_link.AutoScanReceive();
+    reached.answer = identifyAnswer(reached.id, seed);
     return reached;
 }
 
@@ -189,34 +212,57 @@ ReaderSession::Answer ReaderSession::identifyAnswer(ReaderIdentity& id,
     id.baud = m_link.BaudRate();
     if (m_sink)
         m_sink->ShowMsg("COM Port: " + portLabel());
-    // An earlier polling answer may be a late reply or one garbled on the line; it is not
-    // counted towards the identity.
-    Q_UNUSED(polledAnswer);
-    return askIdentity(id);
+    return askIdentity(id, polledAnswer);
 }
 
-ReaderSession::Answer ReaderSession::askIdentity(ReaderIdentity& id) {
+ReaderSession::Answer ReaderSession::askIdentity(ReaderIdentity& id, const QByteArray& seed) {
     const QPointer<ucCOMM> alive(&m_link);
-    const auto polled = ConfirmedAnswer::Ask(m_link, [&] { return m_link.Polling(0, true); });
-    if (!alive || !polled)
+    m_trouble.clear();
+    // The answer the probe got counts as the first of the polling answers only on a line shown
+    // to be in step, and only when it names a TKL482 (the probe asked for nothing else).
+    const QByteArray first = m_link.InStep() && IsTkl482(seed) ? seed : QByteArray();
+    const ConfirmedAnswer::Result polled = ConfirmedAnswer::AskFor(
+        m_link, [&] { return m_link.Polling(0, true); }, ConfirmedAnswer::kAttempts, first);
+    if (!alive)
         return Answer::Silent;
-    const auto product = IdentityAnswers::ProductName(*polled);
+    if (!polled.answer) {
+        noteTrouble(polled.outcome);
+        return Answer::Silent;
+    }
+    const auto product = IdentityAnswers::ProductName(*polled.answer);
+    // Nothing more is sent to a device that is not a TKL482; one that answered without the
+    // product's fields is named by what it sent.
+    if (!IsTkl482(*polled.answer)) {
+        id.productName = product ? *product : *polled.answer;
+        return Answer::OtherProduct;
+    }
+    // A TKL482 answer of one field is no identity.
     if (!product)
         return Answer::Silent;
     id.productName = *product;
-    // Nothing more is sent to a device that is not a TKL482.
-    if (!IsTkl482(*polled))
-        return Answer::OtherProduct;
-    const auto answer = ConfirmedAnswer::Ask(m_link, [&] { return m_link.GetVersion(); });
-    if (!alive || !answer)
+    const ConfirmedAnswer::Result answer =
+        ConfirmedAnswer::AskFor(m_link, [&] { return m_link.GetVersion(); });
+    if (!alive)
         return Answer::Silent;
-    const auto version = IdentityAnswers::ParseVersion(*answer);
+    if (!answer.answer) {
+        noteTrouble(answer.outcome);
+        return Answer::Silent;
+    }
+    const auto version = IdentityAnswers::ParseVersion(*answer.answer);
     if (!version)
         return Answer::Silent;
     id.romSN = version->ROMSN;
     id.romVersion = version->ROMVersion;
-    m_link.setKnownVersion(*answer);
+    m_link.setKnownVersion(*answer.answer);
+    m_link.setFreshIdentity(*polled.answer, *answer.answer);
     return Answer::Reader;
+}
+
+void ReaderSession::noteTrouble(ConfirmedAnswer::Outcome outcome) {
+    if (outcome == ConfirmedAnswer::Outcome::Disagreed)
+        m_trouble = kLineTrouble;
+    else if (outcome == ConfirmedAnswer::Outcome::KeepsSending)
+        m_trouble = ucCOMM::kKeepsSending;
 }
 
 bool ReaderSession::productAllowed() const {

@@ -3,6 +3,7 @@
 #include "config/files/SettingsFile.h"
 #include "config/model/IdentityAnswers.h"
 #include "config/model/ReaderSpeeds.h"
+#include "config/reader/ConfirmedAnswer.h"
 #include "config/reader/MessageSink.h"
 #include "link/ucCOMM.h"
 
@@ -114,6 +115,9 @@ public:
     struct ReachRequest {
         int port = 0;
         qint32 baud = 0; // 0: every speed of the list, the first speed first
+        // The polling answer a scan just got from this port, if any: it counts as the first
+        // of the identity's answers when the line is shown in step (askIdentity's seed).
+        QByteArray seed;
     };
     // Where reach() ended.
     enum class ReachStage {
@@ -141,10 +145,16 @@ public:
     // AutoScan) only tells that someone answered: the identity is asked afresh (askIdentity).
     Answer identifyAnswer(ReaderIdentity& id, const QByteArray& polledAnswer = {});
     // The identity exchange itself, without the port line: polling, then (from a TKL482 only)
-    // the version, each asked until two answers in a row agree, never taken from an answer
-    // got earlier. Fills id.productName once the product is known, romSN and romVersion once
-    // the reader is known.
-    Answer askIdentity(ReaderIdentity& id);
+    // the version, each asked until answers agree (ConfirmedAnswer). A polling answer got
+    // just before (seed: the probe's) counts as the first one when the line is shown in step.
+    // Fills id.productName once the product is known (what a device sent when it named no
+    // product), romSN and romVersion once the reader is known. Silent comes with Trouble()
+    // when answers came that never agreed or the device keeps sending.
+    Answer askIdentity(ReaderIdentity& id, const QByteArray& seed = {});
+    // Why the last askIdentity heard no reader although the device spoke: "answers never
+    // agreed (line trouble)" or "the device keeps sending"; empty otherwise.
+    QByteArray Trouble() const { return m_trouble; }
+    static constexpr char kLineTrouble[] = "answers never agreed (line trouble)";
     // "COM3 with 19200,N,8,1": the port and its line format.
     QByteArray portLabel() const;
     static QByteArray PortLabel(short port, const QByteArray& settings);
@@ -192,6 +202,9 @@ private:
     // logs what answered instead.
     bool productAllowed() const;
 
+    void noteTrouble(ConfirmedAnswer::Outcome outcome);
+
     ucCOMM& m_link;
     MessageSink* m_sink;
+    QByteArray m_trouble;
 };

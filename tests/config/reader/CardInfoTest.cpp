@@ -109,7 +109,7 @@ protected:
 
 // The answer carries no checksum: it counts once two in a row agree. An agreed "no card" is
 // asked again the same way after a pause, and that answer counts.
-TEST_F(CardExchangeTest, AnAnswerCountsOnceTwoInARowAgree) {
+TEST_F(CardExchangeTest, AnAnswerCountsOnceTwoInARowAgreeOrThreeOnceTwoDiffered) {
     const QByteArray card = "A01,0A1B2C3D";
     const QByteArray spoiled = "A01,8A1B2C3D";
     struct Case {
@@ -121,9 +121,18 @@ TEST_F(CardExchangeTest, AnAnswerCountsOnceTwoInARowAgree) {
     };
     const Case cases[] = {
         {"agreed at once", {card, card}, card, 2, 0},
-        {"one spoiled answer", {spoiled, card, card}, card, 3, 0},
+        {"one spoiled answer: a third must agree", {spoiled, card, card, card}, card, 4, 0},
         {"spoiled in between", {card, spoiled, card, card}, card, 4, 0},
-        {"never two alike", {"A01,1", "A01,2", "A01,3", "A01,4", "A01,5", "A01,6"}, "", 6, 0},
+        {"two spoiled alike after a good one confirm nothing",
+         {card, spoiled, spoiled, card, card},
+         card,
+         5,
+         0},
+        {"never two alike",
+         {"A01,1", "A01,2", "A01,3", "A01,4", "A01,5", "A01,6", "A01,7"},
+         "",
+         7,
+         0},
         {"silent in between", {card, "", card, card}, card, 4, 0},
         {"a card after no card",
          {"AFF", "AFF", "A02,11223344", "A02,11223344"},
