@@ -22,9 +22,11 @@ bool modTKL482::keepBackup(const ReaderConfig& current, bool readOk) {
     const QByteArray image = ImageValid ? EEPROMImage : QByteArray();
     QString error = QString::fromLatin1(kNotRead);
     QString path;
-    if (readOk || !image.isEmpty())
+    const bool attempted = readOk || !image.isEmpty();
+    if (attempted)
         path = ReaderBackup::save(BackupFolder.isEmpty() ? ReaderBackup::folder() : BackupFolder,
                                   kept, image, &error);
+    BackupRefused = attempted && path.isEmpty();
     if (path.isEmpty()) {
         if (m_window)
             m_window->ShowMsg(kNoBackup + error.toLocal8Bit() + kNothingWritten);

@@ -221,7 +221,7 @@ bool ReaderSession::writeRetrying(modTKL482& mod, ReaderConfig& cfg, bool quick,
     bool ok = write(mod, cfg, quick);
     for (int i = 1; !ok && i <= retries && alive && m_link.PortOpen() && !m_link.stopRequested();
          ++i) {
-        if (!productAllowed())
+        if (!productAllowed() || mod.BackupRefused)
             break;
         if (m_sink)
             m_sink->ShowMsg("Write NG - trying again, writing what still differs (" +

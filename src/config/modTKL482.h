@@ -68,6 +68,9 @@ public:
     bool KeepBackups = false;
     QString BackupFolder;
     QString LastBackup; // the backup kept last, empty before the first
+    // The last backup could not be written (its folder or file refused it): trying the change
+    // again cannot help.
+    bool BackupRefused = false;
     // Reads what the reader holds and keeps it, for a change that does not go through the
     // write-all (the self-test).
     bool TakeBackup();
