@@ -1,4 +1,4 @@
-#include "CommDeviceMap.h"
+#include "link/CommDeviceMap.h"
 
 #include <QMutex>
 #include <QSerialPortInfo>

@@ -1,7 +1,7 @@
-#include "MSComm.h"
+#include "link/MSComm.h"
 
-#include "CommDeviceMap.h"
-#include "LineFormat.h"
+#include "link/CommDeviceMap.h"
+#include "link/LineFormat.h"
 
 #include <QMetaObject>
 

@@ -1,9 +1,9 @@
-#include "PortPresence.h"
+#include "link/PortPresence.h"
 
 #include <QPointer>
 
 #ifdef TKL482_HAVE_LIBUDEV
-#include "UdevPortMonitor.h"
+#include "link/UdevPortMonitor.h"
 #endif
 
 PortPresence::PortPresence(QObject* parent) : QObject(parent) {
