@@ -8,6 +8,7 @@
 // One line per exchange and speed; a last line with the program's CPU time during a full
 // read-all at 2400 bit/s as a share of its wall time. Columns are separated by '|' so that
 // bench/run can put them in a table.
+#include "config/model/ReaderSpeeds.h"
 #include "config/reader/ReaderSession.h"
 #include "config/reader/modTKL482.h"
 #include "link/ucCOMM.h"
@@ -203,7 +204,7 @@ void benchFifthPort(const QString& program, int writeMs) {
     qputenv("TKL482_PORTS", map);
     ucCOMM link;
     ReaderSession session(link);
-    const int speeds = static_cast<int>(QByteArray(ReaderSession::kSpeeds).count(',')) + 1;
+    const int speeds = static_cast<int>(ReaderSpeeds::All().size());
     Row r = measure("AutoScan, reader on the fifth port", 2400, link, *sims.back(), [&] {
         return link.AutoScan(ReaderSession::kPattern, true, ReaderSession::kSpeeds);
     });

@@ -7,6 +7,7 @@
 #include "keyboard/ControlCharNames.h"
 #include "keyboard/Cp1252.h"
 #include "keyboard/TextBoxEx.h"
+#include "link/VexaFrame.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -145,7 +146,7 @@ void LogView::ShowChar(const QString& szMsg, QRgb lColor) {
 }
 
 void LogView::ShowCharEx(qint16 iChar) {
-    if (iChar == 10 || iChar == 13) {
+    if (iChar == VexaFrame::LF || iChar == VexaFrame::CR) {
         ShowChar(tag(iChar), tagColour());
         ReaderLineEnded = true;
         LineBreakPending = true;
@@ -175,7 +176,7 @@ void LogView::ShowPacket(const QByteArray& szData, qint16 iEndChar) {
 }
 
 void LogView::PacketEnded(qint16 iEndChar) {
-    if ((iEndChar == 9 || iEndChar == 10) && !ReaderLineEnded) {
+    if ((iEndChar == VexaFrame::TAB || iEndChar == VexaFrame::LF) && !ReaderLineEnded) {
         LineBreakPending = true;
         if (!TimerAutoEnter.isActive())
             TimerAutoEnter.start();
@@ -193,7 +194,8 @@ void LogView::KeyEcho(int iChar, const QString& szChar, QWidget* focused, bool o
             SkipNextKey = true;
         setFocus(Qt::OtherFocusReason);
     }
-    const bool endOfLine = iChar == 9 || iChar == 10 || iChar == 13;
+    const bool endOfLine =
+        iChar == VexaFrame::TAB || iChar == VexaFrame::LF || iChar == VexaFrame::CR;
     if (LineBreakPending && iChar != 0 && !endOfLine) {
         LineBreakPending = false;
         ShowChar(kLineBreak, textColour());

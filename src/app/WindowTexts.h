@@ -6,6 +6,7 @@
 #include "config/model/RegisterMap.h"
 #include "config/model/SettingChoices.h"
 #include "config/reader/ReaderSession.h"
+#include "link/PortName.h"
 
 #include <QByteArray>
 #include <QString>
@@ -90,7 +91,7 @@ inline QByteArray Stopped(const char* operation) {
 }
 // Read, Write or Default with no reader on the line.
 inline QByteArray NoReader(const char* command, bool removed, int port) {
-    const QByteArray where = "COM" + QByteArray::number(port);
+    const QByteArray where = portName(port);
     return QByteArray(command) + ": " +
            (removed ? "the reader on " + where + " was removed" : QByteArray("no reader")) +
            "; press AutoScan to find the reader";

@@ -9,6 +9,7 @@
 #include "config/model/CardTypes.h"
 #include "config/reader/CardInfo.h"
 #include "keyboard/Cp1252.h"
+#include "link/VexaFrame.h"
 
 #include <QCheckBox>
 #include <QPointer>
@@ -33,7 +34,8 @@ void frmMain::holdCardReadButton(bool bEnabled) {
 
 void frmMain::ucCOMM_OnPacket(const QByteArray& szData, qint16 iEndChar) {
     txtView->ShowPacket(szData, iEndChar);
-    if ((iEndChar == 9 || iEndChar == 10 || iEndChar == 13) && !TimerAutoRead.isActive())
+    if ((iEndChar == VexaFrame::TAB || iEndChar == VexaFrame::LF || iEndChar == VexaFrame::CR) &&
+        !TimerAutoRead.isActive())
         TimerAutoRead.start();
 }
 

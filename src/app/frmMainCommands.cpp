@@ -8,8 +8,10 @@
 #include "config/files/FactoryDefaults.h"
 #include "config/files/ReaderBackup.h"
 #include "config/model/ReaderConfigCheck.h"
+#include "config/model/ReaderSpeeds.h"
 #include "keyboard/Cp1252.h"
 #include "link/CommDeviceMap.h"
+#include "link/PortName.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -76,12 +78,12 @@ void frmMain::cmdAutoScan_Click() {
         offerStop(true);
         // The share of the candidates tried: every port of the map (and the remembered one) at
         // every speed.
-        const double candidates =
-            (portsInMap() + 1.0) * (QByteArray(ReaderSession::kSpeeds).count(',') + 1);
+        const double candidates = (portsInMap() + 1.0) * ReaderSpeeds::All().size();
         int tried = 0;
         ReaderSearch::Hooks hooks;
         hooks.trying = [this, &tried, candidates](int port, qint32 speed) {
-            showStepProgress(QStringLiteral("COM%1 at %2 bit/s").arg(port).arg(speed),
+            showStepProgress(QString::fromLatin1(portName(port)) +
+                                 QStringLiteral(" at %1 bit/s").arg(speed),
                              ++tried / candidates);
         };
         const ReaderSearch::Report report = m_session.scan(hooks);

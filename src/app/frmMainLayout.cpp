@@ -8,6 +8,7 @@
 #include "app/StringTablePage.h"
 #include "app/WindowTexts.h"
 #include "app/frmMain.h"
+#include "config/model/ReaderSpeeds.h"
 #include "controls/ucTextScroll.h"
 #include "keyboard/TextBoxEx.h"
 
@@ -176,8 +177,8 @@ QWidget* frmMain::buildMiscPage() {
     auto* form = new QFormLayout(page);
     cboBaudRate = named(new QComboBox, "cboBaudRate");
     int code = kFirstBaudRateCode;
-    for (const QByteArray& speed : QByteArray(ReaderSession::kSpeeds).split(','))
-        cboBaudRate->addItem(QString::fromLatin1(speed), code++);
+    for (const qint32 speed : ReaderSpeeds::All())
+        cboBaudRate->addItem(QString::number(speed), code++);
     cboLanguage = listOf("cboLanguage", kLanguages);
     form->addRow(captionFor("BaudRate", cboBaudRate), cboBaudRate);
     form->addRow(captionFor("Language", cboLanguage), cboLanguage);

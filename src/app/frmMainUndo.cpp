@@ -5,7 +5,9 @@
 #include "app/frmMain.h"
 #include "config/files/ReaderBackup.h"
 #include "config/files/SettingsFile.h"
+#include "config/files/SettingsForReader.h"
 #include "keyboard/Cp1252.h"
+#include "link/PortName.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -35,8 +37,8 @@ void frmMain::cmdUndoWrite_Click() {
                                 ? file.errorString()
                                 : QStringLiteral("it holds no whole EEPROM image");
         ShowMsg(kUndoNoBackup +
-                Cp1252::encode(QDir::toNativeSeparators(path) + QStringLiteral(": ") + why) +
-                "; nothing written");
+                Cp1252::encode(QDir::toNativeSeparators(path) + QStringLiteral(": ") + why) + "; " +
+                kNothingWritten);
         return;
     }
     // The settings of the backup, shown once they are back on the reader.
@@ -45,7 +47,7 @@ void frmMain::cmdUndoWrite_Click() {
     const bool readable = ReadInfoText(text, kept, autoRead);
     const QByteArray serial = ReaderBackup::serialFromText(text);
     if (!serial.isEmpty() && !m_config.ROMSN.isEmpty() && serial != m_config.ROMSN) {
-        ShowMsg(kUndoOtherReader + serial + ", not of " + m_config.ROMSN + "; nothing written");
+        ShowMsg(kUndoOtherReader + serial + ", not of " + m_config.ROMSN + "; " + kNothingWritten);
         return;
     }
     OperationScope::run(*this, kUndoWriteCommand, {.progress = true, .finishes = true},
@@ -80,5 +82,5 @@ void frmMain::showSource(const QString& szSource) {
 }
 
 QString frmMain::portNow() const {
-    return QStringLiteral("COM%1").arg(m_comm.CommPort());
+    return QString::fromLatin1(portName(m_comm.CommPort()));
 }

@@ -1,6 +1,7 @@
 // frmMain: the reader's port removed under the window.
 #include "app/WindowTexts.h"
 #include "app/frmMain.h"
+#include "link/PortName.h"
 
 #include <QLabel>
 
@@ -14,7 +15,7 @@ void frmMain::noteRemovedPort(qint16 iPort) {
 
 QString frmMain::portHeader() const {
     if (m_readerGone)
-        return QStringLiteral("COM%1 \u2014 removed").arg(m_comm.CommPort());
+        return QString::fromLatin1(portName(m_comm.CommPort())) + QStringLiteral(" \u2014 removed");
     return QString::fromLatin1(m_session.portLabel());
 }
 

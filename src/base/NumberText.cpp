@@ -137,4 +137,8 @@ quint32 HexVal(const QByteArray& text) {
     return value;
 }
 
+qint32 LeadingLong(const QByteArray& text) {
+    return RoundToLong(Val(text));
+}
+
 } // namespace NumberText

@@ -28,6 +28,10 @@ double RoundHalfEven(double value);
 // Rounds half to even and saturates to the 32-bit range.
 qint32 RoundToLong(double value);
 
+// The leading number as a 32-bit whole number: Val, rounded half to even and saturated
+// ("19200,N,8,1" gives 19200, "3.5" gives 4, "" gives 0).
+qint32 LeadingLong(const QByteArray& text);
+
 // The leading hexadecimal digits of text ("A8" gives 168, "7Z" gives 7, "Z" gives 0).
 quint32 HexVal(const QByteArray& text);
 } // namespace NumberText

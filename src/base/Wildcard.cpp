@@ -106,4 +106,10 @@ bool Like(const QByteArray& text, const QByteArray& pattern) {
     return reach[n] != 0;
 }
 
+bool Names(const QByteArray& answer, const QByteArray& pattern) {
+    const QByteArray upper = answer.toUpper();
+    const QByteArray wanted = pattern.toUpper();
+    return upper.contains(wanted) || Like(upper, wanted);
+}
+
 } // namespace Wildcard

@@ -11,4 +11,8 @@
 // Every other character matches itself. A '[' without its ']' is a plain character.
 namespace Wildcard {
 bool Like(const QByteArray& text, const QByteArray& pattern);
-}
+
+// Whether a device's answer names what pattern describes, letter case aside: the pattern's
+// text stands in it, or the pattern matches it whole ("TKL-482,00" names "TKL*482*").
+bool Names(const QByteArray& answer, const QByteArray& pattern);
+} // namespace Wildcard

@@ -1,5 +1,6 @@
 #include "cli/AllReaders.h"
 
+#include "cli/Commands.h"
 #include "cli/ConnectedReader.h"
 #include "cli/Interrupt.h"
 #include "cli/OutputFile.h"
@@ -55,14 +56,14 @@ void workOnPort(const CommonOptions& options, const ReaderJob& job, bool twoStep
         outcome.reason = notTkl482(name, reader.link.AutoScanReceive());
         return;
     default:
-        outcome.reason = "the reader on " + name + " did not answer";
+        outcome.reason = readerDidNotAnswer(name);
         stoppedBefore();
         return;
     }
     outcome.ok = job(reader, outcome.id, outcome.reason);
     if (!outcome.ok && twoStepStop && Interrupt::stoppedAtOnce()) {
         outcome.cutShort = true;
-        outcome.reason += ": stopped at once, the reader holds part of the new settings";
+        outcome.reason += kCutShort;
     }
     reader.log.line(outcome.ok ? "OK" : "NG");
     if (record)

@@ -22,6 +22,14 @@ struct CommonOptions {
 };
 constexpr int kMaxRetries = 10;
 
+// Texts of more than one command.
+// A write stopped in the middle: what the reader is left holding.
+inline constexpr char kCutShort[] = ": stopped at once, the reader holds part of the new settings";
+// "the reader on COM3 did not answer"
+inline QByteArray readerDidNotAnswer(const QByteArray& portName) {
+    return "the reader on " + portName + " did not answer";
+}
+
 // Each command returns the process exit code.
 int runScan(const CommonOptions& options);
 int runDump(const CommonOptions& options);

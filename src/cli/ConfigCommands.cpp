@@ -11,6 +11,7 @@
 #include "config/files/FactoryDefaults.h"
 #include "config/files/ReaderBackup.h"
 #include "config/files/SettingsFile.h"
+#include "config/files/SettingsForReader.h"
 #include "config/model/StringTableLine.h"
 #include "config/reader/modTKL482.h"
 
@@ -29,7 +30,6 @@ constexpr char kWriteNotice[] =
 constexpr char kWriteNoticeBelowProgress[] =
     "\ntkl482ctl: stopping once the write in progress has ended (Ctrl+C again stops at once, "
     "leaving the reader with part of the new settings)\n";
-constexpr char kCutShort[] = ": stopped at once, the reader holds part of the new settings";
 
 // From here on Ctrl+C lets the write end, and a second one stops it where it stands.
 void stopInTwoSteps(ConnectedReader& reader, const CommonOptions& options) {
@@ -82,7 +82,7 @@ bool openRecord(const CommonOptions& options, const QByteArray& settingsName,
         return true;
     QByteArray reason;
     if (!record.open(options.record, reason)) {
-        printError(reason + "; nothing written");
+        printError(reason + "; " + kNothingWritten);
         return false;
     }
     record.setSettings(settingsName, sha256);
@@ -148,7 +148,7 @@ int runRead(const CommonOptions& options) {
 int runWrite(const CommonOptions& options) {
     ReaderConfig cfg;
     QByteArray sha256;
-    if (!loadSettingsForReader(options.input, cfg, "nothing written", &sha256))
+    if (!loadSettingsForReader(options.input, cfg, kNothingWritten, &sha256))
         return kExitFailed;
     RecordFile record;
     if (!openRecord(options, options.input, sha256, record))
@@ -199,12 +199,12 @@ int runRestore(const CommonOptions& options) {
         const QByteArray why = file.error() != QFileDevice::NoError
                                    ? file.errorString().toLocal8Bit()
                                    : QByteArray("not a file of at most 1 MiB");
-        printError("cannot read " + shown + ": " + why + "; nothing written");
+        printError("cannot read " + shown + ": " + why + "; " + kNothingWritten);
         return kExitFailed;
     }
     const std::optional<QByteArray> image = ReaderBackup::imageFromText(text);
     ReaderConfig cfg;
-    if (!image && !loadSettingsForReader(options.input, cfg, "nothing written"))
+    if (!image && !loadSettingsForReader(options.input, cfg, kNothingWritten))
         return kExitFailed;
     RecordFile record;
     ConnectedReader reader(options);

@@ -5,6 +5,7 @@
 #include "cli/ReaderPorts.h"
 #include "config/model/IdentityAnswers.h"
 #include "config/reader/CommandPort.h"
+#include "link/PortName.h"
 
 namespace {
 constexpr qint32 kNamedPortSpeed = 19200;
@@ -28,7 +29,7 @@ bool ConnectedReader::connect(const CommonOptions& options) {
             printError(reason);
             return false;
         }
-        const QByteArray name = "COM" + QByteArray::number(at.port);
+        const QByteArray name = portName(at.port);
         switch (session.identifyAnswer(id, link.AutoScanReceive())) {
         case ReaderSession::Answer::Reader:
             return true;
@@ -55,7 +56,7 @@ bool ConnectedReader::connect(const CommonOptions& options) {
         printError(reason);
         return false;
     }
-    const QByteArray name = "COM" + QByteArray::number(found.port);
+    const QByteArray name = portName(found.port);
     if (!session.identify(id, found.polled)) {
         printError(name + ": the reader did not answer at " + QByteArray::number(found.baud) +
                    " bit/s");
@@ -72,7 +73,7 @@ bool ConnectedReader::readConfig(const CommonOptions& options, ReaderConfig& cfg
 }
 
 QByteArray ConnectedReader::failure(const QByteArray& what) const {
-    QByteArray text = "COM" + QByteArray::number(link.CommPort()) + ": " + what;
+    QByteArray text = portName(link.CommPort()) + ": " + what;
     if (!log.lastStep().isEmpty())
         text += " at " + log.lastStep();
     if (!link.PortOpen())
@@ -81,6 +82,6 @@ QByteArray ConnectedReader::failure(const QByteArray& what) const {
 }
 
 QByteArray notTkl482(const QByteArray& portName, const QByteArray& polledAnswer) {
-    const auto product = IdentityAnswers::ProductName(polledAnswer);
-    return portName + ": " + readerText(product ? *product : polledAnswer) + " is not a TKL482";
+    return IdentityAnswers::NotTkl482Line(
+        portName, readerText(IdentityAnswers::AnsweredProduct(polledAnswer)));
 }

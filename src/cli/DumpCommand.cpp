@@ -1,14 +1,15 @@
 #include "cli/Commands.h"
 #include "cli/ConnectedReader.h"
 #include "cli/OutputFile.h"
+#include "config/model/RegisterMap.h"
 #include "keyboard/modByte.h"
+#include "link/PortName.h"
 #include "link/VexaFrame.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
-constexpr int kEepromSize = 512;
 constexpr int kBytesPerLine = 16;
 
 QByteArray hexListing(const QByteArray& image) {
@@ -27,7 +28,7 @@ int runDump(const CommonOptions& options) {
     CliLog& log = reader.log;
     ucCOMM& link = reader.link;
     log.line("Begin Dump EEPROM...");
-    QByteArray image(kEepromSize, '\0');
+    QByteArray image(RegisterMap::kEepromSize, '\0');
     if (!link.Dump(image)) {
         log.line("Dump EEPROM NG");
         printError(reader.failure("the reader gave no verified EEPROM image"));
@@ -37,7 +38,7 @@ int runDump(const CommonOptions& options) {
     QByteArray result;
     if (options.json) {
         // JSON wherever the result goes, -o included.
-        QJsonObject o{{"port", QString::fromLatin1("COM" + QByteArray::number(link.CommPort()))},
+        QJsonObject o{{"port", QString::fromLatin1(portName(link.CommPort()))},
                       {"baud", link.BaudRate()},
                       {"eeprom", QString::fromLatin1(modByte::BytesToHex(image))}};
         result = QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';

@@ -1,6 +1,7 @@
 #include "cli/ReaderPorts.h"
 
 #include "link/CommDeviceMap.h"
+#include "link/PortName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +29,7 @@ QList<ReaderPort> readerPorts() {
         const int port = entry.name.mid(3).toInt(&ok);
         if (!ok || port < 1 || port > CommDeviceMap::kHighestPort)
             continue;
-        const QByteArray name = "COM" + QByteArray::number(port);
+        const QByteArray name = portName(port);
         bool seen = false;
         for (const ReaderPort& p : ports)
             seen = seen || p.port == port;

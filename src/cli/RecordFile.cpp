@@ -13,6 +13,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+constexpr char kCannotRecord[] = "cannot record into ";
+} // namespace
+
 RecordFile::~RecordFile() {
     if (m_fd >= 0)
         ::close(m_fd);
@@ -22,7 +26,7 @@ bool RecordFile::open(const QByteArray& name, QByteArray& reason) {
     m_name = name;
     m_fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0) {
-        reason = "cannot record into " + printable(name) + ": " + std::strerror(errno);
+        reason = kCannotRecord + printable(name) + ": " + std::strerror(errno);
         return false;
     }
     return true;
@@ -60,6 +64,6 @@ bool RecordFile::append(const Entry& entry) {
         error = std::strerror(errno);
     if (error.isEmpty())
         return true;
-    printError("cannot record into " + printable(m_name) + ": " + error);
+    printError(kCannotRecord + printable(m_name) + ": " + error);
     return false;
 }

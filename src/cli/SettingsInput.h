@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/files/SettingsForReader.h"
 #include "config/model/ReaderConfig.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@
 // The name is the command line's bytes; it need not be valid UTF-8. "-" is standard input.
 // sha256, when given, receives the hex SHA-256 of the bytes that were read.
 bool loadSettingsForReader(const QByteArray& name, ReaderConfig& cfg,
-                           const QByteArray& leftUndone = "nothing written",
+                           const QByteArray& leftUndone = kNothingWritten,
                            QByteArray* sha256 = nullptr);
 
 // The bytes of a file Qt can name, as SHA-256 in hex; empty when it cannot be read.

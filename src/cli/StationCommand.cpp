@@ -8,8 +8,10 @@
 #include "cli/ReaderPorts.h"
 #include "cli/RecordFile.h"
 #include "cli/SettingsInput.h"
+#include "config/files/SettingsForReader.h"
 #include "config/model/IdentityAnswers.h"
 #include "keyboard/Cp1252.h"
+#include "link/PortName.h"
 #include "link/PortPresence.h"
 
 #include <QCoreApplication>
@@ -54,7 +56,7 @@ struct StationResult {
 // reader: it counts neither OK nor NG.
 void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port,
                  StationResult& result) {
-    const QByteArray name = "COM" + QByteArray::number(port);
+    const QByteArray name = portName(port);
     result.port = name;
     result.id.portName = name;
     ConnectedReader reader(options, name + ": ");
@@ -74,7 +76,7 @@ void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port
                 result.failedStep = reader.log.lastStep();
                 result.cutShort = Interrupt::stoppedAtOnce();
                 if (result.cutShort)
-                    result.reason += ": stopped at once, the reader holds part of the new settings";
+                    result.reason += kCutShort;
             }
             break;
         }
@@ -84,7 +86,7 @@ void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port
         default:
             // A TKL482 answered the polling but not what followed.
             result.outcome = Outcome::Ng;
-            result.reason = "the reader on " + name + " did not answer";
+            result.reason = readerDidNotAnswer(name);
             break;
         }
     } else {
@@ -192,7 +194,7 @@ private:
         const bool again = port.cameAgain;
         port = {port.wentDuringWrite ? State::Idle : State::Done, false, false};
         if (again)
-            portCame("COM" + QByteArray::number(number));
+            portCame(portName(number));
         finishIfIdle();
     }
 
@@ -297,7 +299,7 @@ private:
 int runStation(const CommonOptions& options) {
     ReaderConfig cfg;
     QByteArray sha256;
-    if (!loadSettingsForReader(options.input, cfg, "nothing written", &sha256))
+    if (!loadSettingsForReader(options.input, cfg, kNothingWritten, &sha256))
         return kExitFailed;
     RecordFile record;
     if (!options.record.isEmpty()) {

@@ -2,6 +2,7 @@
 // roll-outs.
 #include "cli/Commands.h"
 #include "cli/OutputFile.h"
+#include "config/model/ReaderSpeeds.h"
 #include "link/CommDeviceMap.h"
 
 #include <QCoreApplication>
@@ -131,7 +132,7 @@ QByteArray completionScript() {
             withFile += QByteArray(withFile.isEmpty() ? "" : " | ") + form.name;
         every |= form.options;
     }
-    QByteArray speeds = QByteArray(ReaderSession::kSpeeds).replace(',', ' ');
+    QByteArray speeds = ReaderSpeeds::Joined(" ");
     QByteArray namesAlternation = names;
     namesAlternation.replace(" ", " | ");
     return "# bash completion for tkl482ctl, made by tkl482ctl --bash-completion from its command\n"
@@ -217,7 +218,7 @@ bool parsePort(const QByteArray& text, int& port) {
 bool parseBaud(const QByteArray& text, qint32& baud) {
     bool ok = false;
     baud = text.toInt(&ok);
-    return ok && QByteArray(ReaderSession::kSpeeds).split(',').contains(QByteArray::number(baud));
+    return ok && ReaderSpeeds::Contains(baud);
 }
 } // namespace
 
@@ -267,7 +268,7 @@ int main(int argc, char** argv) {
         } else if (a == "--baud") {
             if (!value(v) || !parseBaud(v, options.connect.baud))
                 return usageError("--baud needs one of the reader's speeds: " +
-                                  QByteArray(ReaderSession::kSpeeds).replace(",", ", "));
+                                  ReaderSpeeds::Joined(", "));
             given.emplace_back(a, kBaud);
         } else if (a == "-o" || a == "--output") {
             if (!value(options.output) || options.output.isEmpty())

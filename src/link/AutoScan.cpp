@@ -2,18 +2,16 @@
 #include "base/NumberText.h"
 #include "base/Wildcard.h"
 #include "link/CommDeviceMap.h"
+#include "link/PortName.h"
 #include "link/ucCOMM.h"
 
 #include <QPointer>
 
 namespace {
 constexpr qint32 kScanTimeout = 500;
-constexpr int kHighestPort = 16;
-constexpr short kLastListIndex = 15;
-
-qint32 leadingLong(const QByteArray& text) {
-    return NumberText::RoundToLong(NumberText::Val(text));
-}
+// AutoScan looks at the first 16 ports of the device list, and at COM1 to COM16 only.
+constexpr int kScannedPorts = 16;
+constexpr short kLastListIndex = kScannedPorts - 1;
 } // namespace
 
 bool ucCOMM::AutoScan(const QByteArray& szChkValue, bool bNoID, const QByteArray& szBaudRateList) {
@@ -21,8 +19,7 @@ bool ucCOMM::AutoScan(const QByteArray& szChkValue, bool bNoID, const QByteArray
     ReaderSearch::Hooks hooks;
     hooks.ask = [pattern, bNoID](ucCOMM& link) {
         const QByteArray reply = link.Polling(0, bNoID);
-        const QByteArray upper = reply.toUpper();
-        const bool match = upper.contains(pattern) || Wildcard::Like(upper, pattern);
+        const bool match = Wildcard::Names(reply, pattern);
         return ReaderSearch::Answer{
             match ? ReaderSearch::Reply::Match : ReaderSearch::Reply::Silent, reply};
     };
@@ -48,12 +45,12 @@ ReaderSearch::Report ucCOMM::Scan(const QByteArray& szChkValue, const QByteArray
     report.noPorts = entries.isEmpty();
 
     for (short i = last.port != 0 ? -1 : 0; i <= kLastListIndex && !report.found; ++i) {
-        const QByteArray name = i == -1 ? "COM" + QByteArray::number(last.port) : EnumCommPort(i);
+        const QByteArray name = i == -1 ? portName(last.port) : EnumCommPort(i);
         if (!name.startsWith("COM"))
             break;
         // A name with no number after COM reads as port 0 and is passed over.
-        const qint32 port = leadingLong(name.mid(3));
-        const bool skip = port <= 0 || port > kHighestPort || (i >= 0 && port == last.port);
+        const qint32 port = NumberText::LeadingLong(name.mid(3));
+        const bool skip = port <= 0 || port > kScannedPorts || (i >= 0 && port == last.port);
         if (!skip) {
             ReaderSearch::PortResult result = ReaderSearch::probe(*this, port, speeds, hooks);
             if (!self)

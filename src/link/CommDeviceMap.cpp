@@ -1,5 +1,7 @@
 #include "link/CommDeviceMap.h"
 
+#include "link/PortName.h"
+
 #include <QMutex>
 #include <QSerialPortInfo>
 #include <QSet>
@@ -106,7 +108,7 @@ QList<CommDeviceEntry> CommDeviceMap::numberStably(const QStringList& paths,
     }
     QList<CommDeviceEntry> entries;
     for (auto it = numbers.cbegin(); it != numbers.cend(); ++it)
-        entries.append({"COM" + QByteArray::number(it.value()), it.key()});
+        entries.append({portName(it.value()), it.key()});
     std::sort(entries.begin(), entries.end(), [&numbers](const auto& a, const auto& b) {
         return numbers.value(a.device) < numbers.value(b.device);
     });
@@ -149,7 +151,7 @@ QString CommDeviceMap::deviceFor(int port) {
 }
 
 QString CommDeviceMap::deviceFor(int port, const QList<CommDeviceEntry>& entries) {
-    const QByteArray wanted = "COM" + QByteArray::number(port);
+    const QByteArray wanted = portName(port);
     for (const auto& entry : entries) {
         if (entry.name.compare(wanted, Qt::CaseInsensitive) == 0)
             return entry.device;

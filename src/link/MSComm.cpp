@@ -2,6 +2,7 @@
 
 #include "link/CommDeviceMap.h"
 #include "link/LineFormat.h"
+#include "link/PortName.h"
 
 #include <QMetaObject>
 
@@ -17,7 +18,8 @@ QString openErrorText(const QSerialPort& port) {
         return QStringLiteral("no such device");
     case QSerialPort::PermissionError:
         return busy ? QStringLiteral("busy, in use by another program")
-                    : QStringLiteral("permission denied (") + system + QLatin1Char(')');
+                    : QString::fromLatin1(MSComm::kPermissionDenied) + QStringLiteral(" (") +
+                          system + QLatin1Char(')');
     case QSerialPort::OpenError:
         return QStringLiteral("busy, already open");
     default:
@@ -64,7 +66,8 @@ bool MSComm::setPortOpen(bool open) {
     m_openError.clear();
     const QString device = Device();
     if (device.isEmpty()) {
-        m_openError = QStringLiteral("no device is mapped to COM%1").arg(m_commPort);
+        m_openError =
+            QStringLiteral("no device is mapped to ") + QString::fromLatin1(portName(m_commPort));
         return false;
     }
     m_port.setPortName(device);

@@ -26,6 +26,8 @@ public:
     static constexpr int comInputModeText = 0;
     static constexpr int comInputModeBinary = 1;
     static constexpr short comEvReceive = 2;
+    // How an open refused for want of rights begins (PortOpenError).
+    static constexpr char kPermissionDenied[] = "permission denied";
 
     explicit MSComm(QObject* parent = nullptr);
     ~MSComm() override;

@@ -1,5 +1,6 @@
 // ucCOMM: serial ports that come and go, and the link's own port among them.
 #include "base/NumberText.h"
+#include "link/PortName.h"
 #include "link/PortPresence.h"
 #include "link/ucCOMM.h"
 
@@ -20,7 +21,7 @@ bool portNumberOf(qint32 lDeviceType, const QByteArray& szDeviceName, short& n) 
     const auto at = szDeviceName.toUpper().indexOf("COM");
     if (at < 0)
         return false;
-    const qint32 value = NumberText::RoundToLong(NumberText::Val(szDeviceName.mid(at + 3)));
+    const qint32 value = NumberText::LeadingLong(szDeviceName.mid(at + 3));
     // No port carries a number beyond the 16-bit range; such a name is no port's.
     if (value < std::numeric_limits<short>::min() || value > std::numeric_limits<short>::max())
         return false;
@@ -30,7 +31,7 @@ bool portNumberOf(qint32 lDeviceType, const QByteArray& szDeviceName, short& n) 
 } // namespace
 
 void ucCOMM::raisePortEvent(short n, const char* text) {
-    QByteArray szMessage = "COM" + QByteArray::number(n) + text;
+    QByteArray szMessage = portName(n) + text;
     emit OnPort(n, szMessage);
 }
 

@@ -157,7 +157,7 @@ void ucCOMM::applySettingsResult(const QByteArray& r) {
     const auto comma = r.indexOf(',');
     if (comma < 0)
         return;
-    m_baudRate = NumberText::RoundToLong(NumberText::Val(r.left(comma)));
+    m_baudRate = NumberText::LeadingLong(r.left(comma));
     m_lineParams = r.mid(comma + 1);
 }
 

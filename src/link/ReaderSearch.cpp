@@ -1,6 +1,7 @@
 #include "link/ReaderSearch.h"
 
 #include "base/NumberText.h"
+#include "link/PortName.h"
 #include "link/SettingsStore.h"
 #include "link/ucCOMM.h"
 
@@ -11,18 +12,14 @@ namespace {
 constexpr char kLastPort[] = "LastPort";
 constexpr char kLastBaudRate[] = "LastBaudRate";
 
-qint32 leadingLong(const QByteArray& text) {
-    return NumberText::RoundToLong(NumberText::Val(text));
-}
-
 bool stopAsked(const ucCOMM& link, const Hooks& hooks) {
     return link.Cancel || link.stopRequested() || (hooks.stopped && hooks.stopped());
 }
 } // namespace
 
 Remembered remembered(const QByteArray& section) {
-    return {leadingLong(SettingsStore::GetSetting(section, kLastPort, "1")),
-            leadingLong(SettingsStore::GetSetting(section, kLastBaudRate, "19200"))};
+    return {NumberText::LeadingLong(SettingsStore::GetSetting(section, kLastPort, "1")),
+            NumberText::LeadingLong(SettingsStore::GetSetting(section, kLastBaudRate, "19200"))};
 }
 
 void remember(const QByteArray& section, qint32 port, qint32 speed) {
@@ -41,7 +38,7 @@ QList<QByteArray> speedOrder(const QByteArray& list, qint32 first) {
 }
 
 QByteArray scanLine(int port, const QByteArray& speed) {
-    return "Scan COM" + QByteArray::number(port) + ", BaudRate=" + speed;
+    return "Scan " + portName(port) + ", BaudRate=" + speed;
 }
 
 PortResult probe(ucCOMM& link, int port, const QList<QByteArray>& speeds, const Hooks& hooks) {
@@ -55,7 +52,7 @@ PortResult probe(ucCOMM& link, int port, const QList<QByteArray>& speeds, const 
     }
     link.setCommPort(static_cast<short>(port));
     if (!speeds.isEmpty())
-        link.setBaudRate(leadingLong(speeds.first()));
+        link.setBaudRate(NumberText::LeadingLong(speeds.first()));
     link.setPortOpen(true);
     if (!link.PortOpen()) {
         result.outcome = Outcome::CannotOpen;
@@ -71,12 +68,12 @@ PortResult probe(ucCOMM& link, int port, const QList<QByteArray>& speeds, const 
         }
         if (!link.PortOpen())
             break; // the device went away meanwhile
-        link.setBaudRate(leadingLong(speed));
+        link.setBaudRate(NumberText::LeadingLong(speed));
         emit link.OnScan(scanLine(port, speed));
         if (!alive)
             return result;
         if (hooks.trying)
-            hooks.trying(port, leadingLong(speed));
+            hooks.trying(port, NumberText::LeadingLong(speed));
         if (first) {
             first = false;
             // A reply meant for an earlier holder of the port is no answer to this probe.

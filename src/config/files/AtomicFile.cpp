@@ -54,7 +54,7 @@ bool AtomicFile::fail(const QString& reason) {
 
 bool AtomicFile::open() {
     if (m_regularOnly && (descriptorOf(m_path) || isSpecialFile(m_path))) {
-        return fail(QStringLiteral("not a regular file"));
+        return fail(QString::fromLatin1(kNotARegularFile));
     }
     if (const std::optional<int> fd = descriptorOf(m_path)) {
         m_inPlace = true;

@@ -6,6 +6,9 @@
 
 class QFileDevice;
 
+// Why a special file was refused where only a regular file is taken.
+inline constexpr char kNotARegularFile[] = "not a regular file";
+
 // Writes a file whole or not at all. A regular file, or one that does not exist yet, is written
 // into a temporary file in the same folder that replaces the target only after every byte was
 // written, flushed and the file closed without an error; on any failure the previous file stays

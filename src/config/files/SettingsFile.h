@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/files/AtomicFile.h"
 #include "config/model/ReaderConfig.h"
 #include "config/model/StringTableLine.h"
 
@@ -60,8 +61,6 @@ QStringList MissingInfoFileKeys(const InfoFileKeys& keys);
 // would wait for a writer with the window frozen. The command line also reads and writes
 // pipes, devices and its standard streams.
 enum class InfoFileKind { RegularOnly, Any };
-
-inline constexpr char kNotARegularFile[] = "not a regular file";
 
 // Writes the file through AtomicFile: a temporary file beside it replaces the old one only once it
 // is complete, so a failed save leaves the previous file as it was (a special file such as a FIFO

@@ -7,6 +7,9 @@
 #include <QList>
 #include <QString>
 
+// What a refused settings file leaves undone, at the end of each of its lines.
+inline constexpr char kNothingWritten[] = "nothing written";
+
 // A settings file bound for a reader, checked whole before any reader is touched: it must be
 // readable (a regular file when kind asks so), at most a settings file's size, hold every
 // setting (nothing is made up for a missing key, the missing ones are named) and every value
@@ -17,5 +20,5 @@
 // were otherwise. shownName names the file in those lines (the path when empty).
 QList<QByteArray> LoadSettingsForReader(const QString& path, ReaderConfig& cfg, bool& bAutoRead,
                                         const QByteArray& shownName = {},
-                                        const QByteArray& leftUndone = "nothing written",
+                                        const QByteArray& leftUndone = kNothingWritten,
                                         InfoFileKind kind = InfoFileKind::Any);

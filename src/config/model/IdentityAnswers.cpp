@@ -1,5 +1,7 @@
 #include "config/model/IdentityAnswers.h"
 
+#include "base/Wildcard.h"
+
 #include <QList>
 
 namespace IdentityAnswers {
@@ -16,6 +18,19 @@ std::optional<Version> ParseVersion(const QByteArray& answer) {
     if (fields.size() != 2)
         return std::nullopt;
     return Version{fields[0], fields[1]};
+}
+
+bool IsTkl482(const QByteArray& polled) {
+    return !polled.isEmpty() && Wildcard::Names(polled, kProductPattern);
+}
+
+QByteArray AnsweredProduct(const QByteArray& polled) {
+    const auto product = ProductName(polled);
+    return product ? *product : polled;
+}
+
+QByteArray NotTkl482Line(const QByteArray& portName, const QByteArray& product) {
+    return portName + ": " + product + " is not a TKL482";
 }
 
 } // namespace IdentityAnswers

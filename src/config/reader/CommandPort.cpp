@@ -1,5 +1,7 @@
 #include "config/reader/CommandPort.h"
 
+#include "link/MSComm.h"
+#include "link/PortName.h"
 #include "link/ucCOMM.h"
 
 #include <QString>
@@ -7,7 +9,7 @@
 QByteArray OpenFailureLine(const QByteArray& portName, const QString& device,
                            const QString& reason) {
     QString text = reason;
-    if (text.contains(QLatin1String("permission denied")))
+    if (text.contains(QLatin1String(MSComm::kPermissionDenied)))
         text += QStringLiteral(" - serial ports belong to the group dialout");
     const QByteArray where = device.isEmpty() || text.contains(device)
                                  ? portName
@@ -16,7 +18,7 @@ QByteArray OpenFailureLine(const QByteArray& portName, const QString& device,
 }
 
 bool openCommandPort(ucCOMM& link, int port, qint32 baud, QByteArray& reason) {
-    const QByteArray name = "COM" + QByteArray::number(port);
+    const QByteArray name = portName(port);
     // The reader is spoken to in packet mode; raw mode is only for terminal-like use.
     link.setMSCommMode(false);
     link.setCommPort(static_cast<short>(port));

@@ -1,5 +1,6 @@
 #include "config/reader/EepromCheck.h"
 
+#include "config/model/RegisterMap.h"
 #include "config/reader/MessageSink.h"
 #include "link/VexaFrame.h"
 #include "link/ucCOMM.h"
@@ -53,9 +54,9 @@ bool EepromCheck::cancelledNow(bool& bCancelled) {
 }
 
 bool EepromCheck::testPattern(quint8 bPattern, bool& bCancelled) {
-    QByteArray buffer(kEepromSize, static_cast<char>(bPattern));
+    QByteArray buffer(RegisterMap::kEepromSize, static_cast<char>(bPattern));
     int failedBlock = -1;
-    for (int start = 0; start < kEepromSize; start += kBlockSize) {
+    for (int start = 0; start < RegisterMap::kEepromSize; start += kBlockSize) {
         if (!m_link->SetRegisterEx(start, buffer, kBlockSize, start, false)) {
             if (!m_link)
                 return false;
@@ -85,7 +86,7 @@ bool EepromCheck::testPattern(quint8 bPattern, bool& bCancelled) {
         return false;
     }
     m_sink.ShowMsg(kReadEepromOk);
-    if (buffer != QByteArray(kEepromSize, static_cast<char>(bPattern))) {
+    if (buffer != QByteArray(RegisterMap::kEepromSize, static_cast<char>(bPattern))) {
         m_sink.ShowMsg(kCheckEepromNg);
         return false;
     }

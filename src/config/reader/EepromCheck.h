@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/model/RegisterMap.h"
+
 #include <QByteArray>
 #include <QPointer>
 #include <functional>
@@ -24,7 +26,6 @@ inline constexpr char kTestNg[] = "Test EEPROM NG";
 // line; a stop asked for is noticed after the block in progress.
 class EepromCheck {
 public:
-    static constexpr int kEepromSize = 512;
     static constexpr int kBlockSize = 16;
 
     // cancelled is asked after every block. The sink belongs with the link: once the link is
@@ -33,7 +34,7 @@ public:
 
     // Told after each block written, counting through both patterns (1 to kBlocks).
     std::function<void(int block, int blocks)> onBlock;
-    static constexpr int kBlocks = 2 * kEepromSize / kBlockSize;
+    static constexpr int kBlocks = 2 * RegisterMap::kEepromSize / kBlockSize;
 
     // True when both patterns were written, read back and found whole, and no stop was asked.
     bool run();

@@ -1,5 +1,6 @@
 // modTKL482: backups of what the reader holds, and writing a whole image back.
 #include "config/files/ReaderBackup.h"
+#include "config/files/SettingsForReader.h"
 #include "config/reader/modTKL482.h"
 #include "link/ucCOMM.h"
 
@@ -8,7 +9,6 @@
 namespace {
 constexpr char kBackupKept[] = "Backup of the reader's settings: ";
 constexpr char kNoBackup[] = "No backup of the reader's settings (";
-constexpr char kNothingWritten[] = "); nothing written";
 constexpr char kNotRead[] = "they could not be read";
 // Steps of an image write: the writes, then the read-back.
 constexpr double kImageWriteStep = 0.5;
@@ -29,7 +29,7 @@ bool modTKL482::keepBackup(const ReaderConfig& current, bool readOk) {
     BackupRefused = attempted && path.isEmpty();
     if (path.isEmpty()) {
         if (m_window)
-            m_window->ShowMsg(kNoBackup + error.toLocal8Bit() + kNothingWritten);
+            m_window->ShowMsg(kNoBackup + error.toLocal8Bit() + "); " + kNothingWritten);
         return false;
     }
     LastBackup = path;

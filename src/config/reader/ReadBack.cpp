@@ -8,6 +8,10 @@
 namespace {
 // Lines naming registers that differ; the rest are counted in one more line.
 constexpr int kNamedDifferences = 16;
+// "ReadBack - Reg=12": how each line about one register starts.
+QByteArray registerLine(int address) {
+    return "ReadBack - Reg=" + QByteArray::number(address);
+}
 // A dump spoiled on the line (images that differ, one that stalled) is asked for again before
 // the registers are read one by one; a register whose reads fail is read again too. Only then
 // is a verdict given, telling line trouble from a reader that did not store a value.
@@ -56,7 +60,7 @@ bool modTKL482::readBack(const QByteArray& baseline, double nStep) {
             if (!read) {
                 // No dump and no register read either: nothing is known, so nothing is claimed.
                 if (m_window)
-                    m_window->ShowMsg("ReadBack - Reg=" + QByteArray::number(address) +
+                    m_window->ShowMsg(registerLine(address) +
                                       " could not be read back: line trouble, try again");
                 return false;
             }
@@ -65,8 +69,8 @@ bool modTKL482::readBack(const QByteArray& baseline, double nStep) {
             continue;
         ++differences;
         if (m_window && differences <= kNamedDifferences)
-            m_window->ShowMsg("ReadBack - Reg=" + QByteArray::number(address) + " holds " +
-                              VexaFrame::Hex(held) + ", expected " + VexaFrame::Hex(value) +
+            m_window->ShowMsg(registerLine(address) + " holds " + VexaFrame::Hex(held) +
+                              ", expected " + VexaFrame::Hex(value) +
                               ": the reader did not store it");
     }
     if (m_window && differences > kNamedDifferences)

@@ -1,12 +1,12 @@
 #include "config/reader/ReaderSession.h"
 
-#include "base/Wildcard.h"
 #include "config/files/SettingsForReader.h"
 #include "config/model/IdentityAnswers.h"
 #include "config/reader/CommandPort.h"
 #include "config/reader/ConfirmedAnswer.h"
 #include "config/reader/modTKL482.h"
 #include "link/CommDeviceMap.h"
+#include "link/PortName.h"
 
 #include <QPointer>
 
@@ -32,18 +32,15 @@ ReaderSearch::Answer ReaderSession::AskIdentity(ucCOMM& link) {
 }
 
 bool ReaderSession::IsTkl482(const QByteArray& polledAnswer) {
-    const QByteArray upper = polledAnswer.toUpper();
-    const QByteArray pattern = QByteArray(kPattern).toUpper();
-    return !upper.isEmpty() && (upper.contains(pattern) || Wildcard::Like(upper, pattern));
+    return IdentityAnswers::IsTkl482(polledAnswer);
 }
 
 QByteArray ReaderSession::NotTkl482(const QByteArray& portName, const QByteArray& polledAnswer) {
-    const auto product = IdentityAnswers::ProductName(polledAnswer);
-    return portName + ": " + (product ? *product : polledAnswer) + " is not a TKL482";
+    return IdentityAnswers::NotTkl482Line(portName, IdentityAnswers::AnsweredProduct(polledAnswer));
 }
 
 QByteArray ReaderSession::ReasonLine(const ReaderSearch::PortResult& result) {
-    const QByteArray name = "COM" + QByteArray::number(result.port);
+    const QByteArray name = portName(result.port);
     switch (result.outcome) {
     case ReaderSearch::Outcome::CannotOpen:
         return OpenFailureLine(name, result.device, result.openError);
@@ -86,7 +83,7 @@ bool ReaderSession::connect(const ConnectOptions& options, QByteArray& reason) {
 }
 
 ReaderSession::Answer ReaderSession::connectPort(int port, qint32 baud, QByteArray& reason) {
-    const QByteArray name = "COM" + QByteArray::number(port);
+    const QByteArray name = portName(port);
     if (port < 1 || port > CommDeviceMap::kHighestPort) {
         reason = "no port " + name;
         return Answer::CannotOpen;
@@ -119,7 +116,7 @@ QByteArray ReaderSession::portLabel() const {
 }
 
 QByteArray ReaderSession::PortLabel(short port, const QByteArray& settings) {
-    return "COM" + QByteArray::number(port) + " with " + settings;
+    return portName(port) + " with " + settings;
 }
 
 bool ReaderSession::identify(ReaderIdentity& id) {
@@ -132,7 +129,7 @@ bool ReaderSession::identify(ReaderIdentity& id, const QByteArray& polledAnswer)
 
 ReaderSession::Answer ReaderSession::identifyAnswer(ReaderIdentity& id,
                                                     const QByteArray& polledAnswer) {
-    id.portName = "COM" + QByteArray::number(m_link.CommPort());
+    id.portName = portName(m_link.CommPort());
     id.device = CommDeviceMap::deviceFor(m_link.CommPort());
     id.baud = m_link.BaudRate();
     if (m_sink)
@@ -172,7 +169,7 @@ bool ReaderSession::productAllowed() const {
     if (polled.isEmpty() || IsTkl482(polled))
         return true;
     if (m_sink)
-        m_sink->ShowMsg(NotTkl482("COM" + QByteArray::number(m_link.CommPort()), polled));
+        m_sink->ShowMsg(NotTkl482(portName(m_link.CommPort()), polled));
     return false;
 }
 
@@ -222,7 +219,7 @@ bool ReaderSession::writeRetrying(modTKL482& mod, ReaderConfig& cfg, bool quick,
 
 bool ReaderSession::openDefault(const QString& path, ReaderConfig& cfg, bool& bAutoRead,
                                 QList<QByteArray>& problems, MessageSink* sink, InfoFileKind kind) {
-    problems = LoadSettingsForReader(path, cfg, bAutoRead, {}, "nothing written", kind);
+    problems = LoadSettingsForReader(path, cfg, bAutoRead, {}, kNothingWritten, kind);
     if (problems.isEmpty())
         return true;
     if (sink)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/files/SettingsFile.h"
+#include "config/model/IdentityAnswers.h"
 #include "config/model/ReaderSpeeds.h"
 #include "config/reader/MessageSink.h"
 #include "link/ucCOMM.h"
@@ -34,7 +35,7 @@ struct ReaderIdentity {
 // packet mode, and who answered.
 class ReaderSession {
 public:
-    static constexpr char kPattern[] = "TKL*482*";
+    static constexpr const char* kPattern = IdentityAnswers::kProductPattern;
     static constexpr const char* kSpeeds = ReaderSpeeds::kList;
     // Tried first on a port named without a speed.
     static constexpr qint32 kFirstSpeed = ReaderSpeeds::kFirst;
