@@ -167,14 +167,30 @@ inline frmMain* openWithReaderFound(std::unique_ptr<Reader>& reader,
 }
 
 // What every window test holds: the virtual reader and the window of the running test, both
-// gone after it (cleanup calls closeAll), the window first.
+// gone after it (cleanup calls closeAll), the window first, and the two ways to start them.
 class WindowFixture {
 protected:
+    // A shown window started so.
+    frmMain& open(frmMain::StartInfo start = startWith()) {
+        m_window = std::make_unique<frmMain>(std::move(start));
+        if (m_beforeShow)
+            m_beforeShow(*m_window);
+        m_window->show();
+        return *m_window;
+    }
+    // A virtual reader started with readerArguments, found by AutoScan of a window started so;
+    // null when either failed (the test has failed with the reason: TKL482_OPEN_FOUND leaves).
+    frmMain* openFound(QStringList readerArguments = {}, frmMain::StartInfo start = startWith()) {
+        return openWithReaderFound(m_reader, m_window, std::move(start),
+                                   std::move(readerArguments));
+    }
     void closeAll() {
         m_window.reset();
         m_reader.reset();
     }
 
+    // What a test sets up on each window open() makes before it is shown (a scripted dialog).
+    std::function<void(frmMain&)> m_beforeShow;
     std::unique_ptr<Reader> m_reader;
     std::unique_ptr<frmMain> m_window;
 };

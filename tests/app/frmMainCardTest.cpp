@@ -47,7 +47,6 @@ class frmMainCardTest : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    frmMain* openFound() { return openWithReaderFound(m_reader, m_window); }
     const Reader& reader() const { return *m_reader; }
     bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
     // The reader types a presented card on its line, and that line starts the auto-read by

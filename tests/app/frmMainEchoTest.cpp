@@ -84,14 +84,11 @@ private:
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&w);
         return w;
     }
-    frmMain& open() {
-        m_window = std::make_unique<frmMain>(startWith());
-        m_window->show();
-        return activate(*m_window);
-    }
-    // A virtual reader found by the window's AutoScan.
-    frmMain* openFound() {
-        frmMain* const w = openWithReaderFound(m_reader, m_window);
+    // The fixture's window, made the active one: typed keys go to it.
+    frmMain& openActive() { return activate(open()); }
+    // A virtual reader found by the window's AutoScan, the window active.
+    frmMain* openFoundActive() {
+        frmMain* const w = openFound();
         return w ? &activate(*w) : nullptr;
     }
 
@@ -137,7 +134,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, echo);
         QFETCH(QString, settled);
-        frmMain& w = open();
+        frmMain& w = openActive();
         focusOn(w, child<QCheckBox>(w, "chkUseRightKeypad"));
         const bool ticked = child<QCheckBox>(w, "chkUseRightKeypad")->isChecked();
         type(keys.left(1));
@@ -153,7 +150,7 @@ private slots:
     // A key that moves the focus to the log goes to the log, so the reader typing a card while
     // a list or a check box has the focus changes no setting.
     void aKeyThatMovesTheFocusLeavesTheControlAlone() {
-        frmMain& w = open();
+        frmMain& w = openActive();
         focusOn(w, child<QComboBox>(w, "cboBaudRate"));
         const QString speed = child<QComboBox>(w, "cboBaudRate")->currentText();
         type(QStringLiteral("9"));
@@ -168,7 +165,7 @@ private slots:
     // An open drop-down list is a popup window of its own; keys typed into it are echoed as
     // every key typed while the window is active, and still reach the list.
     void keysTypedIntoAnOpenListAreEchoed() {
-        frmMain& w = open();
+        frmMain& w = openActive();
         focusOn(w, child<QComboBox>(w, "cboLanguage"));
         child<QComboBox>(w, "cboLanguage")->showPopup();
         QWidget* popup = nullptr;
@@ -184,7 +181,7 @@ private slots:
     }
 
     void enterStartsTheBreakTimer() {
-        frmMain& w = open();
+        frmMain& w = openActive();
         focusOn(w, child<QCheckBox>(w, "chkUseRightKeypad"));
         type(QStringLiteral("12\r"));
         QVERIFY(logView(w).LineBreakPending);
@@ -199,7 +196,7 @@ private slots:
     }
 
     void typingInATextBoxKeepsTheFocus() {
-        frmMain& w = open();
+        frmMain& w = openActive();
         focusOn(w, child<QLineEdit>(w, "txtOutputID"));
         // The line edit leaves Enter to its parents: still one echo.
         type(QStringLiteral("1A\r"));
@@ -209,7 +206,7 @@ private slots:
     }
 
     void aKeyOnTheTabStripIsEchoedOnce() {
-        frmMain& w = open();
+        frmMain& w = openActive();
         for (QTabWidget* tabs : {child<QTabWidget>(w, "SSTab1"), child<QTabWidget>(w, "SSTab2")}) {
             child<QTextEdit>(w, "txtView")->clear();
             child<QTabWidget>(w, "SSTab1")
@@ -229,7 +226,7 @@ private slots:
     }
 
     void theLogEchoesButIsNotEdited() {
-        frmMain& w = open();
+        frmMain& w = openActive();
         focusOn(w, child<QTextEdit>(w, "txtView"));
         type(QStringLiteral("ab\r"));
         QCOMPARE(colouredLog(w), QStringLiteral("ab{<CR>}"));
@@ -243,7 +240,7 @@ private slots:
     // Dead keys, compose and input methods commit text: each character is echoed once, and the
     // control still receives it.
     void committedTextIsEchoedOnce() {
-        frmMain& w = open();
+        frmMain& w = openActive();
         focusOn(w, child<TextBoxEx>(w, "txtPrefix"));
         commit(QStringLiteral("\u00E4\u00E9\u20AC"));
         QCOMPARE(colouredLog(w), QStringLiteral("\u00E4\u00E9\u20AC"));
@@ -267,7 +264,7 @@ private slots:
     }
     void ctrlCCopiesTheLogsSelection() {
         QFETCH(QString, focus);
-        frmMain& w = open();
+        frmMain& w = openActive();
         auto* log = child<LogView>(w, "txtView");
         w.ShowMsg("Write TKL482 OK");
         w.ShowMsg("the second line");
@@ -302,7 +299,7 @@ private slots:
     // Without a selection Ctrl+C is a key a reader may type: echoed as ever, nothing copied. In
     // a field the user types into, the field has the key as well.
     void ctrlCWithoutASelectionIsEchoed() {
-        frmMain& w = open();
+        frmMain& w = openActive();
         auto* log = child<LogView>(w, "txtView");
         QApplication::clipboard()->setText(QStringLiteral("unchanged"));
         focusOn(w, log);
@@ -323,7 +320,7 @@ private slots:
     }
 
     void doubleClickEmptiesTheLogOnly() {
-        frmMain& w = open();
+        frmMain& w = openActive();
         focusOn(w, child<QTextEdit>(w, "txtView"));
         type(QStringLiteral("9\r"));
         QTest::mouseDClick(child<QTextEdit>(w, "txtView")->viewport(), Qt::LeftButton);
@@ -357,7 +354,7 @@ private slots:
         QFETCH(bool, autoRead);
         QFETCH(bool, breakOwed);
         QFETCH(QString, settled);
-        frmMain& w = open();
+        frmMain& w = openActive();
         emit w.link().OnPacket(data, static_cast<qint16>(endChar));
         QCOMPARE(colouredLog(w), echo);
         QCOMPARE(child<QTimer>(w, "TimerAutoRead")->isActive(), autoRead);
@@ -370,7 +367,7 @@ private slots:
     // After a reader line end, the end character of the next packet does not owe a second break
     // and the break timer is not restarted by the packet itself.
     void aLineEndAfterALineEndOwesOneBreak() {
-        frmMain& w = open();
+        frmMain& w = openActive();
         emit w.link().OnChar('A');
         emit w.link().OnPacket(QByteArray(), 13);
         QVERIFY(logView(w).ReaderLineEnded);
@@ -382,7 +379,7 @@ private slots:
     }
 
     void aKeyLineEndLetsReaderCharactersContinue() {
-        frmMain& w = open();
+        frmMain& w = openActive();
         focusOn(w, child<QTextEdit>(w, "txtView"));
         type(QStringLiteral("\r"));
         emit w.link().OnChar('X');
@@ -403,7 +400,7 @@ private slots:
     void readerLinesThroughTheSerialLine() {
         QFETCH(QString, bytes);
         QFETCH(QString, settled);
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openFoundActive());
         Reader& reader = *m_reader;
         child<QTextEdit>(w, "txtView")->clear();
         logView(w).LogLineOpen = false;
@@ -414,7 +411,7 @@ private slots:
     }
 
     void pickListsStartEmptyHanded() {
-        frmMain& w = open();
+        frmMain& w = openActive();
         for (QComboBox* list : {child<QComboBox>(w, "cboPrefix"), child<QComboBox>(w, "cboPostfix"),
                                 child<QComboBox>(w, "cboOnRemove")}) {
             QCOMPARE(list->count(), 32);
@@ -442,7 +439,7 @@ private slots:
     void pickListInsertsAtTheCaret() {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
-        frmMain& w = open();
+        frmMain& w = openActive();
         const struct {
             QComboBox* list;
             TextBoxEx* box;

@@ -113,12 +113,11 @@ class frmMainFaultsTest : public QObject, private WindowFixture {
 private:
     QTemporaryDir m_defaults;
 
-    // A virtual reader started with these arguments, found by a window's AutoScan.
-    frmMain* openFound(QStringList readerArguments = {}) {
+    // The usual start, with this test's factory settings.
+    frmMain::StartInfo withDefaults() const {
         frmMain::StartInfo start = startWith();
         start.defaultIniFolders = {m_defaults.path()};
-        return openWithReaderFound(m_reader, m_window, std::move(start),
-                                   std::move(readerArguments));
+        return start;
     }
 
 private slots:
@@ -144,7 +143,7 @@ private slots:
         QFETCH(QString, ngLine);
         QFETCH(QString, language);
         // At wire speed, and with writes that take a while, so the operation lasts.
-        TKL482_OPEN_FOUND(w, openFound({"--pace", "--write-ms", "5"}));
+        TKL482_OPEN_FOUND(w, openFound({"--pace", "--write-ms", "5"}, withDefaults()));
         Reader& reader = *m_reader;
         QVERIFY(child<QCheckBox>(w, "chkQuickMode")->isChecked());
         editSettings(w);
@@ -310,7 +309,7 @@ private slots:
     // named, Read, Write and Default disabled, and the NG line. The next AutoScan finds the
     // reader again.
     void aFailureEscapingAutoScanLeavesNoHalfOpenConnection() {
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openFound({}, withDefaults()));
         QVERIFY(w.link().PortOpen());
         const QMetaObject::Connection thrower =
             connect(&w.link(), &ucCOMM::OnScan, this, [](const QByteArray& message) {

@@ -146,13 +146,6 @@ class frmMainFilesTest : public QObject, private WindowFixture {
 private:
     ScriptedDialog m_dialog;
 
-    frmMain& open(frmMain::StartInfo start = startWith()) {
-        m_window = std::make_unique<frmMain>(std::move(start));
-        m_window->fileDialog = m_dialog.hook();
-        m_window->show();
-        return *m_window;
-    }
-
     static frmMain::StartInfo keptIn(const QString& programFolder, const QString& userFolder) {
         frmMain::StartInfo start = startWith();
         start.programFolder = programFolder;
@@ -165,7 +158,11 @@ private slots:
         QVERIFY2(!kWorkedExample.isEmpty(),
                  "cannot read " TKL482_TEST_DATA_DIR "/worked_example.txt");
     }
-    void init() { m_dialog = {}; }
+    void init() {
+        m_dialog = {};
+        // Each window's file dialog is the scripted one.
+        m_beforeShow = [this](frmMain& w) { w.fileDialog = m_dialog.hook(); };
+    }
     void cleanup() { closeAll(); }
 
     // Save Log from the log's menu asks through the window's file dialog and writes the log.

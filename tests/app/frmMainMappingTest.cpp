@@ -31,8 +31,6 @@ class frmMainMappingTest : public QObject, private WindowFixture {
 private:
     QTemporaryDir m_files;
 
-    frmMain* openFound() { return openWithReaderFound(m_reader, m_window, startWith()); }
-
     // Opens the file through the window's Open, as the user does.
     bool openFile(frmMain& w, const QByteArray& text) {
         const QString path = m_files.filePath(QStringLiteral("settings.txt"));

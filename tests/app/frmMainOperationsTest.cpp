@@ -63,12 +63,6 @@ private:
         start.defaultIniFolders = {m_folder.path()};
         return start;
     }
-    // A virtual reader started with readerArguments, found by AutoScan of a window started with
-    // these arguments.
-    frmMain* openFound(QStringList readerArguments = {}, QStringList arguments = {}) {
-        return openWithReaderFound(m_reader, m_window, start(std::move(arguments)),
-                                   std::move(readerArguments));
-    }
 
 private slots:
     void init() { QVERIFY(writeDefaults(m_folder.path())); }
@@ -87,7 +81,7 @@ private slots:
         QFETCH(Operation, operation);
         QFETCH(QString, name);
         // At wire speed, so that each operation waits for the reader a while.
-        TKL482_OPEN_FOUND(w, openFound({"--pace"}, {QStringLiteral("DIAGNOSE")}));
+        TKL482_OPEN_FOUND(w, openFound({"--pace"}, start({QStringLiteral("DIAGNOSE")})));
         Reader& reader = *m_reader;
         const QString opened = m_folder.filePath(QStringLiteral("opened.txt"));
         const QString saved = m_folder.filePath(QStringLiteral("saved.txt"));
@@ -160,7 +154,7 @@ private slots:
         };
         QByteArray expected;
         {
-            TKL482_OPEN_FOUND(w, openFound());
+            TKL482_OPEN_FOUND(w, openFound({}, start({})));
             Reader& reference = *m_reader;
             edit(w);
             child<QPushButton>(w, "cmdApply")->click();
@@ -171,7 +165,7 @@ private slots:
         QCOMPARE(expected.size(), 1024);
 
         // Slow writes, and the close in the middle of the text runs.
-        TKL482_OPEN_FOUND(w, openFound({"--pace", "--write-ms", "20"}));
+        TKL482_OPEN_FOUND(w, openFound({"--pace", "--write-ms", "20"}, start({})));
         Reader& reader = *m_reader;
         const QByteArray before = eeprom(reader);
         QVERIFY(before != expected);
@@ -196,7 +190,7 @@ private slots:
     // A close during a Read stops it at once; the log says so, and names no reason of the
     // reader's.
     void aCloseDuringAReadStopsItAndSaysSo() {
-        TKL482_OPEN_FOUND(w, openFound({"--pace"}));
+        TKL482_OPEN_FOUND(w, openFound({"--pace"}, start({})));
         Reader& reader = *m_reader;
         QVERIFY(reader.sim.ok(QStringLiteral("dump-differ on"))); // register reads follow
         ActWhileBusy closer(
@@ -232,7 +226,7 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, named);
         QVERIFY(writeAll(m_folder.filePath(QString::fromLatin1(kDefaultFile)), text));
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openFound({}, start({})));
         Reader& reader = *m_reader;
         const QByteArray before = eeprom(reader);
         QVERIFY(reader.sim.resetLog());
@@ -257,7 +251,7 @@ private slots:
     void defaultRefusesAFileMissingAnySetting() {
         const QByteArray factory = readAll(FactoryDefaults::path());
         QVERIFY(!factory.isEmpty());
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openFound({}, start({})));
         Reader& reader = *m_reader;
         const QByteArray before = eeprom(reader);
         QVERIFY(reader.sim.resetLog());
@@ -348,7 +342,7 @@ private slots:
     // operation would replace it unseen), and the focus leaves them for the log; afterwards
     // they are all editable again.
     void anEditDuringAReadIsImpossible() {
-        TKL482_OPEN_FOUND(w, openFound({"--pace", "--do", "set 160 414200"}));
+        TKL482_OPEN_FOUND(w, openFound({"--pace", "--do", "set 160 414200"}, start({})));
         const QList<QWidget*> editors{
             child<QWidget>(w, "cboLanguage"),   child<QWidget>(w, "cboBaudRate"),
             child<QWidget>(w, "cboDelimiter"),  child<QWidget>(w, "cboCardNumericSys"),

@@ -55,13 +55,6 @@ struct InformativeTexts {
 class frmMainScanTest : public QObject, private WindowFixture {
     Q_OBJECT
 
-private:
-    frmMain& open(QStringList arguments = {}) {
-        m_window = std::make_unique<frmMain>(startWith(std::move(arguments)));
-        m_window->show();
-        return *m_window;
-    }
-
 private slots:
     void cleanup() { closeAll(); }
 

@@ -45,10 +45,8 @@ class frmMainSelfTestTest : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    // A window in test mode with the reader found.
-    frmMain* openFound() {
-        return openWithReaderFound(m_reader, m_window, {QStringLiteral("DIAGNOSE")});
-    }
+    // Test mode.
+    static frmMain::StartInfo diagnose() { return startWith({QStringLiteral("DIAGNOSE")}); }
     bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
 
     // After any end of the test the window is as after any operation.
@@ -68,7 +66,7 @@ private slots:
     void cleanup() { closeAll(); }
 
     void aPassedTestLeavesTheEepromErased() {
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openFound({}, diagnose()));
         // Settings away from the erased state: language Germany, a prefix.
         QVERIFY(sim(QStringLiteral("set 210 02")));
         QVERIFY(sim(QStringLiteral("set 160 41420000")));
@@ -127,7 +125,7 @@ private slots:
 
     void aCancelledTestEndsRed() {
         QFETCH(bool, byClose);
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openFound({}, diagnose()));
         const int logBefore = messages(w).size();
         bool closed = true;
         // Cancel while the first pattern is being written.
@@ -187,7 +185,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QStringList, tail);
         QFETCH(bool, afterBackup);
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openFound({}, diagnose()));
         if (!afterBackup)
             QVERIFY(sim(fault));
         const int logBefore = messages(w).size();
@@ -206,7 +204,7 @@ private slots:
     }
 
     void withThePortClosedNothingIsLogged() {
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openFound({}, diagnose()));
         w.link().setPortOpen(false);
         QVERIFY(child<QPushButton>(w, "cmdTest")->isEnabled()); // as the last operation left it
         const int logBefore = messages(w).size();

@@ -47,17 +47,6 @@ void showThree(frmMain& w) {
 class frmMainTableTest : public QObject, private WindowFixture {
     Q_OBJECT
 
-private:
-    frmMain& open() {
-        m_window = std::make_unique<frmMain>(startWith());
-        m_window->show();
-        return *m_window;
-    }
-    // A virtual reader started with these arguments, found by a window's AutoScan.
-    frmMain* openFound(QStringList readerArguments = {}) {
-        return openWithReaderFound(m_reader, m_window, startWith(), std::move(readerArguments));
-    }
-
 private slots:
     void cleanup() { closeAll(); }
 

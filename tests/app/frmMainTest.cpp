@@ -34,18 +34,6 @@ using namespace tkl482::test::window;
 class frmMainTest : public QObject, private WindowFixture {
     Q_OBJECT
 
-private:
-    frmMain& open(frmMain::StartInfo start = startWith()) {
-        m_window = std::make_unique<frmMain>(std::move(start));
-        m_window->show();
-        return *m_window;
-    }
-    // A virtual reader started with these arguments, found by AutoScan of a window so started.
-    frmMain* openFound(QStringList readerArguments = {}, frmMain::StartInfo start = startWith()) {
-        return openWithReaderFound(m_reader, m_window, std::move(start),
-                                   std::move(readerArguments));
-    }
-
 private slots:
     void cleanup() { closeAll(); }
 

@@ -33,10 +33,10 @@ class frmMainUndoTest : public QObject, private WindowFixture {
 private:
     // A window in test mode (Test EEPROM shown) with the reader found, its EEPROM holding bytes
     // no setting shows: a text's bytes behind its end, unused registers.
-    frmMain* openFound() {
-        return openWithReaderFound(m_reader, m_window, startWith({QStringLiteral("/diagnose")}),
-                                   {"--do", "set 160 4142FF58595A", "--do", "set 138 0102030405",
-                                    "--do", "set 500 DEADBEEF"});
+    frmMain* openInTestMode() {
+        return openFound({"--do", "set 160 4142FF58595A", "--do", "set 138 0102030405", "--do",
+                          "set 500 DEADBEEF"},
+                         startWith({QStringLiteral("/diagnose")}));
     }
     QString eeprom() const { return m_reader->get(0, 512); }
 
@@ -61,7 +61,7 @@ private slots:
     void cleanup() { closeAll(); }
 
     void writeThenUndoWriteLeavesTheEepromAsBefore() {
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openInTestMode());
         auto* undo = child<QPushButton>(w, "cmdUndoWrite");
         QVERIFY(!undo->isEnabled()); // nothing changed yet this session
         const QString before = eeprom();
@@ -89,7 +89,7 @@ private slots:
 
     // A backup goes back only to the reader it was taken of.
     void undoWriteRefusesAnotherReader() {
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openInTestMode());
         child<TextBoxEx>(w, "txtPrefix")->setText("HELLO");
         child<QPushButton>(w, "cmdApply")->click();
         QVERIFY(logged(w, WindowTexts::kWriteOk));
@@ -105,7 +105,7 @@ private slots:
     }
 
     void defaultAndTestDoNothingWhenAnsweredNo() {
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openInTestMode());
         const QString before = eeprom();
         const QStringList logBefore = messages(w);
         const ScopedConfirmAnswer no(false);
@@ -154,7 +154,7 @@ private slots:
 
     // Keys a reader types never confirm: Enter, Tab then Enter or Space, letters.
     void keysTypedIntoTheQuestionAnswerNo() {
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openInTestMode());
         const QString before = eeprom();
         const ScopedConfirmAnswer leftToTheTest(std::nullopt);
         const QList<QList<int>> typed = {
@@ -218,7 +218,7 @@ private slots:
 
     // The self-test erases the reader; Undo Write brings every byte back.
     void undoWriteAfterTheSelfTest() {
-        TKL482_OPEN_FOUND(w, openFound());
+        TKL482_OPEN_FOUND(w, openInTestMode());
         const QString before = eeprom();
         child<QPushButton>(w, "cmdTest")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!w.busy().testRunning(), 120000);

@@ -53,9 +53,6 @@ class frmMainUnreliableReaderTest : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    frmMain* openFound(QStringList arguments = {}) {
-        return openWithReaderFound(m_reader, m_window, std::move(arguments));
-    }
     bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
     // The reader answers in turn: once it has answered a version question asked after all else,
     // every reply it still owed has come, and the window has dealt with it.
@@ -121,7 +118,7 @@ private slots:
     // A reply that comes after its command gave up is nobody's line: it starts no card read,
     // neither after a cancelled self-test nor from a reader always a little too slow.
     void aLateReplyStartsNoCardRead() {
-        TKL482_OPEN_FOUND(w, openFound({QStringLiteral("DIAGNOSE")}));
+        TKL482_OPEN_FOUND(w, openFound({}, startWith({QStringLiteral("DIAGNOSE")})));
         QVERIFY(sim(QStringLiteral("busy-ms 300")));
         QVERIFY(sim(QStringLiteral("reset-log")));
         // A second click cancels the test while the reader still owes a reply.

@@ -54,7 +54,8 @@ TEST(StationCountTest, PortsWithoutATkl482AreNoNgReaders) {
         }
         return QByteArray();
     };
-    EXPECT_TRUE(lineFor("COM1").endsWith("\tCOM1\t-\t-\t-\tNO READER\tthe reader did not answer on COM1"))
+    EXPECT_TRUE(
+        lineFor("COM1").endsWith("\tCOM1\t-\t-\t-\tNO READER\tthe reader did not answer on COM1"))
         << out.constData();
     EXPECT_TRUE(
         lineFor("COM2").endsWith("\tCOM2\tABC-100\t-\t-\tNO READER\tCOM2: ABC-100 is not a TKL482"))
