@@ -71,6 +71,10 @@ void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port
         result.outcome = ok ? Outcome::Ok : Outcome::Ng;
         if (!ok) {
             result.reason = reader.failure(ReaderSession::kWriteNg);
+            // A backup that could not be kept ended the write before anything was written.
+            if (!reader.mod.BackupError.isEmpty())
+                result.reason = name + ": " + ReaderSession::kWriteNg + ": " +
+                                reader.mod.BackupError.toLocal8Bit();
             result.failedStep = reader.log.lastStep();
             result.cutShort = Interrupt::stoppedAtOnce();
             if (result.cutShort)

@@ -156,6 +156,11 @@ private slots:
             << "card 06 0A1B2C3D" << true << QStringList{kErrorType} << kept << 2 << true;
         QTest::newRow("type 06, timer")
             << "card 06 0A1B2C3D" << false << QStringList{kErrorType} << kept << 2 << true;
+        // A number of hex digits, but not as many as its card type has.
+        QTest::newRow("short S/N, button")
+            << "card 01 0A1B2C" << true << QStringList{kErrorCardNumber} << kept << 2 << true;
+        QTest::newRow("long S/N, timer") << "card 05 001122334455" << false
+                                         << QStringList{kErrorCardNumber} << kept << 2 << true;
         // No answer: the selection was cleared before asking and stays so.
         QTest::newRow("silent, button")
             << "silent on" << true << QStringList{kCantGetCardInfo} << kept << 0 << false;

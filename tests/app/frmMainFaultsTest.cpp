@@ -33,8 +33,6 @@ constexpr int kEventWaitMs = 15000; // generous: machines are loaded while the t
 // An operation against a reader that stops answering ends within its reply windows; far less
 // than this even on a loaded machine.
 constexpr int kOperationBoundMs = 60000;
-// A while for a second, unwanted, line to show.
-constexpr int kSettleMs = 400;
 constexpr char kPortClosed[] = "SendVexaCMD - Port is Close!";
 
 enum class Operation { Read, Write, Default };
@@ -199,8 +197,6 @@ private slots:
         QVERIFY(!w.link().Busy());
         QCOMPARE(w.busy().depth(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM1 is removed and closed"), 1, kEventWaitMs);
-        QTest::qWait(kSettleMs);
-        QCOMPARE(count(w, "COM1 is removed and closed"), 1);
         QVERIFY(child<QPushButton>(w, "cmdAutoScan")->isEnabled());
         QVERIFY(child<QPushButton>(w, "cmdExit")->isEnabled());
         for (QPushButton* b :
@@ -213,6 +209,9 @@ private slots:
         // The reader comes back: AutoScan and a Write complete what was left half done.
         QVERIFY(reader.sim.ok(QStringLiteral("plug")));
         QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM1 is plug-in"), 1, kEventWaitMs);
+        // The watcher has seen the port come back since: a second line for the removal would
+        // have shown by now.
+        QCOMPARE(count(w, "COM1 is removed and closed"), 1);
         QVERIFY(!w.link().PortOpen()); // AutoScan opens it again, nothing else
         QVERIFY(scanFindsReader(w));
         QVERIFY(child<QPushButton>(w, "cmdApply")->isEnabled());

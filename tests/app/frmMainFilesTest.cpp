@@ -36,13 +36,10 @@ using namespace WindowTexts;
 
 namespace {
 
-// The settings-file tests' worked example, byte for byte.
-const QByteArray kWorkedExample = [] {
-    const QByteArray text = readAll(QStringLiteral(TKL482_TEST_DATA_DIR "/worked_example.txt"));
-    if (text.isEmpty())
-        qFatal("cannot read %s/worked_example.txt", TKL482_TEST_DATA_DIR);
-    return text;
-}();
+// The settings-file tests' worked example, byte for byte (empty when it cannot be read: the
+// run then fails before its first test).
+const QByteArray kWorkedExample =
+    readAll(QStringLiteral(TKL482_TEST_DATA_DIR "/worked_example.txt"));
 
 // The file dialog as a test drives it: every request is recorded and answered with the next
 // prepared name; an empty name is a cancelled dialog.
@@ -157,6 +154,10 @@ private:
     }
 
 private slots:
+    void initTestCase() {
+        QVERIFY2(!kWorkedExample.isEmpty(),
+                 "cannot read " TKL482_TEST_DATA_DIR "/worked_example.txt");
+    }
     void init() {
         m_dialog = {};
         // Each window's file dialog is the scripted one.

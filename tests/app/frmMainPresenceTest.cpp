@@ -22,10 +22,6 @@ constexpr char kPortClosed[] = "SendVexaCMD - Port is Close!";
 class frmMainPresenceTest : public QObject, private WindowFixture {
     Q_OBJECT
 
-private:
-    // A while for a second, unwanted, line to show.
-    static void settle() { QTest::qWait(400); }
-
 private slots:
     void cleanup() { closeAll(); }
 
@@ -35,8 +31,6 @@ private slots:
 
         QVERIFY(reader.sim.ok(QStringLiteral("unplug")));
         QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM1 is removed and closed"), 1, kEventWaitMs);
-        settle();
-        QCOMPARE(count(w, "COM1 is removed and closed"), 1);
         QVERIFY(!w.link().PortOpen());
         // The handlers leave the buttons as they were.
         QVERIFY(child<QPushButton>(w, "cmdShowTKL482")->isEnabled());
@@ -53,16 +47,21 @@ private slots:
 
         QVERIFY(reader.sim.ok(QStringLiteral("plug")));
         QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM1 is plug-in"), 1, kEventWaitMs);
+        // The watcher has seen the port come back since: a second line for the removal would
+        // have shown by now.
+        QCOMPARE(count(w, "COM1 is removed and closed"), 1);
         QVERIFY(!w.link().PortOpen()); // AutoScan opens it again, nothing else
         QVERIFY(scanFindsReader(w));
     }
 
     void otherPortsComingAndGoingAreLoggedAndLeaveTheReadersPortOpen() {
-        SimProcess other; // not started yet: its link does not exist
+        SimProcess other;  // not started yet: its link does not exist
+        SimProcess marker; // plugged in last: the watcher has looked at every port again
         Reader reader;
         QVERIFY2(reader.started, qPrintable(reader.sim.errorText()));
         ScopedPorts ports(QStringLiteral("COM1=") + reader.sim.linkPath() +
-                          QStringLiteral(";COM5=") + other.linkPath());
+                          QStringLiteral(";COM5=") + other.linkPath() + QStringLiteral(";COM6=") +
+                          marker.linkPath());
         frmMain& w = open();
         QVERIFY(scanFindsReader(w));
 
@@ -70,8 +69,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM5 is plug-in"), 1, kEventWaitMs);
         QVERIFY(other.stop());
         QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM5 is removed"), 1, kEventWaitMs);
-        settle();
+        QVERIFY2(marker.start(), qPrintable(marker.errorText()));
+        QTRY_COMPARE_WITH_TIMEOUT(count(w, "COM6 is plug-in"), 1, kEventWaitMs);
         QCOMPARE(count(w, "COM5 is plug-in"), 1);
+        QCOMPARE(count(w, "COM5 is removed"), 1);
         QVERIFY(w.link().PortOpen());
         QCOMPARE(w.link().CommPort(), short(1));
         child<QPushButton>(w, "cmdShowTKL482")->click();

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace tkl482::test::window;
@@ -272,6 +273,36 @@ private slots:
             QVERIFY(backups().isEmpty());
             QVERIFY(!child<QPushButton>(w, "cmdUndoWrite")->isEnabled());
         }
+    }
+
+    // A backup folder that cannot be made: Write, Default and Test EEPROM change no register
+    // and say why, each once.
+    void aReaderWhoseBackupCannotBeKeptIsNotWritten() {
+        TKL482_OPEN_FOUND(w, openFound());
+        QTemporaryDir state;
+        QVERIFY(writeAll(state.filePath(QStringLiteral("tkl482")), "a file, not a folder"));
+        const QByteArray saved = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+        const auto restoreState = qScopeGuard([&] { qputenv("XDG_STATE_HOME", saved); });
+        const QString before = eeprom();
+        child<TextBoxEx>(w, "txtPrefix")->setText("HELLO");
+        const BoxDismisser boxes;
+        for (const char* name : {"cmdApply", "cmdInitialize", "cmdTest"}) {
+            QVERIFY(m_reader->sim.resetLog());
+            const qsizetype logBefore = messages(w).size();
+            child<QPushButton>(w, name)->click();
+            const QStringList added = messages(w).mid(logBefore);
+            const QStringList refused =
+                added.filter(QStringLiteral("No backup of the reader's settings ("));
+            QVERIFY2(refused.size() == 1, qPrintable(name + (": " + added.join('|'))));
+            QVERIFY2(refused.first().contains(QStringLiteral("nothing written")),
+                     qPrintable(refused.first()));
+            QVERIFY2(m_reader->sim.writes().isEmpty(),
+                     qPrintable(name + (": " + toStrings(m_reader->sim.writes()).join(','))));
+            QVERIFY2(eeprom() == before, name);
+            QVERIFY(!logged(w, WindowTexts::kWriteOk));
+        }
+        QVERIFY(!child<QPushButton>(w, "cmdUndoWrite")->isEnabled());
     }
 
     // Keys a reader types never confirm: Enter, Tab then Enter or Space, letters.

@@ -54,6 +54,12 @@ class frmMainUnreliableReaderTest : public QObject, private WindowFixture {
 
 private:
     bool sim(const QString& command) const { return m_reader->sim.ok(command).has_value(); }
+    // The reader answers in turn: once it has answered a version question asked after all else,
+    // every reply it still owed has come, and the window has dealt with it.
+    bool answersInTurn(frmMain& w) const {
+        return sim(QStringLiteral("busy-ms 0")) &&
+               QTest::qWaitFor([&] { return w.link().GetVersion() == "ROM-T1253,V1.01R5"; }, 30000);
+    }
 
 private slots:
     void cleanup() { closeAll(); }
@@ -122,14 +128,15 @@ private slots:
         canceller.stop();
         QCOMPARE(canceller.acted(), 1);
         QVERIFY(logged(w, kCancel));
-        QTest::qWait(1500);
+        QVERIFY(answersInTurn(w));
+        QVERIFY(!child<QTimer>(w, "TimerAutoRead")->isActive());
         QCOMPARE(cardReads(*m_reader), 0);
 
         QVERIFY(sim(QStringLiteral("busy-ms 550")));
         QVERIFY(sim(QStringLiteral("reset-log")));
         child<QPushButton>(w, "cmdReadCardInfo")->click();
         QVERIFY(logged(w, kCantGetCardInfo));
-        QTest::qWait(2000);
+        QVERIFY(answersInTurn(w));
         // The read asks until two answers agree, at most twice over (no card, then again); the
         // late replies it leaves behind are no line of the reader's and start no read.
         QVERIFY(cardReads(*m_reader) <= 2 * ConfirmedAnswer::kAttempts);
@@ -226,8 +233,14 @@ private slots:
         // The close came inside the dump, before any image was whole.
         QVERIFY2(!messages(w).contains(QStringLiteral("Step 1.00 - Quick GetTKL482Info OK")),
                  qPrintable(messages(w).join(QLatin1Char('\n'))));
-        // Long enough for the rest of the image at 19200 bit/s, and for the auto-read timer.
-        QTest::qWait(1500);
+        // A character the reader sends behind the rest of the image: once it is echoed, the
+        // whole rest has come.
+        QVERIFY(sim(QStringLiteral("send 51")));
+        QTRY_VERIFY_WITH_TIMEOUT(child<QTextEdit>(w, "txtView")
+                                     ->toPlainText()
+                                     .mid(shownBefore.size())
+                                     .contains(QLatin1Char('Q')),
+                                 30000);
 
         const QString shown = child<QTextEdit>(w, "txtView")->toPlainText().mid(shownBefore.size());
         QVERIFY2(!shown.contains(QStringLiteral("ZZZ")), qPrintable(shown));

@@ -66,6 +66,10 @@ TEST(CardCommand, FailsClearlyWithoutAUsableAnswer) {
         {"card 01 -", "tkl482ctl: COM1: the reader gave no valid card number: \"\"\n"},
         {"card 01 0A1B\x1b[2J\x07",
          "tkl482ctl: COM1: the reader gave no valid card number: \"0A1B<ESC>[2J<BEL>\"\n"},
+        // Hex digits, but not as many as the card type has: cut short or lengthened on the line.
+        {"card 01 0A1B2C", "tkl482ctl: COM1: the reader gave no valid card number: \"0A1B2C\"\n"},
+        {"card 05 001122334455",
+         "tkl482ctl: COM1: the reader gave no valid card number: \"001122334455\"\n"},
         // Who the reader is is asked first: a silent one fails before the card is asked for.
         {"silent on",
          "tkl482ctl: COM1: the reader did not answer at any speed, 2400 to 19200 bit/s\n"},

@@ -2,6 +2,7 @@
 // it where it stands and says that the reader holds part of the new settings; the next run
 // starts clean all the same.
 #include "CtlProcess.h"
+#include "Polling.h"
 #include "SimProcess.h"
 
 #include <QElapsedTimer>
@@ -13,11 +14,11 @@
 
 using tkl482::test::CtlHome;
 using tkl482::test::CtlResult;
+using tkl482::test::kGenerousMs;
 using tkl482::test::SimProcess;
+using tkl482::test::waitForWrites;
 
 namespace {
-
-constexpr int kGenerousMs = 60000;
 
 class InterruptTest : public ::testing::Test, public CtlHome {
 protected:
@@ -33,17 +34,6 @@ protected:
         m_process->setWorkingDirectory(path());
         m_process->start(TKL482CTL_PROGRAM, args);
         return m_process->waitForStarted(10000);
-    }
-    // Waits (polling the reader, not timing the program) until it has taken n register writes.
-    static bool waitForWrites(const SimProcess& reader, int n) {
-        QElapsedTimer t;
-        t.start();
-        while (reader.writes().size() < n) {
-            if (t.elapsed() > kGenerousMs)
-                return false;
-            QThread::msleep(20);
-        }
-        return true;
     }
     void collect() {
         m_out += m_process->readAllStandardOutput();

@@ -217,6 +217,40 @@ TEST_F(RestoreTest, AFileThatIsNeitherTouchesNoReader) {
     EXPECT_TRUE(backups().isEmpty());
 }
 
+// A backup folder that cannot be made: write and default touch no register, try no second
+// time, and fail naming why.
+TEST_F(RestoreTest, AReaderWhoseBackupCannotBeKeptIsNotWritten) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start());
+    const QString ports = "COM1=" + sim.linkPath();
+    // A file where the folder of the backups should go.
+    ASSERT_TRUE(QDir().mkpath(file(".local/state")));
+    QFile blocker(file(".local/state/tkl482"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString before = sim.ok("get 0 512").value_or(QString());
+    ASSERT_EQ(before.size(), 1024);
+    const QString changed = factoryWith("changed.txt", "Language=255", "Language=2");
+    const QStringList runs[] = {QStringList{"write", changed} + at, QStringList{"default"} + at,
+                                QStringList{"write", changed, "--full"} + at};
+    for (const QStringList& args : runs) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        ASSERT_TRUE(sim.resetLog());
+        const CtlResult r = ctl(args, ports);
+        EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+        // Tried once (one log line), and the reason is the last line.
+        EXPECT_EQ(r.err.count(" - No backup of the reader's settings ("), 1) << r.err.constData();
+        EXPECT_TRUE(r.err.contains("nothing written")) << r.err.constData();
+        EXPECT_FALSE(r.err.contains("trying again")) << r.err.constData();
+        const QByteArrayList lines = r.err.trimmed().split('\n');
+        EXPECT_TRUE(lines.last().startsWith("tkl482ctl: COM1: ") &&
+                    lines.last().contains("No backup of the reader's settings ("))
+            << r.err.constData();
+        EXPECT_EQ(sim.writes(), QList<int>{});
+        EXPECT_EQ(sim.ok("get 0 512").value_or(QString()).toStdString(), before.toStdString());
+    }
+}
+
 // Killed right after the reader took the first register of a write: the backup of what it
 // held is already on disk, whole.
 TEST_F(RestoreTest, TheBackupIsOnDiskBeforeTheFirstRegisterIsWritten) {

@@ -1,12 +1,17 @@
 // tkl482ctl against a reader that answers late or keeps a worn cell: a read fails or gives
 // exactly what the reader holds; a write it did not keep ends NG naming the register.
 #include "CtlProcess.h"
+#include "Frames.h"
 #include "SimProcess.h"
 
 #include <QFile>
+#include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 using tkl482::test::SimProcess;
@@ -188,6 +193,100 @@ TEST_F(UnreliableReaderTest, ALateIdentityOrCardAnswerIsNeverBelieved) {
             ASSERT_TRUE(m_sim.ok("slow-reply off"));
             settle();
         }
+    }
+}
+
+// The far end of a pseudo-terminal played on a thread of the test, for a reader whose answers
+// no virtual reader option gives: each complete frame the program sends is answered with what
+// answer() returns for it (nothing for an empty answer).
+class ScriptedReader {
+public:
+    explicit ScriptedReader(std::function<QByteArray(const QByteArray&)> answer)
+        : m_answer(std::move(answer)) {
+        char name[256] = {};
+        if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+            return;
+        m_device = QString::fromLocal8Bit(name);
+        // Raw from the start: with the default echo the program would read its own frames.
+        termios settings{};
+        if (::tcgetattr(m_slave, &settings) == 0) {
+            ::cfmakeraw(&settings);
+            ::tcsetattr(m_slave, TCSANOW, &settings);
+        }
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ScriptedReader() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_master);
+        ::close(m_slave);
+    }
+    QString device() const { return m_device; }
+    // The frames the program sent, in order (read once the program has ended).
+    QList<QByteArray> frames() const { return m_frames; }
+
+private:
+    void run() {
+        QByteArray pending;
+        while (!m_stop) {
+            pollfd entry{m_master, POLLIN, 0};
+            if (::poll(&entry, 1, 20) <= 0 || !(entry.revents & POLLIN))
+                continue;
+            char buffer[256];
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n <= 0)
+                continue;
+            pending.append(buffer, n);
+            for (qsizetype end = pending.indexOf('\r'); end >= 0; end = pending.indexOf('\r')) {
+                const qsizetype start = pending.lastIndexOf('\x02', end);
+                const QByteArray text =
+                    start < 0 ? QByteArray() : pending.mid(start + 1, end - start - 1);
+                pending.remove(0, end + 1);
+                if (start < 0)
+                    continue;
+                m_frames.append(text);
+                const QByteArray reply = m_answer(text);
+                if (!reply.isEmpty() && ::write(m_master, reply.constData(), reply.size()) < 0)
+                    return;
+            }
+        }
+    }
+
+    std::function<QByteArray(const QByteArray&)> m_answer;
+    int m_master = -1;
+    int m_slave = -1; // kept open so that the line stays up between the program's runs
+    QString m_device;
+    std::atomic<bool> m_stop{false};
+    QList<QByteArray> m_frames;
+    std::thread m_thread;
+};
+
+// Within one run, one polling answer naming another product among the right ones is outvoted:
+// the identity counts only once two asked in a row agree.
+TEST(UnreliableIdentityTest, OneOtherProductAnswerAmongTheRightOnesIsOutvoted) {
+    using tkl482::test::framed;
+    // The first identity question of a run and the second.
+    for (int odd = 1; odd <= 2; ++odd) {
+        SCOPED_TRACE(odd);
+        std::atomic<int> polls{0};
+        ScriptedReader reader([&](const QByteArray& text) -> QByteArray {
+            if (text.startsWith('D'))
+                return framed(++polls == odd ? "A,ABC-100,00" : "A,TKL-482,00");
+            if (text == "V")
+                return framed("A,ROM-T1253,V1.01R5");
+            return {};
+        });
+        ASSERT_FALSE(reader.device().isEmpty());
+        const tkl482::test::CtlHome home;
+        const CtlRun r = home.ctl({"scan", "-q", "--port", "COM1", "--baud", "19200"},
+                                  "COM1=" + reader.device());
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        EXPECT_TRUE(r.out.contains("Product Name: TKL-482\n"))
+            << "answer " << odd << " named another product: " << r.out.constData()
+            << r.err.constData();
+        EXPECT_FALSE(r.err.contains("ABC-100")) << r.err.constData();
+        EXPECT_GT(polls, odd);
     }
 }
 

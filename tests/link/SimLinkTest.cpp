@@ -313,10 +313,15 @@ TEST_F(SimLinkTest, TheRestOfACutImageIsDropped) {
         QByteArray image(512, '\0');
         EXPECT_FALSE(m_link.Dump(image));
         m_link.clearStop();
-        // Long enough for the rest to come, paced.
-        QTest::qWait(2500);
-        EXPECT_EQ(packets.count(), 0);
-        EXPECT_EQ(chars.count(), 0);
+        // A line the reader sends behind the rest of the image: once it is heard, the whole
+        // rest has come, and only the marker may have been handed on.
+        ASSERT_TRUE(m_sim.ok("send 024D0D"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return packets.count() > 0; }, 30000))
+            << "the marker line never came";
+        EXPECT_EQ(packets.count(), 1);
+        EXPECT_EQ(packets.takeFirst().at(0).toByteArray(), QByteArray("M"));
+        EXPECT_EQ(chars.count(), 1); // its STX
+        chars.clear();
         ASSERT_TRUE(m_sim.ok("pace off"));
         EXPECT_TRUE(m_link.Dump(image));
         EXPECT_EQ(image.left(4), QByteArray("\x0D\x0A\x41\x42"));

@@ -269,7 +269,10 @@ TEST_F(ReadAllTest, AQuickReadOnANoisyLineIsExactOrFails) {
         ASSERT_TRUE(m_sim.ok("noise off"));
         if (m_sink.lines.size() > 1 && m_sink.lines[1] == "Step 1.00 - Quick GetTKL482Info OK")
             ++dumpedOk;
-        QTest::qWait(300); // late replies of the noisy run die away
+        // The reader answers in turn: once a version question of its own is answered, every
+        // late reply of the noisy run has come.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return m_link.GetVersion() == "ROM-T1253,V1.01R5"; }, 30000));
     }
     EXPECT_GE(dumpedOk, kRuns - 1);
 }
