@@ -19,11 +19,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSocketNotifier>
 #include <QThread>
 #include <map>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -311,11 +309,7 @@ int runStation(const CommonOptions& options) {
 
     Interrupt::install(kStopNotice);
     Station station(options, cfg, record);
-    QSocketNotifier notifier(Interrupt::wakeDescriptor(), QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &station, [&] {
-        char byte = 0;
-        while (::read(Interrupt::wakeDescriptor(), &byte, 1) > 0) {
-        }
+    Interrupt::whenSignalled(station, [&] {
         // The first signal takes no new reader; the second has each write in progress stopped
         // where it stands (on the writers' threads) and the summary follows as they end.
         station.stop();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <algorithm>
 
 namespace ReaderBackup {
@@ -38,6 +39,11 @@ QString safeSerial(const QByteArray& romSN) {
 } // namespace
 
 QString folder() {
+#ifdef Q_OS_WIN
+    // %LOCALAPPDATA%: the backups stay on this machine, out of a roaming profile.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/TKL482/backups");
+#endif
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
     // A relative XDG_STATE_HOME is ignored, as XDG base directories are absolute.
     if (base.isEmpty() || QDir::isRelativePath(base))

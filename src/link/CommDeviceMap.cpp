@@ -1,5 +1,9 @@
 #include "CommDeviceMap.h"
 
+#ifdef Q_OS_WIN
+#include "SerialCommMap.h"
+#endif
+
 #include <QMutex>
 #include <QSerialPortInfo>
 #include <QSet>
@@ -54,11 +58,10 @@ std::atomic<int> systemReadCount = 0; // diagnostics: how often the system was a
 QList<CommDeviceEntry> fromSystem() {
     ++systemReadCount;
     QList<CommDeviceEntry> entries;
-    const auto ports = QSerialPortInfo::availablePorts();
 #ifdef Q_OS_WIN
-    for (const auto& info : ports)
-        entries.append({info.portName().toLatin1(), info.portName()});
+    entries = SerialCommMap::read();
 #else
+    const auto ports = QSerialPortInfo::availablePorts();
     QStringList paths;
     for (const auto& info : ports)
         paths.append(info.systemLocation());
