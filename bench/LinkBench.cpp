@@ -8,9 +8,9 @@
 // One line per exchange and speed; a last line with the program's CPU time during a full
 // read-all at 2400 bit/s as a share of its wall time. Columns are separated by '|' so that
 // bench/run can put them in a table.
-#include "ReaderSession.h"
-#include "modTKL482.h"
-#include "ucCOMM.h"
+#include "config/reader/ReaderSession.h"
+#include "config/reader/modTKL482.h"
+#include "link/ucCOMM.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

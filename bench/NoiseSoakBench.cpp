@@ -6,9 +6,9 @@
 //   bench_noise_soak SIM_PROGRAM ROUNDS BYTES_PER_ERROR...
 //
 // One line per error rate: "1 in N|rounds|operations|succeeded|failed|succeeded wrongly|seconds".
-#include "ReaderSession.h"
-#include "modTKL482.h"
-#include "ucCOMM.h"
+#include "config/reader/ReaderSession.h"
+#include "config/reader/modTKL482.h"
+#include "link/ucCOMM.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

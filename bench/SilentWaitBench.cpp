@@ -1,6 +1,6 @@
 // CPU cost of waiting for a reader that never answers: one command with the default
 // 500 ms reply wait, repeated, measured in process CPU time against wall time.
-#include "ucCOMM.h"
+#include "link/ucCOMM.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // The reader's answers that are read as text: the card information, the version and the polling
 // answer. Whatever they hold, the parsers give a well-formed result or none.
-#include "CardInfo.h"
-#include "CardTypes.h"
 #include "FuzzInput.h"
-#include "IdentityAnswers.h"
+#include "config/model/CardTypes.h"
+#include "config/model/IdentityAnswers.h"
+#include "config/reader/CardInfo.h"
 
 #include <cstdlib>
 

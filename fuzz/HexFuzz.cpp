@@ -1,7 +1,7 @@
 // Hex text back to bytes takes whatever a file or a user gives it; bytes to hex and back must
 // give the same bytes.
 #include "FuzzInput.h"
-#include "modByte.h"
+#include "keyboard/modByte.h"
 
 #include <cstdlib>
 

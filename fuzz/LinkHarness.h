@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PtyPeer.h"
-#include "TickSource.h"
-#include "ucCOMM.h"
+#include "link/TickSource.h"
+#include "link/ucCOMM.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

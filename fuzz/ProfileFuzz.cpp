@@ -1,6 +1,6 @@
 // The launcher reads its profile from the installation media, whatever that holds.
 #include "FuzzInput.h"
-#include "ProfileReader.h"
+#include "setup/ProfileReader.h"
 
 #include <cstdlib>
 

@@ -2,13 +2,13 @@
 // writes, dumps and whole read-alls and write-alls get arbitrary answers. Nothing may fail, hang
 // or take a value the answer did not carry: every case checks what it was given against the
 // answers fed to the commands that asked for it.
-#include "CardInfo.h"
-#include "CardTypes.h"
 #include "FuzzInput.h"
 #include "LinkHarness.h"
-#include "MessageSink.h"
-#include "ReaderConfig.h"
-#include "modTKL482.h"
+#include "config/model/CardTypes.h"
+#include "config/model/ReaderConfig.h"
+#include "config/reader/CardInfo.h"
+#include "config/reader/MessageSink.h"
+#include "config/reader/modTKL482.h"
 
 #include <QHash>
 #include <cstdlib>

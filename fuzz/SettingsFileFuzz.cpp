@@ -1,8 +1,8 @@
 // Settings files come from users, mail and shares. Whatever a file holds, reading it must not
 // crash (it may refuse the file), and a file this program writes must read back to itself.
 #include "FuzzInput.h"
-#include "SettingsFile.h"
-#include "StringTableLine.h"
+#include "config/files/SettingsFile.h"
+#include "config/model/StringTableLine.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "BusyState.h"
+#include "app/BusyState.h"
 
 BusyState::CloseStep BusyState::decideClose(bool busy, bool finishes, bool closePutOff,
                                             bool stopAsked, bool waitedForFailed) {

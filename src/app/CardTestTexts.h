@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EepromCheck.h"
+#include "config/reader/EepromCheck.h"
 
 // Log texts of the card-information read and of the EEPROM self-test, shared with their tests.
 namespace CardTestTexts {

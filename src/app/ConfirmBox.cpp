@@ -1,4 +1,4 @@
-#include "ConfirmBox.h"
+#include "app/ConfirmBox.h"
 
 #include <QKeySequence>
 #include <QMessageBox>

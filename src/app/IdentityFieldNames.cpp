@@ -1,4 +1,4 @@
-#include "IdentityFieldNames.h"
+#include "app/IdentityFieldNames.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,4 +1,4 @@
-#include "LampWidget.h"
+#include "app/LampWidget.h"
 
 #include <QPainter>
 

@@ -1,12 +1,12 @@
-#include "LogView.h"
+#include "app/LogView.h"
 
-#include "AsciiName.h"
-#include "AtomicFile.h"
-#include "ControlCharNames.h"
-#include "Cp1252.h"
-#include "KeyPreview.h"
-#include "TextBoxEx.h"
-#include "WindowRules.h"
+#include "app/KeyPreview.h"
+#include "app/WindowRules.h"
+#include "config/files/AtomicFile.h"
+#include "keyboard/AsciiName.h"
+#include "keyboard/ControlCharNames.h"
+#include "keyboard/Cp1252.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>

@@ -1,7 +1,7 @@
-#include "OperationScope.h"
+#include "app/OperationScope.h"
 
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BusyState.h"
+#include "app/BusyState.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -1,14 +1,14 @@
-#include "StringTablePage.h"
+#include "app/StringTablePage.h"
 
-#include "Captions.h"
-#include "CardTypes.h"
-#include "Cp1252.h"
-#include "RegisterMap.h"
-#include "SettingsFile.h"
-#include "ValueLimits.h"
-#include "WindowRules.h"
-#include "WindowTexts.h"
-#include "clsTextFMT.h"
+#include "app/Captions.h"
+#include "app/WindowRules.h"
+#include "app/WindowTexts.h"
+#include "config/files/SettingsFile.h"
+#include "config/model/CardTypes.h"
+#include "config/model/RegisterMap.h"
+#include "config/model/ValueLimits.h"
+#include "controls/clsTextFMT.h"
+#include "keyboard/Cp1252.h"
 
 #include <QCheckBox>
 #include <QComboBox>

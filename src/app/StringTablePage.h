@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StringTableLine.h"
+#include "config/model/StringTableLine.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "WindowPlacement.h"
+#include "app/WindowPlacement.h"
 
-#include "SettingsStore.h"
+#include "link/SettingsStore.h"
 
 #include <QGuiApplication>
 #include <QScreen>

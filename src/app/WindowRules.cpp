@@ -1,8 +1,8 @@
-#include "WindowRules.h"
+#include "app/WindowRules.h"
 
-#include "FilterRange.h"
-#include "RegisterMap.h"
-#include "SettingsFile.h"
+#include "config/files/SettingsFile.h"
+#include "config/model/FilterRange.h"
+#include "config/model/RegisterMap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CardTypes.h"
-#include "FactoryDefaults.h"
-#include "ReaderConfig.h"
-#include "ReaderSession.h"
-#include "RegisterMap.h"
-#include "SettingChoices.h"
+#include "config/files/FactoryDefaults.h"
+#include "config/model/CardTypes.h"
+#include "config/model/ReaderConfig.h"
+#include "config/model/RegisterMap.h"
+#include "config/model/SettingChoices.h"
+#include "config/reader/ReaderSession.h"
 
 #include <QByteArray>
 #include <QString>

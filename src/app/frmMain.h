@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BusyState.h"
-#include "MessageSink.h"
-#include "ReaderConfig.h"
-#include "ReaderSession.h"
-#include "modTKL482.h"
-#include "ucCOMM.h"
+#include "app/BusyState.h"
+#include "config/model/ReaderConfig.h"
+#include "config/reader/MessageSink.h"
+#include "config/reader/ReaderSession.h"
+#include "config/reader/modTKL482.h"
+#include "link/ucCOMM.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -135,8 +135,8 @@ private:
     // Start-up and shut-down (frmMainLifetime.cpp).
     void connectHandlers();
     void Form_Load();
-    void hookControlCharLists();    // B
-    void hookRestoreLastSettings(); // C
+    void hookControlCharLists();                    // B
+    void hookRestoreLastSettings();                 // C
     bool hookKeepLastSettings(QByteArray& problem); // D; false with the line saying why
     // The reader holds the window's record now (a Read, Write or Default ended OK).
     void readerNowHolds();

@@ -1,14 +1,14 @@
 // frmMain: the card-information read of the "Convert Table" page, by button and by itself
 // after the reader has typed a card; the lines the reader types.
-#include "CardInfo.h"
-#include "CardTestTexts.h"
-#include "CardTypes.h"
-#include "Cp1252.h"
-#include "LogView.h"
-#include "OperationScope.h"
-#include "StringTablePage.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/CardTestTexts.h"
+#include "app/LogView.h"
+#include "app/OperationScope.h"
+#include "app/StringTablePage.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "config/model/CardTypes.h"
+#include "config/reader/CardInfo.h"
+#include "keyboard/Cp1252.h"
 
 #include <QCheckBox>
 #include <QPointer>

@@ -1,15 +1,15 @@
 // frmMain: the reader commands AutoScan, Read, Write and Default.
-#include "CommDeviceMap.h"
-#include "ConfirmBox.h"
-#include "Cp1252.h"
-#include "FactoryDefaults.h"
-#include "LogView.h"
-#include "OperationScope.h"
-#include "ReaderBackup.h"
-#include "ReaderConfigCheck.h"
-#include "WindowRules.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/ConfirmBox.h"
+#include "app/LogView.h"
+#include "app/OperationScope.h"
+#include "app/WindowRules.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "config/files/FactoryDefaults.h"
+#include "config/files/ReaderBackup.h"
+#include "config/model/ReaderConfigCheck.h"
+#include "keyboard/Cp1252.h"
+#include "link/CommDeviceMap.h"
 
 #include <QCheckBox>
 #include <QDir>

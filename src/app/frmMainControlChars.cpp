@@ -1,8 +1,8 @@
 // frmMain: the control-character pick lists beside the key-sequence boxes.
-#include "AsciiName.h"
-#include "ControlCharNames.h"
-#include "TextBoxEx.h"
-#include "frmMain.h"
+#include "app/frmMain.h"
+#include "keyboard/AsciiName.h"
+#include "keyboard/ControlCharNames.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QComboBox>
 

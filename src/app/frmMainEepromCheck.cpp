@@ -1,10 +1,10 @@
 // frmMain: the button of the EEPROM self-test of the test mode, its caption and its lamp.
-#include "CardTestTexts.h"
-#include "EepromCheck.h"
-#include "LampWidget.h"
-#include "OperationScope.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/CardTestTexts.h"
+#include "app/LampWidget.h"
+#include "app/OperationScope.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "config/reader/EepromCheck.h"
 
 #include <QPushButton>
 

@@ -1,11 +1,11 @@
 // frmMain: settings files - Open and Save, dropped files, and the program's own settings file
 // that keeps the last configuration from one run to the next.
-#include "Cp1252.h"
-#include "SettingsFile.h"
-#include "StringTableLine.h"
-#include "StringTablePage.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/StringTablePage.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "config/files/SettingsFile.h"
+#include "config/model/StringTableLine.h"
+#include "keyboard/Cp1252.h"
 
 #include <QCheckBox>
 #include <QDir>

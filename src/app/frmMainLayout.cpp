@@ -1,15 +1,15 @@
 // frmMain: the controls and how they are laid out.
-#include "Captions.h"
-#include "CardTestTexts.h"
-#include "IdentityFieldNames.h"
-#include "LampWidget.h"
-#include "LogView.h"
-#include "SettingTips.h"
-#include "StringTablePage.h"
-#include "TextBoxEx.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
-#include "ucTextScroll.h"
+#include "app/Captions.h"
+#include "app/CardTestTexts.h"
+#include "app/IdentityFieldNames.h"
+#include "app/LampWidget.h"
+#include "app/LogView.h"
+#include "app/SettingTips.h"
+#include "app/StringTablePage.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "controls/ucTextScroll.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 // frmMain: start-up, shut-down, the shared routines and the small handlers.
-#include "Cp1252.h"
-#include "FactoryDefaults.h"
-#include "LogView.h"
-#include "ProgramFolders.h"
-#include "StringTablePage.h"
-#include "TextBoxEx.h"
-#include "WindowRules.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
-#include "ucTextScroll.h"
+#include "app/LogView.h"
+#include "app/StringTablePage.h"
+#include "app/WindowRules.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "config/files/FactoryDefaults.h"
+#include "config/files/ProgramFolders.h"
+#include "controls/ucTextScroll.h"
+#include "keyboard/Cp1252.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -104,7 +104,8 @@ void frmMain::connectHandlers() {
     connect(&TimerAutoRead, &QTimer::timeout, this, &frmMain::TimerAutoRead_Timer);
     connect(cmdTest, &QPushButton::clicked, this, &frmMain::cmdTest_Click);
     connect(m_table, &StringTablePage::edited, this, [this] { CheckCanWrite(); });
-    connect(m_table, &StringTablePage::message, this, [this](const QByteArray& line) { ShowMsg(line); });
+    connect(m_table, &StringTablePage::message, this,
+            [this](const QByteArray& line) { ShowMsg(line); });
 
     // Edits that may make Write worth pressing. Number system, byte orders, the right keypad
     // and AutoRead are left out on purpose.

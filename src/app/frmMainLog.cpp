@@ -1,6 +1,6 @@
 // frmMain: the log's messages (LogView) and the progress bar.
-#include "LogView.h"
-#include "frmMain.h"
+#include "app/LogView.h"
+#include "app/frmMain.h"
 
 #include <QProgressBar>
 

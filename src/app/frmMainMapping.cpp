@@ -1,13 +1,13 @@
 // frmMain: who the reader is, and the settings record <-> controls.
-#include "Cp1252.h"
-#include "IdentityAnswers.h"
-#include "RegisterMap.h"
-#include "StringTablePage.h"
-#include "TextBoxEx.h"
-#include "WindowRules.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
-#include "ucTextScroll.h"
+#include "app/StringTablePage.h"
+#include "app/WindowRules.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "config/model/IdentityAnswers.h"
+#include "config/model/RegisterMap.h"
+#include "controls/ucTextScroll.h"
+#include "keyboard/Cp1252.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // frmMain: progress and stop of the long operations (AutoScan and the EEPROM self-test).
-#include "frmMain.h"
+#include "app/frmMain.h"
 
 #include <QProgressBar>
 #include <QPushButton>

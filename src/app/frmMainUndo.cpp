@@ -1,11 +1,11 @@
 // frmMain: Undo Write, and the status bar line saying where the shown settings came from.
-#include "Cp1252.h"
-#include "LogView.h"
-#include "OperationScope.h"
-#include "ReaderBackup.h"
-#include "SettingsFile.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/LogView.h"
+#include "app/OperationScope.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "config/files/ReaderBackup.h"
+#include "config/files/SettingsFile.h"
+#include "keyboard/Cp1252.h"
 
 #include <QCheckBox>
 #include <QDir>

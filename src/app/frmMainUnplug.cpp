@@ -1,6 +1,6 @@
 // frmMain: the reader's port removed under the window.
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
 
 #include <QLabel>
 

@@ -1,8 +1,8 @@
 // TKL482: the configuration program.
-#include "StartupProbe.h"
-#include "StopSignals.h"
-#include "WindowPlacement.h"
-#include "frmMain.h"
+#include "app/StartupProbe.h"
+#include "app/StopSignals.h"
+#include "app/WindowPlacement.h"
+#include "app/frmMain.h"
 
 #include <QApplication>
 #include <QStyleFactory>

@@ -1,13 +1,13 @@
-#include "AllReaders.h"
+#include "cli/AllReaders.h"
 
-#include "ConnectedReader.h"
-#include "Cp1252.h"
-#include "IdentityAnswers.h"
-#include "Interrupt.h"
-#include "OutputFile.h"
-#include "PrintableText.h"
-#include "ReaderPorts.h"
-#include "RecordFile.h"
+#include "cli/ConnectedReader.h"
+#include "cli/Interrupt.h"
+#include "cli/OutputFile.h"
+#include "cli/PrintableText.h"
+#include "cli/ReaderPorts.h"
+#include "cli/RecordFile.h"
+#include "config/model/IdentityAnswers.h"
+#include "keyboard/Cp1252.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Commands.h"
-#include "ReaderSession.h"
+#include "cli/Commands.h"
+#include "config/reader/ReaderSession.h"
 
 #include <QByteArray>
 #include <functional>

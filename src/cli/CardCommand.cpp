@@ -1,8 +1,8 @@
-#include "CardInfo.h"
-#include "Commands.h"
-#include "ConnectedReader.h"
-#include "OutputFile.h"
-#include "PrintableText.h"
+#include "cli/Commands.h"
+#include "cli/ConnectedReader.h"
+#include "cli/OutputFile.h"
+#include "cli/PrintableText.h"
+#include "config/reader/CardInfo.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "CliLog.h"
+#include "cli/CliLog.h"
 
-#include "PrintableText.h"
-#include "ucCOMM.h"
+#include "cli/PrintableText.h"
+#include "link/ucCOMM.h"
 
 #include <QTime>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageSink.h"
+#include "config/reader/MessageSink.h"
 
 #include <QByteArray>
 

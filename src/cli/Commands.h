@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CliLog.h"
-#include "ReaderSession.h"
+#include "cli/CliLog.h"
+#include "config/reader/ReaderSession.h"
 
 #include <QByteArray>
 

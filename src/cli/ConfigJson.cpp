@@ -1,6 +1,6 @@
-#include "ConfigJson.h"
+#include "cli/ConfigJson.h"
 
-#include "Cp1252.h"
+#include "keyboard/Cp1252.h"
 
 #include <QJsonArray>
 

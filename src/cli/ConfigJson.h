@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReaderConfig.h"
-#include "ReaderSession.h"
+#include "config/model/ReaderConfig.h"
+#include "config/reader/ReaderSession.h"
 
 #include <QJsonObject>
 

@@ -1,10 +1,10 @@
-#include "ConnectedReader.h"
+#include "cli/ConnectedReader.h"
 
-#include "CommandPort.h"
-#include "IdentityAnswers.h"
-#include "ParallelScan.h"
-#include "PrintableText.h"
-#include "ReaderPorts.h"
+#include "cli/ParallelScan.h"
+#include "cli/PrintableText.h"
+#include "cli/ReaderPorts.h"
+#include "config/model/IdentityAnswers.h"
+#include "config/reader/CommandPort.h"
 
 namespace {
 constexpr qint32 kNamedPortSpeed = 19200;

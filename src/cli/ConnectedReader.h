@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CliLog.h"
-#include "Commands.h"
-#include "ReaderSession.h"
-#include "modTKL482.h"
-#include "ucCOMM.h"
+#include "cli/CliLog.h"
+#include "cli/Commands.h"
+#include "config/reader/ReaderSession.h"
+#include "config/reader/modTKL482.h"
+#include "link/ucCOMM.h"
 
 // The link with the register module on top, set up by the shared reader session, and the
 // progress log following the link's messages (its lines behind logPrefix).

@@ -1,11 +1,11 @@
 // diff: the reader's settings against a settings file, for auditing readers in the field.
-#include "Commands.h"
-#include "ConnectedReader.h"
-#include "OutputFile.h"
-#include "PrintableText.h"
-#include "ReaderConfigDiff.h"
-#include "SettingMeanings.h"
-#include "SettingsInput.h"
+#include "cli/Commands.h"
+#include "cli/ConnectedReader.h"
+#include "cli/OutputFile.h"
+#include "cli/PrintableText.h"
+#include "cli/SettingsInput.h"
+#include "config/model/ReaderConfigDiff.h"
+#include "config/model/SettingMeanings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
-#include "Commands.h"
-#include "ConnectedReader.h"
-#include "OutputFile.h"
-#include "VexaFrame.h"
-#include "modByte.h"
+#include "cli/Commands.h"
+#include "cli/ConnectedReader.h"
+#include "cli/OutputFile.h"
+#include "keyboard/modByte.h"
+#include "link/VexaFrame.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "Interrupt.h"
+#include "cli/Interrupt.h"
 
-#include "ucCOMM.h"
+#include "link/ucCOMM.h"
 
 #include <QTimer>
 #include <atomic>

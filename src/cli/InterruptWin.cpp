@@ -1,5 +1,5 @@
-#include "Interrupt.h"
-#include "ucCOMM.h"
+#include "cli/Interrupt.h"
+#include "link/ucCOMM.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "OutputFile.h"
+#include "cli/OutputFile.h"
 
-#include "AtomicFile.h"
-#include "CliLog.h"
-#include "PrintableText.h"
+#include "cli/CliLog.h"
+#include "cli/PrintableText.h"
+#include "config/files/AtomicFile.h"
 
 #include <QFile>
 #include <QString>

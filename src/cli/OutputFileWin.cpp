@@ -1,7 +1,7 @@
-#include "AtomicFile.h"
-#include "CliLog.h"
-#include "OutputFile.h"
-#include "PrintableText.h"
+#include "cli/CliLog.h"
+#include "cli/OutputFile.h"
+#include "cli/PrintableText.h"
+#include "config/files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "ParallelScan.h"
+#include "cli/ParallelScan.h"
 
-#include "CliLog.h"
-#include "ConnectedReader.h"
-#include "ReaderSession.h"
-#include "ucCOMM.h"
+#include "cli/CliLog.h"
+#include "cli/ConnectedReader.h"
+#include "config/reader/ReaderSession.h"
+#include "link/ucCOMM.h"
 
 #include <QThread>
 #include <QTimer>

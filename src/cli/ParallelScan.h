@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReaderPorts.h"
-#include "ReaderSearch.h"
+#include "cli/ReaderPorts.h"
+#include "link/ReaderSearch.h"
 
 #include <QByteArray>
 #include <QList>

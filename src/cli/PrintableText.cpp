@@ -1,7 +1,7 @@
-#include "PrintableText.h"
+#include "cli/PrintableText.h"
 
-#include "ControlCharNames.h"
-#include "Cp1252.h"
+#include "keyboard/ControlCharNames.h"
+#include "keyboard/Cp1252.h"
 
 #include <QString>
 #include <QStringDecoder>

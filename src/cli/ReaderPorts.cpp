@@ -1,6 +1,6 @@
-#include "ReaderPorts.h"
+#include "cli/ReaderPorts.h"
 
-#include "CommDeviceMap.h"
+#include "link/CommDeviceMap.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "RecordFile.h"
+#include "cli/RecordFile.h"
 
-#include "CliLog.h"
-#include "Cp1252.h"
-#include "PrintableText.h"
+#include "cli/CliLog.h"
+#include "cli/PrintableText.h"
+#include "keyboard/Cp1252.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReaderSession.h"
+#include "config/reader/ReaderSession.h"
 
 #include <QByteArray>
 #include <mutex>

@@ -1,8 +1,8 @@
-#include "Commands.h"
-#include "ConfigJson.h"
-#include "ConnectedReader.h"
-#include "OutputFile.h"
-#include "PrintableText.h"
+#include "cli/Commands.h"
+#include "cli/ConfigJson.h"
+#include "cli/ConnectedReader.h"
+#include "cli/OutputFile.h"
+#include "cli/PrintableText.h"
 
 #include <QFile>
 #include <QJsonDocument>

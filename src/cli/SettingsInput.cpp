@@ -1,10 +1,10 @@
-#include "SettingsInput.h"
+#include "cli/SettingsInput.h"
 
-#include "CliLog.h"
-#include "OutputFile.h"
-#include "PrintableText.h"
-#include "SettingsFile.h"
-#include "SettingsForReader.h"
+#include "cli/CliLog.h"
+#include "cli/OutputFile.h"
+#include "cli/PrintableText.h"
+#include "config/files/SettingsFile.h"
+#include "config/files/SettingsForReader.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReaderConfig.h"
+#include "config/model/ReaderConfig.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,16 +1,16 @@
 // station: a roll-out station. Every reader plugged in on any port is written once with the
 // same settings file, one line per reader, until the station is told to stop.
-#include "Commands.h"
-#include "ConnectedReader.h"
-#include "Cp1252.h"
-#include "IdentityAnswers.h"
-#include "Interrupt.h"
-#include "OutputFile.h"
-#include "PortPresence.h"
-#include "PrintableText.h"
-#include "ReaderPorts.h"
-#include "RecordFile.h"
-#include "SettingsInput.h"
+#include "cli/Commands.h"
+#include "cli/ConnectedReader.h"
+#include "cli/Interrupt.h"
+#include "cli/OutputFile.h"
+#include "cli/PrintableText.h"
+#include "cli/ReaderPorts.h"
+#include "cli/RecordFile.h"
+#include "cli/SettingsInput.h"
+#include "config/model/IdentityAnswers.h"
+#include "keyboard/Cp1252.h"
+#include "link/PortPresence.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 // tkl482ctl: the reader's configuration from the command line, for scripts and bulk
 // roll-outs.
-#include "CommDeviceMap.h"
-#include "Commands.h"
-#include "OutputFile.h"
+#include "cli/Commands.h"
+#include "cli/OutputFile.h"
+#include "link/CommDeviceMap.h"
 
 #include <QCoreApplication>
 #include <cstdio>

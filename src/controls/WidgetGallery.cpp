@@ -1,9 +1,9 @@
 // Shows the editing controls side by side, for a look at how they render and behave.
 // With --grab FILE it writes a picture of the window and quits, which also works offscreen.
 
-#include "TextBoxEx.h"
-#include "clsTextFMT.h"
-#include "ucTextScroll.h"
+#include "controls/clsTextFMT.h"
+#include "controls/ucTextScroll.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QApplication>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
-#include "clsTextFMT.h"
+#include "controls/clsTextFMT.h"
 
-#include "Cp1252.h"
+#include "keyboard/Cp1252.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

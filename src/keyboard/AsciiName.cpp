@@ -1,6 +1,6 @@
-#include "AsciiName.h"
+#include "keyboard/AsciiName.h"
 
-#include "ControlCharNames.h"
+#include "keyboard/ControlCharNames.h"
 
 QString GetASCIIName(quint8 bChar) {
     if (bChar < ControlCharNames::kCount)

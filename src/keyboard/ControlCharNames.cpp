@@ -1,4 +1,4 @@
-#include "ControlCharNames.h"
+#include "keyboard/ControlCharNames.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "KeySequenceView.h"
+#include "keyboard/KeySequenceView.h"
 
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>

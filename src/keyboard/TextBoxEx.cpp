@@ -1,8 +1,8 @@
-#include "TextBoxEx.h"
+#include "keyboard/TextBoxEx.h"
 
-#include "ControlCharNames.h"
-#include "Cp1252.h"
-#include "KeySequenceView.h"
+#include "keyboard/ControlCharNames.h"
+#include "keyboard/Cp1252.h"
+#include "keyboard/KeySequenceView.h"
 
 #include <QKeyEvent>
 #include <QMimeData>

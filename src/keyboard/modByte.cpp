@@ -1,6 +1,6 @@
-#include "modByte.h"
+#include "keyboard/modByte.h"
 
-#include "Cp1252.h"
+#include "keyboard/Cp1252.h"
 
 namespace modByte {
 namespace {

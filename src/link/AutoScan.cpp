@@ -1,8 +1,8 @@
 // ucCOMM: finding the reader on any port and speed, one port after another.
-#include "CommDeviceMap.h"
-#include "NumberText.h"
-#include "Wildcard.h"
-#include "ucCOMM.h"
+#include "base/NumberText.h"
+#include "base/Wildcard.h"
+#include "link/CommDeviceMap.h"
+#include "link/ucCOMM.h"
 
 #include <QPointer>
 

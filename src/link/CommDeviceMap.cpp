@@ -1,7 +1,7 @@
-#include "CommDeviceMap.h"
+#include "link/CommDeviceMap.h"
 
 #ifdef Q_OS_WIN
-#include "SerialCommMap.h"
+#include "link/SerialCommMap.h"
 #endif
 
 #include <QMutex>

@@ -1,7 +1,7 @@
 // ucCOMM: one Vexa command transaction (frame, send, wait for the reply, verify).
-#include "NumberText.h"
-#include "VexaFrame.h"
-#include "ucCOMM.h"
+#include "base/NumberText.h"
+#include "link/VexaFrame.h"
+#include "link/ucCOMM.h"
 
 #include <QPointer>
 #include <cstdlib>

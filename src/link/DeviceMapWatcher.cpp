@@ -1,6 +1,6 @@
-#include "DeviceMapWatcher.h"
+#include "link/DeviceMapWatcher.h"
 
-#include "CommDeviceMap.h"
+#include "link/CommDeviceMap.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // DumpVote: one image from several spoiled ones, byte by byte, two agreeing.
-#include "DumpVote.h"
+#include "link/DumpVote.h"
 
-#include "VexaFrame.h"
+#include "link/VexaFrame.h"
 
 namespace {
 // Two images that differ in more bytes than this are not the same image with bits flipped.

@@ -1,6 +1,6 @@
-#include "LineFormat.h"
+#include "link/LineFormat.h"
 
-#include "NumberText.h"
+#include "base/NumberText.h"
 
 #include <cctype>
 

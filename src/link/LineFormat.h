@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MSComm.h"
+#include "link/MSComm.h"
 
 #include <QByteArray>
 

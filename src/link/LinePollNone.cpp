@@ -1,4 +1,4 @@
-#include "LinePoll.h"
+#include "link/LinePoll.h"
 
 // The port's own receive notification works on this system.
 std::unique_ptr<LinePoll> LinePoll::create(QSerialPort&, std::function<void(QByteArray)>,

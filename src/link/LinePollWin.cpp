@@ -1,4 +1,4 @@
-#include "LinePoll.h"
+#include "link/LinePoll.h"
 
 #include <QSerialPort>
 #include <QTimer>

@@ -1,5 +1,5 @@
 // ucCOMM: a pause between two commands that keeps the window alive.
-#include "ucCOMM.h"
+#include "link/ucCOMM.h"
 
 bool ucCOMM::Pause(qint32 ms) {
     if (m_stopRequested)

@@ -1,8 +1,8 @@
-#include "MSComm.h"
+#include "link/MSComm.h"
 
-#include "CommDeviceMap.h"
-#include "LineFormat.h"
-#include "LinePoll.h"
+#include "link/CommDeviceMap.h"
+#include "link/LineFormat.h"
+#include "link/LinePoll.h"
 
 #include <QMetaObject>
 

@@ -1,7 +1,7 @@
 // ucCOMM: serial ports that come and go, and the link's own port among them.
-#include "NumberText.h"
-#include "PortPresence.h"
-#include "ucCOMM.h"
+#include "base/NumberText.h"
+#include "link/PortPresence.h"
+#include "link/ucCOMM.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
 // ucCOMM: construction, port selection, the open sequence and the line format.
-#include "CommDeviceMap.h"
-#include "LineFormat.h"
-#include "NumberText.h"
-#include "PortPresence.h"
-#include "ucCOMM.h"
+#include "base/NumberText.h"
+#include "link/CommDeviceMap.h"
+#include "link/LineFormat.h"
+#include "link/PortPresence.h"
+#include "link/ucCOMM.h"
 
 #include <cmath>
 

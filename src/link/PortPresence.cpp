@@ -1,11 +1,11 @@
-#include "PortPresence.h"
+#include "link/PortPresence.h"
 
-#include "SystemPortWatch.h"
+#include "link/SystemPortWatch.h"
 
 #include <QPointer>
 
 #ifdef TKL482_HAVE_LIBUDEV
-#include "UdevPortMonitor.h"
+#include "link/UdevPortMonitor.h"
 #endif
 
 PortPresence::PortPresence(QObject* parent) : QObject(parent) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommDeviceMap.h"
-#include "DeviceMapWatcher.h"
+#include "link/CommDeviceMap.h"
+#include "link/DeviceMapWatcher.h"
 
 #include <QByteArray>
 #include <QHash>

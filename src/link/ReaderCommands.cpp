@@ -1,8 +1,8 @@
 // ucCOMM: the reader's command set (identity, registers, EEPROM dump).
-#include "DumpVote.h"
-#include "NumberText.h"
-#include "VexaFrame.h"
-#include "ucCOMM.h"
+#include "base/NumberText.h"
+#include "link/DumpVote.h"
+#include "link/VexaFrame.h"
+#include "link/ucCOMM.h"
 
 #include <QPointer>
 #include <cctype>

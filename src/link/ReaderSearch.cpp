@@ -1,8 +1,8 @@
-#include "ReaderSearch.h"
+#include "link/ReaderSearch.h"
 
-#include "NumberText.h"
-#include "SettingsStore.h"
-#include "ucCOMM.h"
+#include "base/NumberText.h"
+#include "link/SettingsStore.h"
+#include "link/ucCOMM.h"
 
 #include <QPointer>
 

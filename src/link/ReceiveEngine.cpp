@@ -1,7 +1,7 @@
 // ucCOMM: the receive engine. Block receive for dumps, raw mode, and the packet state
 // machine over STX, CR, TAB and LF.
-#include "VexaFrame.h"
-#include "ucCOMM.h"
+#include "link/VexaFrame.h"
+#include "link/ucCOMM.h"
 
 #include <QPointer>
 

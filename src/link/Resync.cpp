@@ -1,5 +1,5 @@
 // ucCOMM: bringing the reader's replies back in step after an owed reply was given up.
-#include "ucCOMM.h"
+#include "link/ucCOMM.h"
 
 #include <QPointer>
 

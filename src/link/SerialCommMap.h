@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommDeviceMap.h"
+#include "link/CommDeviceMap.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "SerialCommMap.h"
+#include "link/SerialCommMap.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "SettingsStore.h"
+#include "link/SettingsStore.h"
 
 #include <QSettings>
 #include <memory>

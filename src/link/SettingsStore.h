@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ApplicationTitle.h"
+
 #include <QByteArray>
 
 // The per-user settings store, keyed by application title, section and key.
@@ -8,7 +10,7 @@
 // The store is a file of its own under the application title's folder, AutoScan.ini: the
 // window keeps its last configuration in TKL482.ini there and writes that file whole.
 namespace SettingsStore {
-constexpr char kApplicationTitle[] = "TKL482";
+using ::kApplicationTitle;
 constexpr char kStoreName[] = "AutoScan";
 
 QByteArray GetSetting(const QByteArray& section, const QByteArray& key,

@@ -1,5 +1,5 @@
 // ucCOMM: a port just opened starts with nothing left over from an earlier holder.
-#include "ucCOMM.h"
+#include "link/ucCOMM.h"
 
 namespace {
 // Long enough for a reply already on its way when the port opened to arrive; short beside a

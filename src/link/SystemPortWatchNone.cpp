@@ -1,4 +1,4 @@
-#include "SystemPortWatch.h"
+#include "link/SystemPortWatch.h"
 
 std::unique_ptr<SystemPortWatch> SystemPortWatch::create(QObject*) {
     return nullptr;

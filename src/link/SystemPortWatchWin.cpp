@@ -1,5 +1,5 @@
-#include "SerialCommMap.h"
-#include "SystemPortWatch.h"
+#include "link/SerialCommMap.h"
+#include "link/SystemPortWatch.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>

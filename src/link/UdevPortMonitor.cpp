@@ -1,4 +1,4 @@
-#include "UdevPortMonitor.h"
+#include "link/UdevPortMonitor.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MSComm.h"
-#include "ReaderSearch.h"
-#include "TickSource.h"
+#include "link/MSComm.h"
+#include "link/ReaderSearch.h"
+#include "link/TickSource.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "Folders.h"
+#include "setup/Folders.h"
 
 namespace setup {
 

@@ -1,8 +1,8 @@
-#include "Launcher.h"
+#include "setup/Launcher.h"
 
-#include "Folders.h"
-#include "SetupTexts.h"
-#include "ShellResult.h"
+#include "setup/Folders.h"
+#include "setup/SetupTexts.h"
+#include "setup/ShellResult.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // The launcher: picks the installer from Setup.ini, starts it, waits and passes on its exit code.
 #pragma once
 
-#include "LauncherPlatform.h"
+#include "setup/LauncherPlatform.h"
 
 #include <cstdint>
 #include <optional>

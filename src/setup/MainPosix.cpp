@@ -1,6 +1,6 @@
 // Entry of the Linux launcher; the command line is ignored.
-#include "Launcher.h"
-#include "PosixPlatform.h"
+#include "setup/Launcher.h"
+#include "setup/PosixPlatform.h"
 
 int main() {
     setup::PosixPlatform oPlatform;

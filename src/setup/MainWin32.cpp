@@ -1,6 +1,6 @@
 // Entry of the Windows launcher: a GUI-subsystem program, so no console window opens.
-#include "Launcher.h"
-#include "Win32Platform.h"
+#include "setup/Launcher.h"
+#include "setup/Win32Platform.h"
 
 // windows.h must come first: the other Windows headers build on it.
 // clang-format off

@@ -1,4 +1,4 @@
-#include "OsSection.h"
+#include "setup/OsSection.h"
 
 #include <array>
 #include <cctype>

@@ -1,8 +1,8 @@
-#include "PosixPlatform.h"
+#include "setup/PosixPlatform.h"
 
-#include "OsSection.h"
-#include "ProfileReader.h"
-#include "SetupTexts.h"
+#include "setup/OsSection.h"
+#include "setup/ProfileReader.h"
+#include "setup/SetupTexts.h"
 
 #include <cerrno>
 #include <chrono>

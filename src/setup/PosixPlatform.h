@@ -1,7 +1,7 @@
 // The launcher's services on Linux: POSIX calls and the profile reader of this folder.
 #pragma once
 
-#include "LauncherPlatform.h"
+#include "setup/LauncherPlatform.h"
 
 namespace setup {
 

@@ -1,4 +1,4 @@
-#include "ProfileReader.h"
+#include "setup/ProfileReader.h"
 
 #include <fstream>
 #include <iterator>

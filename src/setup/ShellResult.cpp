@@ -1,6 +1,6 @@
-#include "ShellResult.h"
+#include "setup/ShellResult.h"
 
-#include "SetupTexts.h"
+#include "setup/SetupTexts.h"
 
 namespace setup {
 

@@ -1,7 +1,7 @@
-#include "Win32Platform.h"
+#include "setup/Win32Platform.h"
 
-#include "OsSection.h"
-#include "SetupTexts.h"
+#include "setup/OsSection.h"
+#include "setup/SetupTexts.h"
 
 // windows.h must come first: the other Windows headers build on it.
 // clang-format off

@@ -1,7 +1,7 @@
 // The launcher's services on Windows: the Win32 calls themselves.
 #pragma once
 
-#include "LauncherPlatform.h"
+#include "setup/LauncherPlatform.h"
 
 namespace setup {
 

@@ -1,4 +1,4 @@
-#include "BaudCodes.h"
+#include "sim/BaudCodes.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
 // The control commands of the virtual reader (listed in HelpText.cpp).
-#include "BaudCodes.h"
-#include "SimServer.h"
+#include "sim/BaudCodes.h"
+#include "sim/SimServer.h"
 
 #include <charconv>
 #include <cstdlib>

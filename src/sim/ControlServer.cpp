@@ -1,4 +1,4 @@
-#include "ControlServer.h"
+#include "sim/ControlServer.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "EepromStore.h"
+#include "sim/EepromStore.h"
 
-#include "UniqueFd.h"
+#include "sim/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>

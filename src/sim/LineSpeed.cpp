@@ -1,4 +1,4 @@
-#include "LineSpeed.h"
+#include "sim/LineSpeed.h"
 
 // Kept apart: <asm/termbits.h> (termios2) clashes with the <termios.h> used elsewhere.
 #include <asm/termbits.h>

@@ -1,6 +1,6 @@
-#include "PtyLine.h"
+#include "sim/PtyLine.h"
 
-#include "LineSpeed.h"
+#include "sim/LineSpeed.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "Reader.h"
+#include "sim/Reader.h"
 
-#include "Frames.h"
+#include "sim/Frames.h"
 
 #include <charconv>
 #include <utility>

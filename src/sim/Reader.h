@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EepromStore.h"
-#include "Faults.h"
+#include "sim/EepromStore.h"
+#include "sim/Faults.h"
 
 #include <cstdint>
 #include <optional>

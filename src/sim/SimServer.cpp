@@ -1,6 +1,6 @@
-#include "SimServer.h"
+#include "sim/SimServer.h"
 
-#include "BaudCodes.h"
+#include "sim/BaudCodes.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ControlServer.h"
-#include "EepromStore.h"
-#include "Faults.h"
-#include "Frames.h"
-#include "PtyLine.h"
-#include "Reader.h"
+#include "sim/ControlServer.h"
+#include "sim/EepromStore.h"
+#include "sim/Faults.h"
+#include "sim/Frames.h"
+#include "sim/PtyLine.h"
+#include "sim/Reader.h"
 
 #include <chrono>
 #include <csignal>

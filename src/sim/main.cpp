@@ -1,6 +1,6 @@
 // tkl482-sim: a virtual TKL482 reader on a pseudo-terminal.
-#include "Options.h"
-#include "SimServer.h"
+#include "sim/Options.h"
+#include "sim/SimServer.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // What a close does while an operation runs, and the state an operation leaves behind.
-#include "BusyState.h"
+#include "app/BusyState.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The log on its own: saving it, its context menu, its name and its colours in a dark palette.
-#include "LogView.h"
+#include "app/LogView.h"
 
 #include "FileSizeLimit.h"
-#include "WindowRules.h"
+#include "app/WindowRules.h"
 
 #include <QAction>
 #include <QApplication>

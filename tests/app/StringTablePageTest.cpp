@@ -1,5 +1,5 @@
 // The string-table page on its own: it builds its controls and tells of every edit by a signal.
-#include "StringTablePage.h"
+#include "app/StringTablePage.h"
 
 #include "ControlLookup.h"
 

@@ -1,5 +1,5 @@
 // Where the window opens: a kept place pulled back onto a screen, and the kept text.
-#include "WindowPlacement.h"
+#include "app/WindowPlacement.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Rules of the configuration window that need no widget.
-#include "WindowRules.h"
+#include "app/WindowRules.h"
 
-#include "ReaderSession.h"
+#include "config/reader/ReaderSession.h"
 
 #include <QColor>
 #include <QTest>

@@ -3,10 +3,10 @@
 // Shared pieces of the window tests: the virtual reader, the log as messages, message boxes
 // closed as they open, and the start of a window.
 #include "ControlLookup.h"
-#include "FactoryDefaults.h"
-#include "LogView.h"
 #include "SimProcess.h"
-#include "frmMain.h"
+#include "app/LogView.h"
+#include "app/frmMain.h"
+#include "config/files/FactoryDefaults.h"
 
 #include <QApplication>
 #include <QDir>

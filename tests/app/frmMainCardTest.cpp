@@ -1,11 +1,11 @@
 // The card-information read of the "Convert Table" page: by button and by the auto-read timer,
 // against the virtual reader.
-#include "CardInfo.h"
-#include "CardTestTexts.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/CardTestTexts.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "config/reader/CardInfo.h"
 
 #include <QCheckBox>
 #include <QComboBox>

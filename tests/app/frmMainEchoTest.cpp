@@ -1,11 +1,11 @@
 // The window's echo of typed keys and of what the reader sends, and the control-character lists.
-#include "AsciiName.h"
-#include "Cp1252.h"
-#include "LogView.h"
-#include "TextBoxEx.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
-#include "frmMain.h"
+#include "app/LogView.h"
+#include "app/frmMain.h"
+#include "keyboard/AsciiName.h"
+#include "keyboard/Cp1252.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QCheckBox>
 #include <QClipboard>

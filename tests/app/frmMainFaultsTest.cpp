@@ -1,12 +1,12 @@
 // The window against a reader that goes away in the middle of an operation, or answers badly:
 // every operation ends with its NG line in bounded time, the window stays usable, and no control
 // shows a value the reader does not hold.
-#include "TextBoxEx.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
-#include "ucTextScroll.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "controls/ucTextScroll.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QCheckBox>
 #include <QComboBox>

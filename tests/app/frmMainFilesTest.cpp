@@ -1,13 +1,13 @@
 // Settings files in the window: Open and Save, and the last configuration kept from one run
 // to the next.
 #include "FileSizeLimit.h"
-#include "StopSignals.h"
-#include "TextBoxEx.h"
-#include "WindowRules.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/StopSignals.h"
+#include "app/WindowRules.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // picture of each page for a person to look at.
 #include "ControlLookup.h"
 #include "WindowTestMain.h"
-#include "frmMain.h"
+#include "app/frmMain.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

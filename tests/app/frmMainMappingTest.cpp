@@ -2,8 +2,8 @@
 // chosen, and Write's verdict is the reader's, the same as tkl482ctl gives for the same file.
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
 
 #include <QComboBox>
 #include <QProcess>

@@ -2,12 +2,12 @@
 // Save, a dropped file and the card button are refused without a dialog and change neither the
 // record nor a file; a close never cuts a Write; Default takes only a whole configuration.
 #include "DroppedKeys.h"
-#include "LogView.h"
-#include "TextBoxEx.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/LogView.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QCheckBox>
 #include <QComboBox>

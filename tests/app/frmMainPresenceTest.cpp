@@ -2,8 +2,8 @@
 // under it while idle. Ports that go in the middle of an operation: frmMainFaultsTest.
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
 
 #include <QCheckBox>
 #include <QLabel>

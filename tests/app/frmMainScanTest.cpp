@@ -1,11 +1,11 @@
 // AutoScan and the self-test as long work: progress, the Stop button, the reasons no reader was
 // found, and the header once the reader's port has gone.
-#include "CardTestTexts.h"
-#include "ReaderSession.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/CardTestTexts.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "config/reader/ReaderSession.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // The EEPROM self-test of the test mode against the virtual reader.
-#include "CardTestTexts.h"
-#include "LampWidget.h"
-#include "TextBoxEx.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/CardTestTexts.h"
+#include "app/LampWidget.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QComboBox>
 #include <QPushButton>

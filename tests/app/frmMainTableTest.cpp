@@ -1,8 +1,8 @@
 // The string-table editor: the list, the entry fields and Add, Modify and Remove.
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 // The configuration window driven as a user drives it, against the virtual reader.
-#include "frmMain.h"
+#include "app/frmMain.h"
 
-#include "LampWidget.h"
-#include "LogView.h"
-#include "TextBoxEx.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
-#include "WindowTexts.h"
-#include "ucTextScroll.h"
+#include "app/LampWidget.h"
+#include "app/LogView.h"
+#include "app/WindowTexts.h"
+#include "controls/ucTextScroll.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // Undo Write, the backups it writes back, the question before Default and Test EEPROM, and the
 // status bar line saying where the settings shown came from.
-#include "ReaderBackup.h"
-#include "TextBoxEx.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "config/files/ReaderBackup.h"
+#include "keyboard/TextBoxEx.h"
 
 #include <QDir>
 #include <QLabel>

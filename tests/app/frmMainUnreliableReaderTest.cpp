@@ -1,12 +1,12 @@
 // The window against a reader that answers late, types while an operation runs, or keeps a
 // worn cell: it never shows a value the reader did not give, never reads a card unasked, loses
 // no typed line, and says which register did not take a write.
-#include "CardTestTexts.h"
-#include "ConfirmedAnswer.h"
 #include "WindowTestMain.h"
 #include "WindowTestSupport.h"
-#include "WindowTexts.h"
-#include "frmMain.h"
+#include "app/CardTestTexts.h"
+#include "app/WindowTexts.h"
+#include "app/frmMain.h"
+#include "config/reader/ConfirmedAnswer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "clsTextFMT.h"
+#include "controls/clsTextFMT.h"
 
 #include <QApplication>
 #include <QClipboard>

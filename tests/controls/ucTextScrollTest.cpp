@@ -1,4 +1,4 @@
-#include "ucTextScroll.h"
+#include "controls/ucTextScroll.h"
 
 #include <QApplication>
 #include <QMouseEvent>

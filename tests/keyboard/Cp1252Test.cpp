@@ -1,7 +1,7 @@
-#include "Cp1252.h"
+#include "keyboard/Cp1252.h"
 
-#include "AsciiName.h"
-#include "ControlCharNames.h"
+#include "keyboard/AsciiName.h"
+#include "keyboard/ControlCharNames.h"
 
 #include <gtest/gtest.h>
 

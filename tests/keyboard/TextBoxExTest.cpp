@@ -1,7 +1,7 @@
-#include "TextBoxEx.h"
+#include "keyboard/TextBoxEx.h"
 
-#include "Cp1252.h"
-#include "KeySequenceView.h"
+#include "keyboard/Cp1252.h"
+#include "keyboard/KeySequenceView.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "modByte.h"
+#include "keyboard/modByte.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

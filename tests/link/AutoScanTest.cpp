@@ -1,7 +1,7 @@
 // AutoScan against scripted readers on several pseudo-terminals.
 #include "LinkFixture.h"
 #include "ScanMemory.h"
-#include "SettingsStore.h"
+#include "link/SettingsStore.h"
 
 namespace {
 // A reader that answers only at the speed it runs at.

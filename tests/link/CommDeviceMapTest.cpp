@@ -1,11 +1,11 @@
 // The system's port list: its order, and how often a scan reads it.
-#include "CommDeviceMap.h"
+#include "link/CommDeviceMap.h"
 
-#include "PortPresence.h"
 #include "ScanMemory.h"
-#include "SettingsStore.h"
 #include "SimProcess.h"
-#include "ucCOMM.h"
+#include "link/PortPresence.h"
+#include "link/SettingsStore.h"
+#include "link/ucCOMM.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Images pooled from spoiled dumps: a byte is taken only where two images agree on it.
-#include "DumpVote.h"
+#include "link/DumpVote.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Settings strings: the serial control's own form and the fields a holder may give.
-#include "LineFormat.h"
+#include "link/LineFormat.h"
 
 #include <gtest/gtest.h>
 

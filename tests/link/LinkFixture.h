@@ -3,7 +3,7 @@
 #include "PtyPeer.h"
 #include "SimProcess.h"
 #include "TestClock.h"
-#include "ucCOMM.h"
+#include "link/ucCOMM.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

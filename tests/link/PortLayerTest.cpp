@@ -1,6 +1,6 @@
 // Port selection, the open sequence, line format and the device map.
-#include "CommDeviceMap.h"
 #include "LinkFixture.h"
+#include "link/CommDeviceMap.h"
 
 #include <QDir>
 #include <QFile>

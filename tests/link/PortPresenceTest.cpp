@@ -1,10 +1,10 @@
 // Ports that come and go: the notifications as the link takes them, the link's own port among
 // them, the watch on the port list and the virtual reader unplugged and plugged again.
-#include "PortPresence.h"
+#include "link/PortPresence.h"
 
-#include "DeviceMapWatcher.h"
 #include "LinkFixture.h"
 #include "SimProcess.h"
+#include "link/DeviceMapWatcher.h"
 
 #include <QDir>
 #include <QElapsedTimer>

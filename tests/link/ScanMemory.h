@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsStore.h"
+#include "link/SettingsStore.h"
 
 #include <QSettings>
 

@@ -1,5 +1,5 @@
 // The per-user store of the last port and speed.
-#include "SettingsStore.h"
+#include "link/SettingsStore.h"
 
 #include "ScanMemory.h"
 

@@ -1,8 +1,8 @@
 // The link against the virtual reader: the command set and AutoScan as a reader sees them.
 #include "ScanMemory.h"
-#include "SettingsStore.h"
 #include "SimProcess.h"
-#include "ucCOMM.h"
+#include "link/SettingsStore.h"
+#include "link/ucCOMM.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -2,14 +2,14 @@
 // lets events run, and a timer is an event: the wait must notice that the link has gone and
 // unwind without touching it. Run under AddressSanitizer to see the difference.
 #include "Frames.h"
-#include "MessageSink.h"
 #include "PtyPeer.h"
-#include "ReaderConfig.h"
 #include "ScanMemory.h"
 #include "SimProcess.h"
-#include "TickSource.h"
-#include "modTKL482.h"
-#include "ucCOMM.h"
+#include "config/model/ReaderConfig.h"
+#include "config/reader/MessageSink.h"
+#include "config/reader/modTKL482.h"
+#include "link/TickSource.h"
+#include "link/ucCOMM.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The launcher's sequence over a scripted platform: search order, settle loop, pauses, shell
 // results, exit code and the restored directory.
-#include "Launcher.h"
-#include "SetupTexts.h"
+#include "setup/Launcher.h"
+#include "setup/SetupTexts.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,9 +1,9 @@
 // The launcher's small rules: folders, OS section names, bitness, shell results.
-#include "Folders.h"
-#include "OsSection.h"
-#include "PosixPlatform.h"
-#include "SetupTexts.h"
-#include "ShellResult.h"
+#include "setup/Folders.h"
+#include "setup/OsSection.h"
+#include "setup/PosixPlatform.h"
+#include "setup/SetupTexts.h"
+#include "setup/ShellResult.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The Linux profile reader against the values Windows gives for the same tricky files.
-#include "ProfileReader.h"
+#include "setup/ProfileReader.h"
 
 #include "ProfileCases.h"
-#include "SetupTexts.h"
+#include "setup/SetupTexts.h"
 
 #include <gtest/gtest.h>
 

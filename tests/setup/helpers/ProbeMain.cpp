@@ -3,20 +3,20 @@
 //   setup_probe profile <queries>   one escaped value per line of <queries>
 //   ("file<TAB>section<TAB>key")
 #include "EscapedValue.h"
-#include "SetupTexts.h"
+#include "setup/SetupTexts.h"
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #ifdef _WIN32
-#include "Win32Platform.h"
+#include "setup/Win32Platform.h"
 
 #include <fcntl.h>
 #include <io.h>
 using PlatformLayer = setup::Win32Platform;
 #else
-#include "PosixPlatform.h"
+#include "setup/PosixPlatform.h"
 using PlatformLayer = setup::PosixPlatform;
 #endif
 
