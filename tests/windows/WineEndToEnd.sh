@@ -3,7 +3,9 @@
 # tkl482ctl.exe scans, reads, writes, compares and restores (and leaves the same EEPROM as the
 # Linux tkl482ctl writing the same file); the installer installs and uninstalls silently and the
 # installed programs answer --version. Each case has a Wine prefix of its own under WORK.
-#   WineEndToEnd.sh PORTABLE_FOLDER INSTALLER LINUX_BIN WORK [CASE...]   (cases: ctl installer)
+# The window case runs TKL482_WINDOW_TEST (the window driven by objectName) on the X display of
+# DISPLAY, with the portable folder's DLLs and Qt's test library from TKL482_QT_BIN.
+#   WineEndToEnd.sh PORTABLE_FOLDER INSTALLER LINUX_BIN WORK [CASE...]  (ctl window installer)
 set -euo pipefail
 portable=$(cd "$1" && pwd)
 installer=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -11,7 +13,7 @@ linux_bin=$(cd "$3" && pwd)
 work=$4
 shift 4
 cases=("$@")
-[[ ${#cases[@]} -eq 0 ]] && cases=(ctl installer)
+[[ ${#cases[@]} -eq 0 ]] && cases=(ctl window installer)
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=wine-env.sh
 source "$here/wine-env.sh"
@@ -102,6 +104,29 @@ case_ctl() {
     if wine_run "$ctl" --port COM1 diff rich.txt >/dev/null 2>&1; then
         fail "diff says equal after the restore"; else pass "diff sees the restored reader differ"; fi
     cd - >/dev/null
+}
+
+case_window() {
+    new_prefix window
+    start_sim window
+    wine_map_port COM1 "$work/window.tty"
+    local log=$work/window-test.log
+    # The test program in a copy of the portable folder, with Qt's test library: it loads the
+    # DLLs and plugins that ship.
+    local folder=$work/portable-window
+    rm -rf "$folder"
+    cp -r "$portable" "$folder"
+    cp "${TKL482_WINDOW_TEST:?}" "${TKL482_QT_BIN:?}/Qt6Test.dll" "$folder/"
+    # COM1 alone, as for the scan above.
+    if TKL482_PORTS='COM1=COM1' QT_QPA_PLATFORM=windows \
+        wine_run "$folder/$(basename "$TKL482_WINDOW_TEST")" >"$log" 2>&1; then
+        pass "the window: AutoScan finds the reader, Read, Write and Read again"
+    else
+        fail "the window test: $(grep -E 'FAIL|QFATAL|Totals' "$log" | head -5)"
+    fi
+    if [[ -n ${TKL482_SCREENSHOT:-} && -s $TKL482_SCREENSHOT ]]; then
+        pass "screenshot in $TKL482_SCREENSHOT"
+    fi
 }
 
 case_installer() {

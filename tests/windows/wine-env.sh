@@ -12,12 +12,17 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 wine_template() {
     local template=$1
-    if [[ ! -f $template/.ready ]]; then
-        rm -rf "$template"
-        WINEPREFIX=$template "$wine" wineboot --init >/dev/null 2>&1
-        WINEPREFIX=$template "$wineserver" -w
-        touch "$template/.ready"
-    fi
+    mkdir -p "$(dirname "$template")"
+    # Tests run in parallel: one makes the template, the others wait for it.
+    (
+        flock 9
+        if [[ ! -f $template/.ready ]]; then
+            rm -rf "$template"
+            WINEPREFIX=$template "$wine" wineboot --init >/dev/null 2>&1
+            WINEPREFIX=$template "$wineserver" -w
+            touch "$template/.ready"
+        fi
+    ) 9>"$template.lock"
 }
 
 wine_prefix() {
