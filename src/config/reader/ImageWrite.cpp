@@ -3,6 +3,7 @@
 #include "config/reader/modTKL482.h"
 #include "link/ucCOMM.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -32,7 +33,7 @@ bool modTKL482::keepBackup(const ReaderConfig& current, bool readOk) {
     }
     LastBackup = path;
     if (m_window)
-        m_window->ShowMsg(kBackupKept + QFile::encodeName(path));
+        m_window->ShowMsg(kBackupKept + QFile::encodeName(QDir::toNativeSeparators(path)));
     return true;
 }
 
