@@ -1,4 +1,5 @@
 // TKL482: the configuration program.
+#include "app/ConsoleOutput.h"
 #include "app/StartupProbe.h"
 #include "app/StopSignals.h"
 #include "app/WindowPlacement.h"
@@ -12,9 +13,11 @@
 int main(int argc, char** argv) {
     // Answered before any window is made, so that it works without a display.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0)
+        if (std::strcmp(argv[i], "--version") == 0) {
+            reachConsoleOutput();
             return std::fputs("TKL482 " TKL482_VERSION "\n", stdout) < 0 ||
                    std::fflush(stdout) != 0;
+        }
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(frmMain::kApplicationTitle));
