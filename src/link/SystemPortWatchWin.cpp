@@ -4,6 +4,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QThread>
 #include <QWinEventNotifier>
 #include <windows.h>
 
@@ -23,8 +24,13 @@ class WindowsPortWatch final : public SystemPortWatch, public QAbstractNativeEve
 public:
     explicit WindowsPortWatch(QObject* parent)
         : SystemPortWatch(parent), m_event(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->installNativeEventFilter(this);
+        // A window's messages arrive on the program's main thread; a link on a thread of its
+        // own (a scan of several ports) hears of changes through the map alone.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) {
+            app->installNativeEventFilter(this);
+            m_filtering = true;
+        }
         if (m_event &&
             ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, SerialCommMap::kKeyPath, 0, KEY_NOTIFY, &m_key) ==
                 ERROR_SUCCESS &&
@@ -37,7 +43,7 @@ public:
         }
     }
     ~WindowsPortWatch() override {
-        if (QCoreApplication::instance())
+        if (m_filtering && QCoreApplication::instance())
             QCoreApplication::instance()->removeNativeEventFilter(this);
         m_notifier.reset();
         if (m_key)
@@ -66,6 +72,7 @@ private:
     }
 
     HANDLE m_event;
+    bool m_filtering = false;
     HKEY m_key = nullptr;
     std::unique_ptr<QWinEventNotifier> m_notifier;
 };
