@@ -113,7 +113,7 @@ public:
         QByteArrayList names;
         for (const ReaderPort& p : distinctPorts(readerPorts())) {
             names.append(p.name);
-            if (QFileInfo::exists(p.device))
+            if (CommDeviceMap::present(p.device))
                 portCame(p.name);
         }
         m_log.line("Waiting for readers on " +

@@ -4,6 +4,7 @@
 #include "link/SerialCommMap.h"
 #endif
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QSerialPortInfo>
 #include <QSet>
@@ -145,6 +146,15 @@ QList<CommDeviceEntry> CommDeviceMap::current() {
     if (const auto value = configuredValue())
         return parse(*value);
     return fromSystem();
+}
+
+bool CommDeviceMap::present(const QString& device) {
+#ifdef Q_OS_WIN
+    if (!device.contains(QLatin1Char('/')) &&
+        (!device.contains(QLatin1Char('\\')) || device.startsWith(QLatin1String("\\\\.\\"))))
+        return !device.isEmpty();
+#endif
+    return QFileInfo::exists(device);
 }
 
 QString CommDeviceMap::deviceFor(int port) {

@@ -35,6 +35,10 @@ public:
     // Parses a TKL482_PORTS value; malformed entries are skipped.
     static QList<CommDeviceEntry> parse(const QString& value);
 
+    // Whether the device an entry leads to is there now: a file (a device node, a link to a
+    // pseudo-terminal) that exists; on Windows a device name (COM3) is there while it is listed.
+    static bool present(const QString& device);
+
     // The device mapped to COMn, or an empty string.
     static QString deviceFor(int port);
     static QString deviceFor(int port, const QList<CommDeviceEntry>& entries);

@@ -18,6 +18,8 @@ DeviceMapWatcher::DeviceMapWatcher(QObject* parent) : QObject(parent) {
 DeviceMapWatcher::~DeviceMapWatcher() = default;
 
 QString DeviceMapWatcher::targetOf(const QString& path) {
+    if (!path.isEmpty() && CommDeviceMap::present(path) && !QFileInfo::exists(path))
+        return path; // a Windows device name: there while it is listed
     // Empty for a missing file and for a link that leads nowhere.
     return QFileInfo(path).canonicalFilePath();
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Windows programs under Wine against the Linux virtual reader, through Wine's COM mapping:
 # tkl482ctl.exe scans, reads, writes, compares and restores (and leaves the same EEPROM as the
-# Linux tkl482ctl writing the same file); the installer installs and uninstalls silently and the
-# installed programs answer --version. Each case has a Wine prefix of its own under WORK.
+# Linux tkl482ctl writing the same file), and runs a station that Ctrl+C ends; the installer
+# installs and uninstalls silently and the installed programs answer --version. Each case has a Wine prefix of its own under WORK.
 # The window case runs TKL482_WINDOW_TEST (the window driven by objectName) on the X display of
 # DISPLAY, with the portable folder's DLLs and Qt's test library from TKL482_QT_BIN.
-#   WineEndToEnd.sh PORTABLE_FOLDER INSTALLER LINUX_BIN WORK [CASE...]  (ctl window installer)
+#   WineEndToEnd.sh PORTABLE_FOLDER INSTALLER LINUX_BIN WORK [CASE...]
+#   (cases: ctl station window installer)
 set -euo pipefail
 portable=$(cd "$1" && pwd)
 installer=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -13,7 +14,7 @@ linux_bin=$(cd "$3" && pwd)
 work=$4
 shift 4
 cases=("$@")
-[[ ${#cases[@]} -eq 0 ]] && cases=(ctl window installer)
+[[ ${#cases[@]} -eq 0 ]] && cases=(ctl station window installer)
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=wine-env.sh
 source "$here/wine-env.sh"
@@ -103,6 +104,38 @@ case_ctl() {
     fi
     if wine_run "$ctl" --port COM1 diff rich.txt >/dev/null 2>&1; then
         fail "diff says equal after the restore"; else pass "diff sees the restored reader differ"; fi
+    cd - >/dev/null
+}
+
+case_station() {
+    new_prefix station
+    start_sim station
+    wine_map_port COM1 "$work/station.tty"
+    cp "$here/data/rich.txt" "$work/rich.txt"
+    cd "$work"
+    # Started directly (not through a function, whose subshell would take the signal).
+    TKL482_PORTS='COM1=COM1' "$wine" "$portable/tkl482ctl.exe" station rich.txt \
+        >station.out 2>station.err &
+    local pid=$!
+    for _ in $(seq 200); do
+        grep -q "ROM-T1253" station.out 2>/dev/null && break
+        sleep 0.1
+    done
+    # Ctrl+C reaches the console program as its control event: the station ends with its summary.
+    kill -INT "$pid"
+    for _ in $(seq 200); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null && echo "the station did not stop at Ctrl+C" >>station.err
+    local rc=0
+    wait "$pid" || rc=$?
+    if [[ $rc -eq 0 ]] && grep -q "^1 reader: 1 OK, 0 NG" station.out &&
+        grep -q "the station stops once the write in progress has ended" station.err; then
+        pass "station writes the reader and stops at Ctrl+C with its summary"
+    else
+        fail "station (exit $rc): $(tail -2 station.out) $(tail -2 station.err)"
+    fi
     cd - >/dev/null
 }
 
