@@ -1,4 +1,5 @@
 // TKL482: the configuration program.
+#include "app/ConsoleOutput.h"
 #include "app/StartupProbe.h"
 #include "app/StopSignals.h"
 #include "app/WindowPlacement.h"
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const WindowRules::CommandLineAnswer answer = WindowRules::ParseCommandLine(arguments);
+    // A window program on Windows: the answers go to the console it was started from.
+    if (answer.kind != WindowRules::CommandLineAnswer::Kind::Window)
+        reachConsoleOutput();
     switch (answer.kind) {
     case WindowRules::CommandLineAnswer::Kind::Version:
         return std::fputs("TKL482 " TKL482_VERSION "\n", stdout) < 0 || std::fflush(stdout) != 0;

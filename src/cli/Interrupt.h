@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+class QObject;
 class ucCOMM;
 
 // Ctrl+C (SIGINT) and SIGTERM in two steps, for the commands that write readers. The first
@@ -35,6 +38,10 @@ int endBySignal(int exitCode);
 // A descriptor that becomes readable at every signal, for an event loop to watch; read()
 // empties it.
 int wakeDescriptor();
+
+// After every signal taken, handler runs on context's thread from its event loop (as long as
+// context lives).
+void whenSignalled(QObject& context, std::function<void()> handler);
 
 // From the second signal on, the link (on its own thread) is asked to stop. Lives as long as
 // the link.

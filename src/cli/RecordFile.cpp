@@ -5,14 +5,15 @@
 #include "keyboard/Cp1252.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStorageInfo>
 #include <QSysInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -35,9 +36,10 @@ bool RecordFile::open(const QByteArray& name, QByteArray& reason) {
         return false;
     }
     struct stat st {};
-    struct statvfs disk {};
-    if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && ::fstatvfs(m_fd, &disk) == 0 &&
-        static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kRoomNeeded) {
+    const bool regular = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+    const QStorageInfo disk(QFile::decodeName(name));
+    if (regular && disk.isValid() && disk.bytesAvailable() >= 0 &&
+        static_cast<unsigned long long>(disk.bytesAvailable()) < kRoomNeeded) {
         reason = kCannotRecord + printable(name) + ": no space left on its disk";
         ::close(m_fd);
         m_fd = -1;

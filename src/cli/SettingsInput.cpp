@@ -39,6 +39,11 @@ bool readInputFile(const QByteArray& name, InputFile& input, const QByteArray& l
     const bool fromStdin = name == kStandardInput;
     input.shown = fromStdin ? QByteArray("standard input") : printable(name);
     int fd = STDIN_FILENO;
+#ifdef _WIN32
+    // The bytes as they are: the C runtime would turn CR LF into LF.
+    if (fromStdin)
+        ::_setmode(fd, _O_BINARY);
+#endif
     if (!fromStdin) {
         // Opened by its bytes: the name need not be one Qt can spell.
         fd = ::open(name.constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC);

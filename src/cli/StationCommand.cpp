@@ -22,11 +22,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QSocketNotifier>
 #include <QThread>
 #include <map>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -112,7 +110,7 @@ public:
         QByteArrayList names;
         for (const ReaderPort& p : distinctPorts(readerPorts())) {
             names.append(p.name);
-            if (QFileInfo::exists(p.device))
+            if (CommDeviceMap::present(p.device))
                 portCame(p.name);
         }
         m_log.line("Waiting for readers on " +
@@ -332,11 +330,7 @@ int runStation(const CommonOptions& options) {
 
     Interrupt::install(kStopNotice);
     Station station(options, cfg, record);
-    QSocketNotifier notifier(Interrupt::wakeDescriptor(), QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &station, [&] {
-        char byte = 0;
-        while (::read(Interrupt::wakeDescriptor(), &byte, 1) > 0) {
-        }
+    Interrupt::whenSignalled(station, [&] {
         // The first signal takes no new reader; the second has each write in progress stopped
         // where it stands (on the writers' threads) and the summary follows as they end.
         station.stop();

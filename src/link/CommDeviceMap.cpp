@@ -2,7 +2,12 @@
 
 #include "link/PortName.h"
 
+#ifdef Q_OS_WIN
+#include "link/SerialCommMap.h"
+#endif
+
 #include <QDebug>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSerialPortInfo>
 #include <QSet>
@@ -57,11 +62,10 @@ std::atomic<int> systemReadCount = 0; // diagnostics: how often the system was a
 QList<CommDeviceEntry> fromSystem() {
     ++systemReadCount;
     QList<CommDeviceEntry> entries;
-    const auto ports = QSerialPortInfo::availablePorts();
 #ifdef Q_OS_WIN
-    for (const auto& info : ports)
-        entries.append({info.portName().toLatin1(), info.portName()});
+    entries = SerialCommMap::read();
 #else
+    const auto ports = QSerialPortInfo::availablePorts();
     QStringList paths;
     for (const auto& info : ports)
         paths.append(info.systemLocation());
@@ -176,6 +180,15 @@ QList<CommDeviceEntry> CommDeviceMap::current() {
         return entries;
     }
     return fromSystem();
+}
+
+bool CommDeviceMap::present(const QString& device) {
+#ifdef Q_OS_WIN
+    if (!device.contains(QLatin1Char('/')) &&
+        (!device.contains(QLatin1Char('\\')) || device.startsWith(QLatin1String("\\\\.\\"))))
+        return !device.isEmpty();
+#endif
+    return QFileInfo::exists(device);
 }
 
 QString CommDeviceMap::deviceFor(int port) {

@@ -38,6 +38,10 @@ public:
     // entry left out and why ("\"COM0=/dev/x\": COM0 is no port name (COM1 to COM9999)").
     static QList<CommDeviceEntry> parse(const QString& value, QStringList* unusable = nullptr);
 
+    // Whether the device an entry leads to is there now: a file (a device node, a link to a
+    // pseudo-terminal) that exists; on Windows a device name (COM3) is there while it is listed.
+    static bool present(const QString& device);
+
     // The device mapped to COMn, or an empty string.
     static QString deviceFor(int port);
     static QString deviceFor(int port, const QList<CommDeviceEntry>& entries);

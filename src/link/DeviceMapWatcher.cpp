@@ -34,6 +34,8 @@ int DeviceMapWatcher::resolutions() {
 
 QString DeviceMapWatcher::targetOf(const QString& path) {
     ++resolveCount;
+    if (!path.isEmpty() && CommDeviceMap::present(path) && !QFileInfo::exists(path))
+        return path; // a Windows device name: there while it is listed
     // Empty for a missing file and for a link that leads nowhere.
     return QFileInfo(path).canonicalFilePath();
 }

@@ -2,6 +2,7 @@
 
 #include "link/CommDeviceMap.h"
 #include "link/LineFormat.h"
+#include "link/LinePoll.h"
 #include "link/PortName.h"
 
 #include <QMetaObject>
@@ -50,6 +51,8 @@ QList<CommDeviceEntry> MSComm::DeviceList() const {
 }
 
 void MSComm::closePort() {
+    m_poll.reset();
+    m_polled.clear();
     m_port.close();
     // Break is a state of the open line; it ends with it.
     m_breakOn = false;
@@ -83,6 +86,17 @@ bool MSComm::setPortOpen(bool open) {
     // Pseudo-terminals and some adapters have no modem lines; the port works without.
     m_port.setDataTerminalReady(m_dtr);
     m_port.setRequestToSend(m_rts);
+    m_poll = LinePoll::create(
+        m_port,
+        [this](const QByteArray& bytes) {
+            m_polled += bytes;
+            scheduleNotification();
+        },
+        [this] {
+            // Later, from the event loop: the poll that calls this goes with the port.
+            QMetaObject::invokeMethod(
+                this, [this] { onPortError(QSerialPort::ResourceError); }, Qt::QueuedConnection);
+        });
     return true;
 }
 
@@ -111,13 +125,14 @@ void MSComm::setRThreshold(int threshold) {
 }
 
 int MSComm::InBufferCount() const {
-    return m_port.isOpen() ? static_cast<int>(m_port.bytesAvailable()) : 0;
+    return m_port.isOpen() ? static_cast<int>(m_polled.size() + m_port.bytesAvailable()) : 0;
 }
 
 void MSComm::setInBufferCount(int count) {
     if (count == 0 && m_port.isOpen()) {
         m_port.clear(QSerialPort::Input);
         m_port.readAll();
+        m_polled.clear();
     }
 }
 
@@ -128,7 +143,8 @@ int MSComm::OutBufferCount() const {
 QByteArray MSComm::Input() {
     if (!m_port.isOpen())
         return {};
-    QByteArray bytes = m_port.readAll();
+    QByteArray bytes = m_polled + m_port.readAll();
+    m_polled.clear();
     m_bytesIn += bytes.size();
     return bytes;
 }

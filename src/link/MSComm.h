@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
+#include <memory>
 #include <optional>
+
+class LinePoll;
 
 // Line parameters of an open port, as the operating system holds them.
 // Parity code: 0 none, 1 odd, 2 even, 3 mark, 4 space. Stop-bit code: 0 one, 1 one and
@@ -121,4 +124,8 @@ private:
     qint64 m_bytesOut = 0;
     qint64 m_bytesIn = 0;
     QString m_openError;
+    // Where the port's own receive notification never comes (LinePoll): the poll and the bytes
+    // it has read.
+    std::unique_ptr<LinePoll> m_poll;
+    QByteArray m_polled;
 };

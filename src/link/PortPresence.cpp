@@ -1,5 +1,7 @@
 #include "link/PortPresence.h"
 
+#include "link/SystemPortWatch.h"
+
 #include <QPointer>
 
 #ifdef TKL482_HAVE_LIBUDEV
@@ -24,6 +26,16 @@ PortPresence::PortPresence(QObject* parent) : QObject(parent) {
         }
     }
 #endif
+    if (auto watch = SystemPortWatch::create()) {
+        // The system says only that ports changed; the device map tells which.
+        connect(watch.get(), &SystemPortWatch::changed, this,
+                [this] { deviceManagerChanged(QString(), true); });
+        m_deviceManager = std::move(watch);
+        if (!m_mapWatcher.active()) {
+            m_systemPorts = CommDeviceMap::current();
+            m_systemPortsKnown = true;
+        }
+    }
 }
 
 PortPresence::~PortPresence() = default;

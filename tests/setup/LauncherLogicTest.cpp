@@ -1,10 +1,13 @@
 // The launcher's sequence over a scripted platform: search order, settle loop, pauses, shell
 // results, exit code and the restored directory.
 #include "setup/Launcher.h"
+#include "setup/ProfileReader.h"
 #include "setup/SetupTexts.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <tuple>
 
 namespace setup {
@@ -174,4 +177,32 @@ TEST(LauncherLogicTest, StartFolderAtARootKeepsItsBackslash) {
 }
 
 } // namespace
+// The Windows installation media's Setup.ini: the 64-bit installer on 64-bit Windows (a 32-bit
+// launcher there runs under WOW64), the note that there is none on 32-bit Windows.
+TEST(LauncherLogicTest, MediaSetupIniPicksTheInstallerByBitness) {
+    std::ifstream oFile(TKL482_MEDIA_SETUP_INI, std::ios::binary);
+    ASSERT_TRUE(oFile) << TKL482_MEDIA_SETUP_INI;
+    std::stringstream oText;
+    oText << oFile.rdbuf();
+    std::string szText = oText.str();
+    const std::string szVersion = "@VERSION@";
+    for (auto i = szText.find(szVersion); i != std::string::npos; i = szText.find(szVersion))
+        szText.replace(i, szVersion.size(), TKL482_VERSION);
+
+    for (const bool bWow64 : {true, false}) {
+        ScriptedPlatform oPlatform;
+        oPlatform.bWow64 = bWow64;
+        for (const char* szKey : {"x64Setup", "Setup"}) {
+            oPlatform.oValues[{"D:\\media\\Setup.ini", "General", szKey}] =
+                ProfileValue(szText, "General", szKey, 1024);
+        }
+        EXPECT_EQ(RunLauncher(oPlatform), 0);
+        const std::string szWanted =
+            bWow64 ? "TKL482-" TKL482_VERSION "-win64-setup.exe" : "No32BitInstaller.txt";
+        EXPECT_EQ(oPlatform.Calls("open "),
+                  std::vector<std::string>{"open D:\\media\\" + szWanted + " in D:\\media\\"})
+            << "wow64=" << bWow64;
+    }
+}
+
 } // namespace setup

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -13,8 +14,13 @@
 
 namespace BackupFolder {
 namespace {
+#ifdef Q_OS_WIN
+constexpr char kBelowBase[] = "/TKL482/backups";
+constexpr char kProgramsFolder[] = "/TKL482";
+#else
 constexpr char kBelowBase[] = "/tkl482/backups";
 constexpr char kProgramsFolder[] = "/tkl482";
+#endif
 
 bool failWith(QString* problem, const QString& why) {
     if (problem)
@@ -95,6 +101,15 @@ QString homeFolder(QString* problem) {
 } // namespace
 
 QString path(QString* problem) {
+#ifdef Q_OS_WIN
+    // %LOCALAPPDATA%: the backups stay on this machine, out of a roaming profile.
+    const QString local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (local.isEmpty()) {
+        failWith(problem, QStringLiteral("there is no local application data folder"));
+        return {};
+    }
+    return QDir::cleanPath(local) + QLatin1String(kBelowBase);
+#endif
     const QString state = qEnvironmentVariable("XDG_STATE_HOME");
     // A relative XDG_STATE_HOME is ignored, as XDG base directories are absolute.
     if (!state.isEmpty() && !QDir::isRelativePath(state))

@@ -5,6 +5,7 @@
 #include "link/PortName.h"
 #include "link/ucCOMM.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -72,7 +73,7 @@ bool modTKL482::keepBackup(const ReaderConfig& current, bool readOk,
     if (RecordChanges)
         Changes.begin({path, ChangeName, header.port, header.romSN, image, std::nullopt, {}});
     if (m_window)
-        m_window->ShowMsg(kBackupKept + QFile::encodeName(path));
+        m_window->ShowMsg(kBackupKept + QFile::encodeName(QDir::toNativeSeparators(path)));
     return true;
 }
 

@@ -1,0 +1,3 @@
+#include "app/ConsoleOutput.h"
+
+void reachConsoleOutput() {}
