@@ -202,6 +202,10 @@ signals:
     void OnPort(qint16 iPort, QByteArray& szMessage);
 
 private:
+    // Tests make a reply owed while a command waits, which the wait before each command
+    // otherwise rules out, to reach the receive engine's guard against it.
+    friend class ReceiveEngineProbe;
+
     // Port layer helpers on the open port.
     bool SetBaudRate(qint32& lBaud);
     qint32 GetPortBaudRate() const;
