@@ -170,7 +170,8 @@ bool ucCOMM::Dump(QByteArray& bBuffer) {
         return false;
     // A reply that missed its command's window must not land in the image.
     if (m_comm.PortOpen() && owesReply()) {
-        if (!settleLateReply())
+        // A wait cut short (a cancel, a stop, the port gone) leaves the reply owed: no request.
+        if (!settleLateReply() || !self || owesReply())
             return false;
         m_dumpLength = n;
     }

@@ -18,6 +18,8 @@ public:
         link.m_command = waiting;
     }
     static qint32 owedReplies(const ucCOMM& link) { return link.m_owedReplies; }
+    // Bytes straight onto the line, behind whatever the link has sent.
+    static void sendRaw(ucCOMM& link, const QByteArray& bytes) { link.m_comm.Output(bytes); }
 };
 
 namespace {
@@ -77,4 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
         // and its own reply is owed instead.
         Case{"ARetryTakesTheReplyOwedToTheSameCommand", {"V"}, {kVersion}, kVersion, 1}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A dump asked for while a reply is still owed would have that reply land in its image: when
+// the wait for it ends without it (a cancel), no dump request goes out.
+TEST_F(ScriptedLinkFixture, ADumpCancelledWhileAReplyIsOwedSendsNoRequest) {
+    ReceiveEngineProbe::oweReplyTo(m_link, "R1");
+    m_link.Cancel = true;
+    QByteArray image(512, '\0');
+    EXPECT_FALSE(m_link.Dump(image));
+    // The marker goes out behind anything the dump sent: it must be all the reader got.
+    ReceiveEngineProbe::sendRaw(m_link, "#");
+    ASSERT_TRUE(waitFor([this] { return m_peer.received().endsWith('#'); }));
+    EXPECT_EQ(m_peer.received().toStdString(), "#") << "a dump request went out";
+}
 } // namespace
