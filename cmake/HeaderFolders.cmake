@@ -22,4 +22,13 @@ function(tkl482_header_folder target folder)
         file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${link} SYMBOLIC)
     endif()
     target_include_directories(${target} PUBLIC ${root})
+    tkl482_moc_header_folder(${target} ${folder})
+endfunction()
+
+# tkl482_moc_header_folder(<target> <folder>)
+# The code moc writes for <target>'s headers includes them as <folder>/Name.h, through the link
+# above, instead of by a path from the build folder up to the sources. The programs' debug
+# information, and with it their build IDs, then does not depend on where the build folder lies.
+function(tkl482_moc_header_folder target folder)
+    set_property(TARGET ${target} APPEND PROPERTY AUTOMOC_MOC_OPTIONS -p ${folder})
 endfunction()
