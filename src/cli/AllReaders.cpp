@@ -42,7 +42,7 @@ void workOnPort(const CommonOptions& options, const ReaderJob& job, bool twoStep
     if (twoStepStop)
         Interrupt::stopOnSecond(reader.link);
     const ReaderSession::Reached reached =
-        reader.session.reach({outcome.port.port, options.connect.baud});
+        reader.session.reach({outcome.port.port, options.connect.baud, {}});
     outcome.id = reached.id;
     outcome.id.portName = name;
     if (reached.answer != ReaderSession::Answer::Reader) {

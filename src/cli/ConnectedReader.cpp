@@ -16,7 +16,7 @@ ConnectedReader::ConnectedReader(const CommonOptions& options, const QByteArray&
 }
 
 bool ConnectedReader::connect(const CommonOptions& options) {
-    ReaderSession::ReachRequest request = {options.connect.port, options.connect.baud};
+    ReaderSession::ReachRequest request = {options.connect.port, options.connect.baud, {}};
     if (request.port == 0) {
         const QList<ReaderPort> ports = readerPorts();
         const ScanFound found = scanEveryPort(distinctPorts(ports), 0, options.quiet);

@@ -58,7 +58,7 @@ void writeReader(const CommonOptions& options, const ReaderConfig& cfg, int port
     result.id.portName = name;
     ConnectedReader reader(options, name + ": ");
     Interrupt::stopOnSecond(reader.link);
-    const ReaderSession::Reached reached = reader.session.reach({port, options.connect.baud});
+    const ReaderSession::Reached reached = reader.session.reach({port, options.connect.baud, {}});
     result.id = reached.id;
     result.id.portName = name;
     switch (reached.answer) {

@@ -199,8 +199,9 @@ TEST_P(RefusedFileTest, IsRefusedWholeNamingWhy) {
     ReaderConfig opened = FactoryConfig();
     const bool read = OpenInfoFile(path, opened, autoRead);
     EXPECT_EQ(read, c.by != RefusedBy::Reading);
-    if (!read)
+    if (!read) {
         EXPECT_EQ(opened, FactoryConfig());
+    }
 }
 
 QByteArray workedExampleText() {
