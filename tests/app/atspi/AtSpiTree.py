@@ -13,7 +13,8 @@ TOOLKIT = {"Scroll Left", "Scroll Right"}
 
 
 def find_app():
-    for _ in range(150):
+    # Up to 90 s: a loaded machine with two cores starts the window slowly.
+    for _ in range(450):
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.name and "TKL482" in app.name:
                 return app

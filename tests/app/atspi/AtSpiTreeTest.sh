@@ -16,6 +16,13 @@ cat >"$work/inner.sh" <<INNER
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 unset QT_QPA_PLATFORM
 $launcher --launch-immediately >/dev/null 2>&1 &
+# The program looks for the accessibility bus once, as it starts: on a busy machine the bus may
+# not be up yet, so the program is started only once the bus answers.
+for _ in \$(seq 300); do
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+        >/dev/null 2>&1 && break
+    sleep 0.1
+done
 HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
     TKL482_PORTS='COM1=/nonexistent/tkl482-reader' "$program" DIAGNOSE >/dev/null 2>&1 &
 app=\$!
@@ -24,4 +31,4 @@ rc=\$?
 kill \$app 2>/dev/null
 exit \$rc
 INNER
-timeout 120 dbus-run-session -- xvfb-run -a -s '-screen 0 1400x1000x24' bash "$work/inner.sh" 2>/dev/null
+timeout 170 dbus-run-session -- xvfb-run -a -s '-screen 0 1400x1000x24' bash "$work/inner.sh" 2>/dev/null
